@@ -1,0 +1,1 @@
+// event bus: being written

@@ -1,0 +1,38 @@
+# zq_add_gtest(NAME SOURCES a.cpp b.cpp LIBS x y [XVFB] [DBUS] [MEDIA] [TIMEOUT s] [LABELS l])
+#   XVFB : run under xvfb-run -a (tests that show real windows or QOpenGLWidget)
+#   DBUS : run under dbus-run-session (tests that talk to a session bus)
+#   MEDIA: needs the generated test media (depends on the media target)
+# Every test gets ZQ_TEST_MEDIA_DIR, ZQ_MODULE_DIR and ZQ_BIN_DIR in its environment.
+include(GoogleTest)
+
+function(zq_add_gtest name)
+  cmake_parse_arguments(T "XVFB;DBUS;MEDIA" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    ZQ_TEST_MEDIA_DIR="${ZQ_TEST_MEDIA_DIR}"
+    ZQ_MODULE_DIR="${ZQ_MODULE_DIR}"
+    ZQ_BIN_DIR="${ZQ_BIN_DIR}"
+    ZQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(T_MEDIA)
+    add_dependencies(${name} zq_test_media)
+  endif()
+  set(cmd $<TARGET_FILE:${name}>)
+  if(T_DBUS)
+    set(cmd ${DBUS_RUN_SESSION} -- ${cmd})
+  endif()
+  if(T_XVFB)
+    set(cmd ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" ${cmd})
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${cmd})
+  set(env "ZQ_TEST_MEDIA_DIR=${ZQ_TEST_MEDIA_DIR}" "ZQ_MODULE_DIR=${ZQ_MODULE_DIR}"
+          "ZQ_BIN_DIR=${ZQ_BIN_DIR}" "SDL_AUDIODRIVER=dummy")
+  if(NOT T_XVFB)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")
+endfunction()

@@ -1,0 +1,61 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zqtest {
+
+struct HttpRequest {
+  std::string method;
+  std::string path;   // without the query
+  std::string query;  // after '?', may be empty
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType = "application/octet-stream";
+  std::map<std::string, std::string> headers;
+  std::string body;
+};
+
+// A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, one thread per connection.
+// Routes answer by path; files served with serveFile() honour single "Range: bytes=a-b" requests.
+class LoopbackHttpServer {
+ public:
+  using Handler = std::function<HttpResponse(const HttpRequest&)>;
+
+  LoopbackHttpServer();
+  ~LoopbackHttpServer();
+  LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+  LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+  void route(const std::string& path, Handler handler);
+  void serveFile(const std::string& path, const std::string& filePath, const std::string& contentType);
+
+  int port() const { return port_; }
+  std::string url(const std::string& path) const;
+
+  // Every request seen so far, in arrival order.
+  std::vector<HttpRequest> requests() const;
+
+ private:
+  void acceptLoop();
+  void serveConnection(int fd);
+
+  int listenFd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptThread_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Handler> routes_;
+  std::vector<HttpRequest> seen_;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace zqtest

@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+namespace zqtest {
+
+// Moves the calling process into a new network namespace with only a loopback interface,
+// brought up, and a multicast route for SSDP (239.255.255.250) through it.
+// Call it first thing in main(), before any thread starts. Needs root (or CAP_SYS_ADMIN).
+// Returns false, with the reason in *why, where the namespace cannot be made.
+bool enterPrivateNetNamespace(std::string* why = nullptr);
+
+}  // namespace zqtest

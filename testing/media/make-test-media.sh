@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Makes the small real media files the tests play, with the ffmpeg command line.
+# Usage: make-test-media.sh OUTDIR
+set -euo pipefail
+out=${1:?output folder}
+mkdir -p "$out"
+cd "$out"
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+V="testsrc2=size=320x240:rate=25"
+A="sine=frequency=440:sample_rate=48000"
+
+# H.264 + AAC, 5 s, with several GOP sizes
+for g in 1 12 50 250; do
+  ff -f lavfi -i "$V:duration=5" -f lavfi -i "$A:duration=5" \
+     -c:v libx264 -preset veryfast -pix_fmt yuv420p -g "$g" -keyint_min "$g" -sc_threshold 0 \
+     -c:a aac -b:a 96k -shortest -movflags +faststart "h264_aac_gop$g.mp4"
+done
+cp h264_aac_gop50.mp4 h264_aac.mp4
+
+# 5.1 audio
+ff -f lavfi -i "$V:duration=3" \
+   -f lavfi -i "aevalsrc=sin(440*2*PI*t)|sin(550*2*PI*t)|sin(660*2*PI*t)|0.5*sin(110*2*PI*t)|sin(770*2*PI*t)|sin(880*2*PI*t):s=48000:d=3" \
+   -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -channel_layout 5.1 "audio_5_1.mp4"
+
+# two audio tracks with language tags
+ff -f lavfi -i "$V:duration=4" -f lavfi -i "$A:duration=4" -f lavfi -i "sine=frequency=880:sample_rate=44100:duration=4" \
+   -map 0:v -map 1:a -map 2:a -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac \
+   -metadata:s:a:0 language=eng -metadata:s:a:0 title=English \
+   -metadata:s:a:1 language=jpn -metadata:s:a:1 title=Japanese "two_audio_tracks.mkv"
+
+# a subtitle track (and the same cues as a side file)
+cat > subtitle.srt <<'SRT'
+1
+00:00:00,500 --> 00:00:02,000
+First line
+
+2
+00:00:02,500 --> 00:00:04,000
+Second line
+SRT
+ff -f lavfi -i "$V:duration=4" -f lavfi -i "$A:duration=4" -i subtitle.srt \
+   -map 0:v -map 1:a -map 2:s -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -c:s srt \
+   -metadata:s:s:0 language=eng "with_subtitle.mkv"
+
+# HEVC 10-bit
+ff -f lavfi -i "$V:duration=2" -c:v libx265 -preset ultrafast -pix_fmt yuv420p10le \
+   -x265-params log-level=error "hevc_10bit.mkv"
+
+# audio only
+ff -f lavfi -i "$A:duration=4" -c:a libmp3lame -b:a 128k "audio_only.mp3"
+
+# truncated: the first third of a valid file
+size=$(stat -c %s h264_aac.mp4)
+head -c $((size / 3)) h264_aac.mp4 > truncated.mp4
+
+touch .complete
