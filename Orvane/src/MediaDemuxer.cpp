@@ -1,0 +1,360 @@
+// MediaDemuxer life cycle, its threads and task queues, frame lists and the plain setters.
+#include "MediaDemuxer.h"
+
+#include <soundtouch/SoundTouch.h>
+
+#include <chrono>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "siu/GlobalLock.h"
+#include "util/PluginDir.h"
+#include "videocommon/MediaLog.h"
+
+MediaDemuxer::MediaDemuxer()
+    : m_demuxTasks(std::make_unique<DuvovArevov::TaskQueue>()),
+      m_videoTasks(std::make_unique<DuvovArevov::TaskQueue>()),
+      m_audioTasks(std::make_unique<DuvovArevov::TaskQueue>()),
+      m_status(MDS_BUFFERING | MDS_HARDWARE_DECODE | MDS_WAIT_FIRST_KEYFRAME),
+      m_timeStretcher(std::make_unique<soundtouch::SoundTouch>())
+{
+    m_options.pluginDirectory = GetPluginLoadDir(L"MediaPlugin");
+    MediaLog("%s,construct,this:%p", "MediaDemuxer", static_cast<void*>(this));
+}
+
+MediaDemuxer::~MediaDemuxer()
+{
+    m_status.setFlag(MDS_EXIT);
+    if (m_demuxThread) {
+        if (m_demuxThread->joinable())
+            m_demuxThread->join();
+        m_demuxThread.reset();
+    }
+    // The demux thread stops its decode threads; this covers a thread it never got to stop.
+    stopVideoThread();
+    stopAudioThread();
+    avcodec_free_context(&m_videoCodecContext);
+    avcodec_free_context(&m_audioCodecContext);
+    if (m_audioFormatContext && m_audioFormatContext != m_formatContext)
+        avformat_close_input(&m_audioFormatContext);
+    m_audioFormatContext = nullptr;
+    if (m_formatContext)
+        avformat_close_input(&m_formatContext);
+    m_demuxTasks.reset();
+    m_videoTasks.reset();
+    m_audioTasks.reset();
+    std::vector<uint8_t>().swap(m_options.device);
+    destroyVideoFrames(true);
+    int cleared = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_audioFramesMutex);
+        for (AudioFrame* frame : m_audioFrames) {
+            frame->release();
+            ++cleared;
+        }
+        m_audioFrames.clear();
+    }
+    if (cleared)
+        MediaLog("%s,cleared %d audio frames", "~MediaDemuxer", cleared);
+    MediaLog("%s,this:%p", "~MediaDemuxer", static_cast<void*>(this));
+}
+
+void MediaDemuxer::release()
+{
+    MediaLog("%s,this:%p", "release", static_cast<void*>(this));
+    delete this;
+}
+
+bool MediaDemuxer::open(const char* url, zq::md::OrvaneCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> guard(m_openMutex);
+    if (m_demuxThread)
+        return false;
+    m_url = url ? url : "";
+    m_callbackUser = user;
+    m_callback = callback;
+    m_demuxThread = std::make_unique<std::thread>(&MediaDemuxer::demuxThreadMain, this);
+    return true;
+}
+
+void MediaDemuxer::demuxThreadMain()
+{
+    m_demuxTasks->procAllTask();
+    int32_t result = openSource();
+    if (m_status.hasFlag(MDS_EXIT) && result != zq::md::OPEN_OK)
+        result = zq::md::OPEN_ABORTED;
+    if (result != zq::md::OPEN_OK)
+        m_status.setFlag(MDS_EXIT);
+    callbackEvents(zq::md::MDT_OpenResult, &result, sizeof(result));
+    while (!m_status.hasFlag(MDS_EXIT)) {
+        m_demuxTasks->procAllTask();
+        if (!demuxOnce())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    stopVideoThread();
+    stopAudioThread();
+}
+
+int MediaDemuxer::openSource()
+{
+    // No demuxer is built in yet: every source fails to open, and says so.
+    MediaLog("%s,no demuxer for url:%s", "openSource", m_url.c_str());
+    return zq::md::OPEN_FAILED;
+}
+
+bool MediaDemuxer::demuxOnce()
+{
+    return false;
+}
+
+bool MediaDemuxer::decodeVideoOnce()
+{
+    return false;
+}
+
+bool MediaDemuxer::decodeAudioOnce()
+{
+    return false;
+}
+
+void MediaDemuxer::runDecodeLoop(DuvovArevov::TaskQueue& tasks, const std::atomic<bool>& stop,
+                                 bool (MediaDemuxer::*pass)())
+{
+    while (!m_status.hasFlag(MDS_EXIT) && !stop) {
+        tasks.procAllTask();
+        if (!(this->*pass)())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void MediaDemuxer::startVideoThread()
+{
+    if (m_videoThread)
+        return;
+    m_stopVideoThread = false;
+    m_videoThread = std::make_unique<std::thread>([this] {
+        runDecodeLoop(*m_videoTasks, m_stopVideoThread, &MediaDemuxer::decodeVideoOnce);
+    });
+}
+
+void MediaDemuxer::startAudioThread()
+{
+    if (m_audioThread)
+        return;
+    m_stopAudioThread = false;
+    m_audioThread = std::make_unique<std::thread>([this] {
+        runDecodeLoop(*m_audioTasks, m_stopAudioThread, &MediaDemuxer::decodeAudioOnce);
+    });
+}
+
+void MediaDemuxer::stopVideoThread()
+{
+    if (!m_videoThread)
+        return;
+    m_stopVideoThread = true;
+    if (m_videoThread->joinable())
+        m_videoThread->join();
+    m_videoThread.reset();
+}
+
+void MediaDemuxer::stopAudioThread()
+{
+    if (!m_audioThread)
+        return;
+    m_stopAudioThread = true;
+    if (m_audioThread->joinable())
+        m_audioThread->join();
+    m_audioThread.reset();
+}
+
+zq::md::IFrameBuffer* MediaDemuxer::getFrameBuffer(bool video)
+{
+    const int flags = m_decodeFlags;
+    if (video && (flags & zq::md::DECODE_VIDEO)) {
+        VideoFrame* frame = nullptr;
+        {
+            GlobalLockGuard lock(static_cast<Recycler*>(this));
+            if (!m_readyVideoFrames.empty()) {
+                frame = m_readyVideoFrames.front();
+                frame->primary()->addRef();
+            }
+        }
+        if (frame && m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME) && !m_status.hasFlag(MDS_SEEK_FLUSH_PENDING))
+            clearQuerySeekedFrameFlag(1);
+        return frame;
+    }
+    if (flags & zq::md::DECODE_AUDIO) {
+        std::lock_guard<std::mutex> guard(m_audioFramesMutex);
+        if (m_audioFrames.empty())
+            return nullptr;
+        AudioFrame* frame = m_audioFrames.front();
+        frame->addRef();
+        return frame;
+    }
+    return nullptr;
+}
+
+zq::md::IFrameBuffer* MediaDemuxer::popFrameBuffer(bool video)
+{
+    if (video) {
+        VideoFrame* frame = nullptr;
+        {
+            GlobalLockGuard lock(static_cast<Recycler*>(this));
+            if (m_readyVideoFrames.empty())
+                return nullptr;
+            frame = m_readyVideoFrames.front();
+            m_readyVideoFrames.pop_front();
+            frame->primary()->release();
+        }
+        if (m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME) && !m_status.hasFlag(MDS_SEEK_FLUSH_PENDING))
+            clearQuerySeekedFrameFlag(1);
+        // The list's reference is gone: the pointer is only a token for the caller now.
+        return frame;
+    }
+    std::lock_guard<std::mutex> guard(m_audioFramesMutex);
+    if (m_audioFrames.empty())
+        return nullptr;
+    AudioFrame* frame = m_audioFrames.front();
+    m_audioFrames.pop_front();
+    frame->release();
+    return frame;
+}
+
+zq::md::IFrameBuffer* MediaDemuxer::getNextBuffer(zq::md::IFrameBuffer* frame)
+{
+    if (!frame)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(m_audioFramesMutex);
+    for (auto it = m_audioFrames.begin(); it != m_audioFrames.end(); ++it) {
+        if (static_cast<zq::md::IFrameBuffer*>(*it) != frame)
+            continue;
+        ++it;
+        return it == m_audioFrames.end() ? nullptr : *it;
+    }
+    return nullptr;
+}
+
+void MediaDemuxer::clearQuerySeekedFrameFlag(int reason)
+{
+    m_status.unsetFlag(MDS_QUERY_FIRST_SEEKED_FRAME);
+    MediaLog("%s, unset MDS_QUERY_FIRST_SEEKED_FRAME, curVideoTime:%lld", "clearQuerySeekedFrameFlag",
+             static_cast<long long>(m_lastVideoPacketTime.load()));
+    int32_t value = reason;
+    callbackEvents(zq::md::MDT_SeekCompleted, &value, sizeof(value));
+}
+
+void MediaDemuxer::recycleObject(IRecyclableObject* object)
+{
+    IObject* base = nullptr;
+    object->queryInterface("IObject", reinterpret_cast<void**>(&base));
+    if (!base)
+        return;
+    base->release();
+    GlobalLockGuard lock(static_cast<Recycler*>(this));
+    m_freeVideoFrames.push_back(VideoFrame::fromObject(base));
+}
+
+void MediaDemuxer::destroyVideoFrames(bool detach)
+{
+    GlobalLockGuard lock(static_cast<Recycler*>(this));
+    for (VideoFrame* frame : m_allVideoFrames)
+        frame->internalRelease(detach);
+    m_allVideoFrames.clear();
+    for (VideoFrame* frame : m_readyVideoFrames)
+        frame->primary()->release();
+    m_readyVideoFrames.clear();
+    m_freeVideoFrames.clear();
+}
+
+void MediaDemuxer::cleanCachedFrames()
+{
+    destroyVideoFrames(true);
+}
+
+void MediaDemuxer::setHardwareDecode(bool on)
+{
+    m_status.setFlag(MDS_HARDWARE_DECODE, on);
+    MediaLog("%s, hardware decode:%d", "setHardwareDecode", on ? 1 : 0);
+}
+
+zq::md::INameValuePairList* MediaDemuxer::getMetaData()
+{
+    // Only an open source has metadata.
+    return nullptr;
+}
+
+void MediaDemuxer::setHardwareOutputType(zq::md::HardwareOutputType type)
+{
+    if (type == zq::md::HOT_NATIVE_TEXTURE && m_serviceContext == zq::md::SERVICE_LOCAL_SERVER) {
+        MediaLog("%s, VideoOutput_NativeTexture could not set in local server mode", "setHardwareOutputType");
+        return;
+    }
+    MediaLog("%s, output type:%d", "setHardwareOutputType", static_cast<int>(type));
+    m_videoTasks->queueTask([this, type] { m_hardwareOutputType = type; });
+}
+
+void MediaDemuxer::setDecodeEnable(zq::md::DecodingFlags flags)
+{
+    const int32_t old = m_decodeFlags;
+    if (flags == zq::md::DECODE_ALL && old == zq::md::DECODE_AUDIO)
+        m_dropVideoBeforeTime = m_audioClock.load();
+    if ((flags ^ old) & zq::md::DECODE_VIDEO)
+        m_clockBaseWithoutAudio = -1;
+    m_decodeFlags = flags;
+    MediaLog("%s, decode flag:%d", "setDecodeEnable", static_cast<int>(flags));
+}
+
+void MediaDemuxer::setVideoFrameColorFormat(zq::md::VideoFrameColorFormat format)
+{
+    m_colorFormat = format;
+    MediaLog("%s, color format:%d", "setVideoFrameColorFormat", static_cast<int>(format));
+}
+
+void MediaDemuxer::seek(int64_t ms)
+{
+    if (!m_formatContext)
+        return;
+    ++m_pendingSeeks;
+    {
+        std::lock_guard<std::mutex> guard(m_seekMutex);
+        m_seekRequests.push_back(ms);
+    }
+    MediaLog("%s, pts:%lldms", "seek", static_cast<long long>(ms));
+}
+
+void MediaDemuxer::setMaxBufferingTime(int ms)
+{
+    m_options.maxBufferingTime = ms;
+    MediaLog("%s, buffering time:%dms", "setMaxBufferingTime", ms);
+}
+
+void MediaDemuxer::setAudioSpeed(float speed)
+{
+    MediaLog("%s, speed %.2f", "setAudioSpeed", speed);
+    // A speed that is not positive has no tempo: keep the current one.
+    if (!(speed > 0.0f))
+        return;
+    m_audioTasks->queueTask([this, speed] {
+        m_audioSpeed = speed;
+        m_timeStretcher->setRate(speed);
+        m_timeStretcher->setPitch(1.0 / speed);
+    });
+}
+
+void MediaDemuxer::setServiceContext(zq::md::ServiceContext context)
+{
+    m_serviceContext = context;
+}
+
+void MediaDemuxer::setPreferedOperation(zq::md::PreferredOperations op, bool on)
+{
+    m_preferredOperations.setFlag(op, on);
+}
+
+bool MediaDemuxer::isPreferredOperation(zq::md::PreferredOperations op)
+{
+    return m_preferredOperations.hasFlag(op);
+}

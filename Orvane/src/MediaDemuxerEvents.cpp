@@ -1,0 +1,83 @@
+// Event delivery, named messages from plug-ins, user pointers and the plug-in manager face.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "MediaDemuxer.h"
+#include "videocommon/MediaLog.h"
+#include "videocommon/TextConvert.h"
+
+void MediaDemuxer::callbackEvents(int event, void* data, int size)
+{
+    zq::md::OrvaneCallback callback = m_callback;
+    if (callback)
+        callback(static_cast<zq::md::OrvaneEvent>(event), data, size, m_callbackUser.load());
+    // Loaded media plug-ins and the open demuxer plug-in hear the event next, once they exist.
+}
+
+void MediaDemuxer::dispatchEvent(const char* name, void* data, int size)
+{
+    if (!name || size < 0 || (size > 0 && !data))
+        return;
+    int event = 0;
+    char tail = 0;
+    if (std::sscanf(name, "OrvaneEvent:%d%c", &event, &tail) == 1) {
+        callbackEvents(event, data, size);
+        return;
+    }
+    const size_t total = zq::md::kPluginMessageNameBytes + sizeof(int32_t) + static_cast<size_t>(size) + 1;
+    auto* block = static_cast<uint8_t*>(std::calloc(1, total));
+    if (!block)
+        return;
+    std::strncpy(reinterpret_cast<char*>(block), name, zq::md::kPluginMessageNameBytes - 1);
+    const int32_t length = size;
+    std::memcpy(block + zq::md::kPluginMessageNameBytes, &length, sizeof(length));
+    if (size > 0)
+        std::memcpy(block + zq::md::kPluginMessageNameBytes + sizeof(int32_t), data, static_cast<size_t>(size));
+    callbackEvents(zq::md::MDT_PluginMessage, block, static_cast<int>(total));
+    std::free(block);
+}
+
+void MediaDemuxer::setUserPointer(const char* key, void* value)
+{
+    if (!key || !*key)
+        return;
+    MediaLog("%s,name:%s,data:%p", "setUserPointer", key, value);
+    m_userPointers[key] = value;
+}
+
+void* MediaDemuxer::getUserPointer(const char* key)
+{
+    if (!key)
+        return nullptr;
+    auto it = m_userPointers.find(key);
+    return it == m_userPointers.end() ? nullptr : it->second;
+}
+
+bool MediaDemuxer::loadPlugin(const wchar_t* path)
+{
+    if (!path)
+        return false;
+    std::wstring file(path);
+    m_demuxTasks->queueTask([this, file] { loadMediaPlugin(file); });
+    MediaLog("%s, path:%s", "loadPlugin", DuvovArevov::WsToUtf8(file).c_str());
+    return true;
+}
+
+bool MediaDemuxer::unLoadPlugin(const wchar_t* path)
+{
+    if (!path)
+        return false;
+    std::wstring file(path);
+    m_demuxTasks->queueTask([this, file] { unloadMediaPlugin(file); });
+    MediaLog("%s, path:%s", "unLoadPlugin", DuvovArevov::WsToUtf8(file).c_str());
+    return true;
+}
+
+// Work that needs an open source or the plug-in host; without them there is nothing to change.
+void MediaDemuxer::selectAudioTrack(int streamIndex) {}
+void MediaDemuxer::selectAudioTrackSource(int index, const std::string& path) {}
+void MediaDemuxer::openAudioTrackFile(const std::string& path, bool switchTo) {}
+void MediaDemuxer::requestThumbnail(const zq::md::RequestVideoThumbnail& request) {}
+void MediaDemuxer::loadMediaPlugin(const std::wstring& path) {}
+void MediaDemuxer::unloadMediaPlugin(const std::wstring& path) {}

@@ -1,0 +1,15 @@
+// InnerCreateOrvane: the decoder module's entry point that hands out a new decoder object.
+#include "orvane/OrvaneModule.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "MediaDemuxer.h"
+
+extern "C" zq::md::IOrvaneEx* InnerCreateOrvane()
+{
+    // ffmpeg 5 registers its formats and codecs by itself; only the network layer needs a call.
+    avformat_network_init();
+    return new MediaDemuxer();
+}

@@ -1,0 +1,59 @@
+// Default stream choice on media made by the ffmpeg command line.
+#include <gtest/gtest.h>
+
+#include "util/StreamUtil.h"
+#include "zqtest/TestMedia.h"
+
+namespace {
+AVFormatContext* openMedia(const std::string& path)
+{
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
+        return nullptr;
+    if (SafeFindStreamInfo(context) < 0)
+        avformat_close_input(&context);
+    return context;
+}
+}  // namespace
+
+TEST(StreamUtil, DefaultStreamsOfGeneratedMedia)
+{
+    struct Case {
+        const char* file;
+        int video;
+        int audio;
+    };
+    // Equal channel counts: the English track stays ahead of the Japanese one.
+    const Case cases[] = {{"h264_aac.mp4", 0, 1}, {"two_audio_tracks.mkv", 0, 1}, {"audio_5_1.mp4", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        AVFormatContext* context = openMedia(zqtest::mediaPath(c.file));
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(GetDefaultVideoStream(context), c.video);
+        EXPECT_EQ(GetDefaultAudioStream(context), c.audio);
+        avformat_close_input(&context);
+    }
+}
+
+TEST(StreamUtil, PictureHelpers)
+{
+    int bits = 0;
+    EXPECT_EQ(YUVPlanerFormatToVideoFormat(AV_PIX_FMT_YUV420P10LE, bits), 0);
+    EXPECT_EQ(bits, 10);
+    EXPECT_EQ(YUVPlanerFormatToVideoFormat(AV_PIX_FMT_YUV444P12BE, bits), 4);
+    EXPECT_EQ(bits, 12);
+    EXPECT_EQ(YUVPlanerFormatToVideoFormat(AV_PIX_FMT_NV12, bits), -1);
+    EXPECT_EQ(bits, 8);
+    EXPECT_EQ(GetCodecSizeAlignment(AV_CODEC_ID_HEVC), 128);
+    EXPECT_EQ(GetCodecSizeAlignment(AV_CODEC_ID_MPEG2VIDEO), 32);
+    EXPECT_EQ(GetCodecSizeAlignment(AV_CODEC_ID_H264), 16);
+    EXPECT_EQ(Align(1080, 16), 1088);
+    AVCodecContext* context = avcodec_alloc_context3(nullptr);
+    context->width = 720;
+    context->height = 576;
+    context->sample_aspect_ratio = AVRational{16, 15};
+    EXPECT_EQ(GetVideoAspectRational(context), (std::pair<int32_t, int32_t>{4, 3}));
+    context->sample_aspect_ratio = AVRational{0, 1};
+    EXPECT_EQ(GetVideoAspectRational(context), (std::pair<int32_t, int32_t>{5, 4}));
+    avcodec_free_context(&context);
+}
