@@ -1,1 +1,21 @@
-int main(int, char**) { return 0; }
+// Program entry: the application object, the delegate (kept for the process's life), the loop.
+#include <memory>
+
+#include "App/AppDelegate.h"
+#include "App/ZQClassList.h"
+#include "Foundation/Util/Log/ZQLog.h"
+#include "Foundation/Util/Log/ZQLogQueue.h"
+#include "Platform/Application/Application.h"
+
+int main(int argc, char** argv) {
+  auto& app = zq::platform::Application::create(argc, argv);
+  ZQRegisterApplicationClasses();
+  static std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
+  delegate->init();
+  app.setDelegate(delegate.get());
+  const int status = app.run();
+  // The terminate path's own lines must reach the day's file before the process ends.
+  ZQLog::operationQueue().waitUntilAllOperationsAreFinished();
+  // Non-zero only when a running instance took the files but never confirmed it.
+  return status;
+}

@@ -1,0 +1,10 @@
+#include "App/ZQClassList.h"
+
+#include "Foundation/Util/Runtime/ZQClassRegistry.h"
+
+void ZQRegisterApplicationClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Modules and boxes enter here as they are built; a name missing here is skipped at lookup.
+}

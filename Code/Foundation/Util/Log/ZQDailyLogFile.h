@@ -1,0 +1,35 @@
+#pragma once
+// One file of log lines per local day ("<bundle id>_yyyyMMdd.log" in the log folder), appended on
+// the log queue, and the sweep that deletes the files of days more than a week past.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Foundation/Util/Log/ZQLogQueue.h"
+
+class ZQDailyLogFile {
+ public:
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  using DirectoryProvider = std::function<std::string()>;
+
+  // The directory is asked for on every write, so a removed folder is made again.
+  ZQDailyLogFile(DirectoryProvider logDirectory, Clock clock, std::shared_ptr<ZQLogQueue> queue);
+
+  // Creates the day's file when missing and queues the append of the line.
+  void write(const std::string& line);
+  // Deletes daily files whose midnight lies more than 604800 seconds before now.
+  void removeOldLogs() const;
+
+  // "<bundle id>_yyyyMMdd.log" for the local date of the time.
+  static std::string fileName(std::chrono::system_clock::time_point time);
+  // Appends the bytes to an existing file; false (and nothing written) when it cannot be opened.
+  static bool appendLine(const std::string& path, const std::string& line);
+
+  const std::shared_ptr<ZQLogQueue>& queue() const { return queue_; }
+
+ private:
+  DirectoryProvider logDirectory_;
+  Clock clock_;
+  std::shared_ptr<ZQLogQueue> queue_;
+};

@@ -1,0 +1,223 @@
+// The application adapter: the Qt application object, launch order, single instance, one
+// terminate path for Quit, session end and signals, and active-state callbacks.
+#include "Platform/Application/Application.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSessionManager>
+#include <QWindow>
+
+#include "Platform/Application/SingleInstance.h"
+#include "Platform/Application/TerminationSignals.h"
+
+namespace zq::platform {
+
+namespace {
+
+Application* gInstance = nullptr;
+
+// Command-line arguments that name files (Qt has already taken its own options out).
+// Relative paths become absolute; URLs stay as they are.
+QStringList commandLineFiles(const QStringList& arguments) {
+  QStringList files;
+  bool optionsEnded = false;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (argument.isEmpty() || (!optionsEnded && argument.startsWith('-'))) continue;
+    files << (argument.contains("://") ? argument : QFileInfo(argument).absoluteFilePath());
+  }
+  return files;
+}
+
+}  // namespace
+
+struct Application::Impl {
+  enum class Termination { idle, asking, awaitingReply, terminating };
+
+  std::unique_ptr<QApplication> app;
+  ApplicationDelegate* delegate = nullptr;
+  std::unique_ptr<detail::SingleInstance> singleInstance;
+  std::unique_ptr<detail::TerminationSignals> signalWatch;
+  Termination termination = Termination::idle;
+  bool willTerminateSent = false;
+  bool launched = false;
+  bool ran = false;
+  bool active = false;
+  // Requests of later launches that arrive before launching finished.
+  std::vector<std::function<void()>> deferred;
+
+  void requestTerminate();
+  void finishTerminate();
+  void sendWillTerminate();
+  void whenLaunched(std::function<void()> request);
+};
+
+void Application::Impl::sendWillTerminate() {
+  if (willTerminateSent) return;
+  willTerminateSent = true;
+  if (delegate) delegate->applicationWillTerminate();
+}
+
+void Application::Impl::finishTerminate() {
+  termination = Termination::terminating;
+  sendWillTerminate();
+  QCoreApplication::exit(0);
+}
+
+void Application::Impl::requestTerminate() {
+  // One request at a time: a second Quit or signal while one is pending changes nothing.
+  if (termination != Termination::idle) return;
+  if (!delegate) {
+    finishTerminate();
+    return;
+  }
+  termination = Termination::asking;
+  const TerminateReply reply = delegate->applicationShouldTerminate();
+  if (termination != Termination::asking) return;  // the delegate replied or quit meanwhile
+  switch (reply) {
+    case TerminateReply::terminateNow:
+      finishTerminate();
+      break;
+    case TerminateReply::terminateCancel:
+      termination = Termination::idle;
+      break;
+    case TerminateReply::terminateLater:
+      termination = Termination::awaitingReply;
+      break;
+  }
+}
+
+void Application::Impl::whenLaunched(std::function<void()> request) {
+  if (launched) {
+    request();
+  } else {
+    deferred.push_back(std::move(request));
+  }
+}
+
+Application& Application::create(int& argc, char** argv) {
+  if (!gInstance) gInstance = new Application(argc, argv);  // lives as long as the process
+  return *gInstance;
+}
+
+Application& Application::shared() {
+  if (!gInstance) qFatal("Application::shared() before Application::create()");
+  return *gInstance;
+}
+
+Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
+  impl_->app = std::make_unique<QApplication>(argc, argv);
+  // The delegate decides what closing the last window means.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+  Impl* impl = impl_.get();
+  impl->signalWatch = std::make_unique<detail::TerminationSignals>([impl] { impl->requestTerminate(); });
+  QObject::connect(impl->app.get(), &QGuiApplication::applicationStateChanged, impl->app.get(),
+                   [impl](Qt::ApplicationState state) {
+                     const bool nowActive = state == Qt::ApplicationActive;
+                     if (nowActive == impl->active) return;
+                     impl->active = nowActive;
+                     if (!impl->delegate) return;
+                     if (nowActive) {
+                       impl->delegate->applicationDidBecomeActive();
+                     } else {
+                       impl->delegate->applicationDidResignActive();
+                     }
+                   });
+#ifndef QT_NO_SESSIONMANAGER
+  QObject::connect(impl->app.get(), &QGuiApplication::commitDataRequest, impl->app.get(),
+                   [impl](QSessionManager& manager) {
+                     impl->requestTerminate();
+                     if (impl->termination == Impl::Termination::idle && manager.allowsInteraction()) manager.cancel();
+                   });
+#endif
+  // A quit that did not come through terminate() still tells the delegate.
+  QObject::connect(impl->app.get(), &QCoreApplication::aboutToQuit, impl->app.get(),
+                   [impl] { impl->sendWillTerminate(); });
+}
+
+void Application::setDelegate(ApplicationDelegate* delegate) { impl_->delegate = delegate; }
+
+ApplicationDelegate* Application::delegate() const { return impl_->delegate; }
+
+int Application::run() {
+  Impl* impl = impl_.get();
+  if (impl->ran) return 0;
+  impl->ran = true;
+
+  const QStringList files = commandLineFiles(QCoreApplication::arguments());
+  impl->singleInstance = std::make_unique<detail::SingleInstance>(detail::SingleInstance::defaultSocketPath());
+  switch (impl->singleInstance->claimOrForward(files)) {
+    case detail::SingleInstance::Outcome::forwarded:
+      impl->singleInstance.reset();
+      return 0;
+    case detail::SingleInstance::Outcome::forwardFailed:
+      impl->singleInstance.reset();
+      return 1;
+    case detail::SingleInstance::Outcome::primary:
+      break;
+  }
+  impl->singleInstance->onOpenFiles = [impl](const QStringList& forwarded) {
+    impl->whenLaunched([impl, forwarded] {
+      for (const QString& file : forwarded) {
+        if (impl->delegate) impl->delegate->applicationOpenFile(file.toStdString());
+      }
+    });
+  };
+  impl->singleInstance->onReopen = [this, impl] {
+    impl->whenLaunched([this, impl] {
+      if (impl->delegate) impl->delegate->applicationShouldHandleReopen(hasVisibleWindows());
+    });
+  };
+
+  // The launch files open before launching finishes, both on the first loop turn.
+  QMetaObject::invokeMethod(
+      impl->app.get(),
+      [impl, files] {
+        for (const QString& file : files) {
+          if (impl->delegate) impl->delegate->applicationOpenFile(file.toStdString());
+        }
+        if (impl->delegate) impl->delegate->applicationDidFinishLaunching();
+        impl->launched = true;
+        auto deferred = std::move(impl->deferred);
+        for (auto& request : deferred) request();
+      },
+      Qt::QueuedConnection);
+
+  // A terminate granted before the loop started has nothing left to quit.
+  const int code = impl->termination == Impl::Termination::terminating ? 0 : QApplication::exec();
+  impl->singleInstance.reset();
+  return code;
+}
+
+void Application::terminate() { impl_->requestTerminate(); }
+
+void Application::replyToApplicationShouldTerminate(bool shouldTerminate) {
+  Impl* impl = impl_.get();
+  if (impl->termination != Impl::Termination::awaitingReply && impl->termination != Impl::Termination::asking) return;
+  if (shouldTerminate) {
+    impl->finishTerminate();
+  } else {
+    impl->termination = Impl::Termination::idle;
+  }
+}
+
+void Application::lastWindowClosed() {
+  if (impl_->delegate && impl_->delegate->applicationShouldTerminateAfterLastWindowClosed()) terminate();
+}
+
+bool Application::hasVisibleWindows() const {
+  for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (!window->isVisible()) continue;
+    const Qt::WindowType type = window->type();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen || type == Qt::Desktop) continue;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace zq::platform

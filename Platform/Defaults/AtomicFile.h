@@ -1,0 +1,25 @@
+#pragma once
+// Whole-file writes that never leave a half-written file: temp file in the same folder, fsync,
+// rename over the target, fsync the folder. And the "set aside" of a file that could not be read.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zq::platform::detail {
+
+// Returns an empty text on success, else what failed.
+std::string writeFileAtomically(const std::filesystem::path& path, const std::string& contents);
+
+enum class ReadStatus { ok, missing, unreadable };
+struct ReadResult {
+  ReadStatus status = ReadStatus::missing;
+  std::string contents;
+  std::string error;
+};
+ReadResult readWholeFile(const std::filesystem::path& path);
+
+// Keeps the file's current state beside it as "<name>.broken-<time>": a copy of the given
+// contents when it could be read, else the file itself moved aside. Returns the new path.
+std::optional<std::filesystem::path> setAside(const std::filesystem::path& path, const ReadResult& read);
+
+}  // namespace zq::platform::detail

@@ -1,0 +1,209 @@
+// The defaults store: a user layer persisted as one JSON file, a registered layer kept in
+// memory, typed reads with conversions, and per-key change callbacks on the main queue.
+#include "Platform/Defaults/UserDefaults.h"
+
+#include <QStandardPaths>
+#include <QtGlobal>
+#include <mutex>
+
+#include "Platform/BundleInfo.h"
+#include "Platform/Defaults/AtomicFile.h"
+#include "Platform/Defaults/DefaultsConversions.h"
+#include "Platform/Defaults/DefaultsJson.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+namespace zq::platform {
+
+namespace {
+
+// Observers outlive the store while a change delivery is still queued on the main loop.
+struct Observers {
+  std::mutex mutex;
+  std::uint64_t nextToken = 1;
+  std::map<std::uint64_t, std::pair<std::string, UserDefaults::ChangeCallback>> byToken;
+
+  std::vector<std::uint64_t> tokensFor(const std::string& key) {
+    std::lock_guard lock(mutex);
+    std::vector<std::uint64_t> tokens;
+    for (const auto& [token, entry] : byToken) {
+      if (entry.first == key) tokens.push_back(token);
+    }
+    return tokens;
+  }
+
+  // The callback when the observer is still registered (it may leave during a delivery).
+  UserDefaults::ChangeCallback callbackFor(std::uint64_t token) {
+    std::lock_guard lock(mutex);
+    auto it = byToken.find(token);
+    return it == byToken.end() ? nullptr : it->second.second;
+  }
+};
+
+}  // namespace
+
+struct UserDefaults::Impl {
+  std::filesystem::path file;
+  // Held across a whole write so the file's order of versions is the order of the writes.
+  std::mutex writeMutex;
+  mutable std::mutex dataMutex;
+  DefaultsDictionary user;
+  DefaultsDictionary registered;
+  // Set when an unreadable file could not be kept aside: writing would destroy it.
+  bool writesBlocked = false;
+  std::shared_ptr<Observers> observers = std::make_shared<Observers>();
+
+  void load();
+  void persistAndNotify(const std::string& key, std::unique_lock<std::mutex>& dataLock);
+  std::optional<DefaultsValue> lookup(const std::string& key) const;
+};
+
+void UserDefaults::Impl::load() {
+  const detail::ReadResult read = detail::readWholeFile(file);
+  if (read.status == detail::ReadStatus::missing) return;
+  bool keepAside = read.status == detail::ReadStatus::unreadable;
+  if (read.status == detail::ReadStatus::ok) {
+    detail::DecodedDefaults decoded = detail::decodeDefaultsFile(read.contents);
+    user = std::move(decoded.values);
+    if (!decoded.parsed) {
+      qWarning("defaults: %s is not a JSON object; starting empty", file.c_str());
+      keepAside = true;
+    }
+    for (const auto& key : decoded.skippedKeys) {
+      qWarning("defaults: skipped unreadable entry \"%s\" in %s", key.c_str(), file.c_str());
+      keepAside = true;
+    }
+  } else {
+    qWarning("defaults: %s", read.error.c_str());
+  }
+  if (!keepAside) return;
+  if (auto aside = detail::setAside(file, read)) {
+    qWarning("defaults: kept the previous file as %s", aside->c_str());
+  } else {
+    qWarning("defaults: could not keep %s aside; it will not be written", file.c_str());
+    writesBlocked = true;
+  }
+}
+
+std::optional<DefaultsValue> UserDefaults::Impl::lookup(const std::string& key) const {
+  std::lock_guard lock(dataMutex);
+  if (auto it = user.find(key); it != user.end()) return it->second;
+  if (auto it = registered.find(key); it != registered.end()) return it->second;
+  return std::nullopt;
+}
+
+void UserDefaults::Impl::persistAndNotify(const std::string& key, std::unique_lock<std::mutex>& dataLock) {
+  const std::string text = detail::encodeDefaultsFile(user);
+  const bool blocked = writesBlocked;
+  dataLock.unlock();
+  if (!blocked) {
+    const std::string error = detail::writeFileAtomically(file, text);
+    if (!error.empty()) qWarning("defaults: %s", error.c_str());
+  }
+  const std::weak_ptr<Observers> weak = observers;
+  DispatchQueue::main()->async([weak, key] {
+    const auto live = weak.lock();
+    if (!live) return;
+    for (const auto token : live->tokensFor(key)) {
+      if (auto callback = live->callbackFor(token)) callback(key);
+    }
+  });
+}
+
+UserDefaults& UserDefaults::standard() {
+  // Never destroyed: other threads may still read or write while the process exits.
+  static UserDefaults* store = [] {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const std::string id = kBundleIdentifier;
+    return new UserDefaults(std::filesystem::path(base.toStdString()) / id / (id + ".json"));
+  }();
+  return *store;
+}
+
+UserDefaults::UserDefaults(std::filesystem::path file) : impl_(std::make_unique<Impl>()) {
+  impl_->file = std::move(file);
+  impl_->load();
+}
+
+UserDefaults::~UserDefaults() = default;
+
+std::optional<DefaultsValue> UserDefaults::object(const std::string& key) const { return impl_->lookup(key); }
+
+bool UserDefaults::boolForKey(const std::string& key) const {
+  const auto value = impl_->lookup(key);
+  return value ? detail::toBool(*value) : false;
+}
+
+std::int64_t UserDefaults::integerForKey(const std::string& key) const {
+  const auto value = impl_->lookup(key);
+  return value ? detail::toInteger(*value) : 0;
+}
+
+double UserDefaults::doubleForKey(const std::string& key) const {
+  const auto value = impl_->lookup(key);
+  return value ? detail::toDouble(*value) : 0;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
+  const auto value = impl_->lookup(key);
+  return value ? detail::toString(*value) : std::nullopt;
+}
+
+std::optional<DefaultsBytes> UserDefaults::dataForKey(const std::string& key) const {
+  const auto value = impl_->lookup(key);
+  if (!value || !value->is<DefaultsBytes>()) return std::nullopt;
+  return *value->get<DefaultsBytes>();
+}
+
+std::optional<DefaultsArray> UserDefaults::arrayForKey(const std::string& key) const {
+  const auto value = impl_->lookup(key);
+  if (!value || !value->is<DefaultsArray>()) return std::nullopt;
+  return *value->get<DefaultsArray>();
+}
+
+std::optional<DefaultsDictionary> UserDefaults::dictionaryForKey(const std::string& key) const {
+  const auto value = impl_->lookup(key);
+  if (!value || !value->is<DefaultsDictionary>()) return std::nullopt;
+  return *value->get<DefaultsDictionary>();
+}
+
+void UserDefaults::set(const std::string& key, DefaultsValue value) {
+  std::lock_guard writeLock(impl_->writeMutex);
+  std::unique_lock dataLock(impl_->dataMutex);
+  impl_->user[key] = std::move(value);
+  impl_->persistAndNotify(key, dataLock);
+}
+
+void UserDefaults::removeObject(const std::string& key) {
+  std::lock_guard writeLock(impl_->writeMutex);
+  std::unique_lock dataLock(impl_->dataMutex);
+  impl_->user.erase(key);
+  impl_->persistAndNotify(key, dataLock);
+}
+
+void UserDefaults::registerDefaults(const DefaultsDictionary& defaults) {
+  std::lock_guard lock(impl_->dataMutex);
+  for (const auto& [key, value] : defaults) impl_->registered[key] = value;
+}
+
+DefaultsDictionary UserDefaults::persistentValues() const {
+  std::lock_guard lock(impl_->dataMutex);
+  return impl_->user;
+}
+
+std::uint64_t UserDefaults::addObserver(const std::string& key, ChangeCallback callback) {
+  auto& observers = *impl_->observers;
+  std::lock_guard lock(observers.mutex);
+  const std::uint64_t token = observers.nextToken++;
+  observers.byToken.emplace(token, std::make_pair(key, std::move(callback)));
+  return token;
+}
+
+void UserDefaults::removeObserver(std::uint64_t token) {
+  auto& observers = *impl_->observers;
+  std::lock_guard lock(observers.mutex);
+  observers.byToken.erase(token);
+}
+
+const std::filesystem::path& UserDefaults::filePath() const { return impl_->file; }
+
+}  // namespace zq::platform
