@@ -5,7 +5,7 @@
 
 #include "Foundation/Util/AppDelegate/ZQAppDelegate.h"
 
-class QMenuBar;
+#include <QMenuBar>
 
 class AppDelegate : public ZQAppDelegate {
  public:
