@@ -1,0 +1,36 @@
+#pragma once
+// The one place where the application shows a standard modal alert: a notice with a single
+// button, or a confirm/cancel question whose answer goes to a completion.
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMessageBox;
+class QAbstractButton;
+
+// Raw values as the desktop's alert styles.
+enum class ZQAlertStyle : int { warning = 0, informational = 1, critical = 2 };
+
+class ZQAlert {
+ public:
+  // Shows a notice and returns when the user has closed it. Main thread only.
+  static void show(const std::optional<QString>& title, const QString& message, ZQAlertStyle style);
+  // Asks a question with the buttons confirm and cancel; the completion runs with true only for
+  // confirm, after the alert has closed and before the call returns. Main thread only.
+  static void confirm(const std::optional<QString>& title, const std::optional<QString>& message,
+                      const std::function<void(bool)>& completion);
+
+  // The heading of a notice without title; empty for a style outside the three.
+  static QString defaultTitle(ZQAlertStyle style);
+  static QString confirmTitle();
+  static QString cancelTitle();
+
+  // The alerts as built, before they run.
+  static std::unique_ptr<QMessageBox> makeNotice(const std::optional<QString>& title, const QString& message,
+                                                 ZQAlertStyle style);
+  static std::unique_ptr<QMessageBox> makeConfirmation(const std::optional<QString>& title,
+                                                       const std::optional<QString>& message);
+  // True exactly when the confirmation closed through its first (confirm) button.
+  static bool isConfirmed(const QMessageBox& box);
+};

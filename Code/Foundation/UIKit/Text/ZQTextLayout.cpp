@@ -1,0 +1,73 @@
+// Line breaking with QTextLayout; the last visible line takes the rest of the text, elided.
+#include "Foundation/UIKit/Text/ZQTextLayout.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+namespace ZQTextLayout {
+
+QSizeF oneLineSize(const QString& text, const QFont& font) {
+  return QFontMetricsF(font).boundingRect(QRectF(), 0, text).size();
+}
+
+qreal lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
+
+ZQTextLines layout(const QString& text, const ZQTextStyle& style, qreal width) {
+  ZQTextLines out;
+  QFontMetricsF fm(style.font);
+  const bool cut = style.truncatesLastVisibleLine || style.lineBreakMode == ZQLineBreakMode::TruncatingTail;
+  const int maxLines = style.maximumNumberOfLines;
+  const bool wraps = style.lineBreakMode == ZQLineBreakMode::WordWrapping ||
+                     style.lineBreakMode == ZQLineBreakMode::CharWrapping;
+  if (!wraps || maxLines == 1) {
+    const bool over = fm.horizontalAdvance(text) > width + 0.01;
+    out.truncated = over;
+    out.lines << (over && cut ? fm.elidedText(text, Qt::ElideRight, width) : text);
+    return out;
+  }
+  QTextLayout tl(text, style.font);
+  QTextOption option;
+  option.setWrapMode(style.lineBreakMode == ZQLineBreakMode::CharWrapping ? QTextOption::WrapAnywhere
+                                                                          : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  tl.setTextOption(option);
+  tl.beginLayout();
+  for (;;) {
+    QTextLine line = tl.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (maxLines > 0 && out.lines.size() == maxLines - 1) {
+      const QString rest = text.mid(line.textStart());
+      const bool over = fm.horizontalAdvance(rest) > width + 0.01;
+      out.truncated = over || rest.contains('\n');
+      out.lines << (out.truncated && cut ? fm.elidedText(rest, Qt::ElideRight, width) : rest);
+      break;
+    }
+    out.lines << text.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  tl.endLayout();
+  return out;
+}
+
+qreal height(const QString& text, const ZQTextStyle& style, qreal width) {
+  return layout(text, style, width).lines.size() * lineHeight(style.font);
+}
+
+void draw(QPainter& painter, const QRectF& rect, const QString& text, const ZQTextStyle& style) {
+  const ZQTextLines visible = layout(text, style, rect.width());
+  const qreal lh = lineHeight(style.font);
+  painter.save();
+  painter.setFont(style.font);
+  painter.setPen(style.color);
+  painter.setClipRect(rect);
+  const Qt::Alignment h = style.alignment & Qt::AlignHorizontal_Mask;
+  qreal y = rect.top();
+  for (const QString& line : visible.lines) {
+    painter.drawText(QRectF(rect.left(), y, rect.width(), lh), int(h | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+    y += lh;
+  }
+  painter.restore();
+}
+
+}  // namespace ZQTextLayout
