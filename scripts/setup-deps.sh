@@ -22,6 +22,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus dbus-daemon dbus-bin iproute2 x11-utils
+  # the built-in fall-back texts are Chinese
+  fonts-wqy-microhei fonts-dejavu-core
 )
 
 SUDO=""
