@@ -95,17 +95,17 @@ void LoopbackHttpServer::serveFile(const std::string& path, const std::string& f
     res.headers["Accept-Ranges"] = "bytes";
     auto it = req.headers.find("range");
     if (it != req.headers.end() && it->second.rfind("bytes=", 0) == 0) {
-      std::string spec = it->second.substr(6);
-      auto dash = spec.find('-');
+      std::string rangeText = it->second.substr(6);
+      auto dash = rangeText.find('-');
       size_t size = all.size();
       size_t first = 0, last = size ? size - 1 : 0;
       try {
         if (dash == 0) {  // suffix range
-          size_t n = std::stoull(spec.substr(1));
+          size_t n = std::stoull(rangeText.substr(1));
           first = n >= size ? 0 : size - n;
         } else {
-          first = std::stoull(spec.substr(0, dash));
-          if (dash + 1 < spec.size()) last = std::min<size_t>(std::stoull(spec.substr(dash + 1)), size - 1);
+          first = std::stoull(rangeText.substr(0, dash));
+          if (dash + 1 < rangeText.size()) last = std::min<size_t>(std::stoull(rangeText.substr(dash + 1)), size - 1);
         }
       } catch (...) {
         res.status = 400;
