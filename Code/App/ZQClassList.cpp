@@ -1,5 +1,6 @@
 #include "App/ZQClassList.h"
 
+#include "Business/Preference/Module/ZQPreferenceAppDelegate.h"
 #include "Foundation/Util/Runtime/ZQClassRegistry.h"
 
 void ZQRegisterApplicationClasses() {
@@ -7,4 +8,5 @@ void ZQRegisterApplicationClasses() {
   if (done) return;
   done = true;
   // Modules and boxes enter here as they are built; a name missing here is skipped at lookup.
+  ZQClassRegistry::registerClass<ZQPreferenceAppDelegate>("ZQPreferenceAppDelegate");
 }
