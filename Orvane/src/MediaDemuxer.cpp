@@ -4,12 +4,15 @@
 #include <soundtouch/SoundTouch.h>
 
 #include <chrono>
+#include <exception>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
+#include "VideoFrameOutput.h"
 #include "siu/GlobalLock.h"
 #include "util/PluginDir.h"
 #include "videocommon/MediaLog.h"
@@ -21,6 +24,9 @@ MediaDemuxer::MediaDemuxer()
       m_status(MDS_BUFFERING | MDS_HARDWARE_DECODE | MDS_WAIT_FIRST_KEYFRAME),
       m_timeStretcher(std::make_unique<soundtouch::SoundTouch>())
 {
+    m_currentAudioMap = &m_audioPacketMap;
+    m_hardwareDecoder = CreateHardwareDecoder(zq::md::HDT_DEFAULT);
+    m_hardwareDecoder->setEventFunction(&MediaDemuxer::hardwareEvent, this);
     m_options.pluginDirectory = GetPluginLoadDir(L"MediaPlugin");
     MediaLog("%s,construct,this:%p", "MediaDemuxer", static_cast<void*>(this));
 }
@@ -38,6 +44,9 @@ MediaDemuxer::~MediaDemuxer()
     stopAudioThread();
     avcodec_free_context(&m_videoCodecContext);
     avcodec_free_context(&m_audioCodecContext);
+    sws_freeContext(m_scaleContext);
+    m_scaleContext = nullptr;
+    m_deinterlaceFilter.reset();
     if (m_audioFormatContext && m_audioFormatContext != m_formatContext)
         avformat_close_input(&m_audioFormatContext);
     m_audioFormatContext = nullptr;
@@ -46,6 +55,9 @@ MediaDemuxer::~MediaDemuxer()
     m_demuxTasks.reset();
     m_videoTasks.reset();
     m_audioTasks.reset();
+    if (m_hardwareDecoder)
+        m_hardwareDecoder->release();
+    m_hardwareDecoder = nullptr;
     std::vector<uint8_t>().swap(m_options.device);
     destroyVideoFrames(true);
     int cleared = 0;
@@ -59,6 +71,8 @@ MediaDemuxer::~MediaDemuxer()
     }
     if (cleared)
         MediaLog("%s,cleared %d audio frames", "~MediaDemuxer", cleared);
+    m_audioPacketMap.deleteAll();
+    m_videoPackets.clear();
     MediaLog("%s,this:%p", "~MediaDemuxer", static_cast<void*>(this));
 }
 
@@ -76,48 +90,23 @@ bool MediaDemuxer::open(const char* url, zq::md::OrvaneCallback callback, void* 
     m_url = url ? url : "";
     m_callbackUser = user;
     m_callback = callback;
-    m_demuxThread = std::make_unique<std::thread>(&MediaDemuxer::demuxThreadMain, this);
+    try {
+        m_demuxThread = std::make_unique<std::thread>(&MediaDemuxer::demuxThreadMain, this);
+    } catch (const std::exception& e) {
+        // No thread: the host hears of the failure the usual way, from this thread.
+        MediaLog("%s, cannot start demux thread:%s", "open", e.what());
+        m_demuxThread.reset();
+        m_status.setFlag(MDS_EXIT);
+        int32_t result = zq::md::OPEN_FAILED;
+        callbackEvents(zq::md::MDT_OpenResult, &result, sizeof(result));
+        return true;
+    }
     return true;
 }
 
-void MediaDemuxer::demuxThreadMain()
+void MediaDemuxer::hardwareEvent(zq::md::OrvaneEvent event, void* data, int size, void* user)
 {
-    m_demuxTasks->procAllTask();
-    int32_t result = openSource();
-    if (m_status.hasFlag(MDS_EXIT) && result != zq::md::OPEN_OK)
-        result = zq::md::OPEN_ABORTED;
-    if (result != zq::md::OPEN_OK)
-        m_status.setFlag(MDS_EXIT);
-    callbackEvents(zq::md::MDT_OpenResult, &result, sizeof(result));
-    while (!m_status.hasFlag(MDS_EXIT)) {
-        m_demuxTasks->procAllTask();
-        if (!demuxOnce())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    stopVideoThread();
-    stopAudioThread();
-}
-
-int MediaDemuxer::openSource()
-{
-    // No demuxer is built in yet: every source fails to open, and says so.
-    MediaLog("%s,no demuxer for url:%s", "openSource", m_url.c_str());
-    return zq::md::OPEN_FAILED;
-}
-
-bool MediaDemuxer::demuxOnce()
-{
-    return false;
-}
-
-bool MediaDemuxer::decodeVideoOnce()
-{
-    return false;
-}
-
-bool MediaDemuxer::decodeAudioOnce()
-{
-    return false;
+    static_cast<MediaDemuxer*>(user)->callbackEvents(event, data, size);
 }
 
 void MediaDemuxer::runDecodeLoop(DuvovArevov::TaskQueue& tasks, const std::atomic<bool>& stop,
@@ -135,9 +124,8 @@ void MediaDemuxer::startVideoThread()
     if (m_videoThread)
         return;
     m_stopVideoThread = false;
-    m_videoThread = std::make_unique<std::thread>([this] {
-        runDecodeLoop(*m_videoTasks, m_stopVideoThread, &MediaDemuxer::decodeVideoOnce);
-    });
+    m_videoThreadRunning = true;
+    m_videoThread = std::make_unique<std::thread>([this] { videoDecodeThread(); });
 }
 
 void MediaDemuxer::startAudioThread()
@@ -145,8 +133,13 @@ void MediaDemuxer::startAudioThread()
     if (m_audioThread)
         return;
     m_stopAudioThread = false;
+    m_audioThreadRunning = true;
     m_audioThread = std::make_unique<std::thread>([this] {
-        runDecodeLoop(*m_audioTasks, m_stopAudioThread, &MediaDemuxer::decodeAudioOnce);
+        try {
+            runDecodeLoop(*m_audioTasks, m_stopAudioThread, &MediaDemuxer::decodeAudioOnce);
+        } catch (const std::exception& e) {
+            MediaLog("%s, exception:%s", "audioDecodeThread", e.what());
+        }
     });
 }
 
@@ -158,6 +151,7 @@ void MediaDemuxer::stopVideoThread()
     if (m_videoThread->joinable())
         m_videoThread->join();
     m_videoThread.reset();
+    m_videoThreadRunning = false;
 }
 
 void MediaDemuxer::stopAudioThread()
@@ -168,6 +162,7 @@ void MediaDemuxer::stopAudioThread()
     if (m_audioThread->joinable())
         m_audioThread->join();
     m_audioThread.reset();
+    m_audioThreadRunning = false;
 }
 
 zq::md::IFrameBuffer* MediaDemuxer::getFrameBuffer(bool video)
@@ -175,14 +170,17 @@ zq::md::IFrameBuffer* MediaDemuxer::getFrameBuffer(bool video)
     const int flags = m_decodeFlags;
     if (video && (flags & zq::md::DECODE_VIDEO)) {
         VideoFrame* frame = nullptr;
+        int32_t status = 0;
         {
             GlobalLockGuard lock(static_cast<Recycler*>(this));
+            // Read before taking the frame: a frame only counts as seeked when the flush came first.
+            status = m_status.value();
             if (!m_readyVideoFrames.empty()) {
                 frame = m_readyVideoFrames.front();
                 frame->primary()->addRef();
             }
         }
-        if (frame && m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME) && !m_status.hasFlag(MDS_SEEK_FLUSH_PENDING))
+        if (frame && (status & MDS_QUERY_FIRST_SEEKED_FRAME) && !(status & MDS_SEEK_FLUSH_PENDING))
             clearQuerySeekedFrameFlag(1);
         return frame;
     }
@@ -201,15 +199,17 @@ zq::md::IFrameBuffer* MediaDemuxer::popFrameBuffer(bool video)
 {
     if (video) {
         VideoFrame* frame = nullptr;
+        int32_t status = 0;
         {
             GlobalLockGuard lock(static_cast<Recycler*>(this));
+            status = m_status.value();
             if (m_readyVideoFrames.empty())
                 return nullptr;
             frame = m_readyVideoFrames.front();
             m_readyVideoFrames.pop_front();
             frame->primary()->release();
         }
-        if (m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME) && !m_status.hasFlag(MDS_SEEK_FLUSH_PENDING))
+        if ((status & MDS_QUERY_FIRST_SEEKED_FRAME) && !(status & MDS_SEEK_FLUSH_PENDING))
             clearQuerySeekedFrameFlag(1);
         // The list's reference is gone: the pointer is only a token for the caller now.
         return frame;
@@ -239,9 +239,15 @@ zq::md::IFrameBuffer* MediaDemuxer::getNextBuffer(zq::md::IFrameBuffer* frame)
 
 void MediaDemuxer::clearQuerySeekedFrameFlag(int reason)
 {
-    m_status.unsetFlag(MDS_QUERY_FIRST_SEEKED_FRAME);
+    {
+        // The host and the video thread may both get here: one of them reports the seek.
+        std::lock_guard<std::mutex> guard(m_seekFlagMutex);
+        if (!m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME))
+            return;
+        m_status.unsetFlag(MDS_QUERY_FIRST_SEEKED_FRAME);
+    }
     MediaLog("%s, unset MDS_QUERY_FIRST_SEEKED_FRAME, curVideoTime:%lld", "clearQuerySeekedFrameFlag",
-             static_cast<long long>(m_lastVideoPacketTime.load()));
+             static_cast<long long>(m_lastVideoTime.load()));
     int32_t value = reason;
     callbackEvents(zq::md::MDT_SeekCompleted, &value, sizeof(value));
 }
@@ -280,11 +286,6 @@ void MediaDemuxer::setHardwareDecode(bool on)
     MediaLog("%s, hardware decode:%d", "setHardwareDecode", on ? 1 : 0);
 }
 
-zq::md::INameValuePairList* MediaDemuxer::getMetaData()
-{
-    // Only an open source has metadata.
-    return nullptr;
-}
 
 void MediaDemuxer::setHardwareOutputType(zq::md::HardwareOutputType type)
 {
@@ -300,9 +301,9 @@ void MediaDemuxer::setDecodeEnable(zq::md::DecodingFlags flags)
 {
     const int32_t old = m_decodeFlags;
     if (flags == zq::md::DECODE_ALL && old == zq::md::DECODE_AUDIO)
-        m_dropVideoBeforeTime = m_audioClock.load();
+        m_minVideoTime = m_audioClock.load();
     if ((flags ^ old) & zq::md::DECODE_VIDEO)
-        m_clockBaseWithoutAudio = -1;
+        m_noAudioClockBase = -1;
     m_decodeFlags = flags;
     MediaLog("%s, decode flag:%d", "setDecodeEnable", static_cast<int>(flags));
 }
@@ -315,13 +316,10 @@ void MediaDemuxer::setVideoFrameColorFormat(zq::md::VideoFrameColorFormat format
 
 void MediaDemuxer::seek(int64_t ms)
 {
-    if (!m_formatContext)
+    if (!m_sourceOpened)
         return;
     ++m_pendingSeeks;
-    {
-        std::lock_guard<std::mutex> guard(m_seekMutex);
-        m_seekRequests.push_back(ms);
-    }
+    m_demuxTasks->queueTask([this, ms] { m_seekRequests.push_back(SeekContext{ms, 0}); });
     MediaLog("%s, pts:%lldms", "seek", static_cast<long long>(ms));
 }
 

@@ -8,9 +8,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DecoderOptions.h"
+#include "HardwareDecoder.h"
 #include "OrvaneStatus.h"
+#include "PacketList.h"
 #include "Statistic.h"
 #include "framemanager/AudioFrame.h"
 #include "framemanager/VideoFrame.h"
@@ -21,9 +24,61 @@
 
 struct AVFormatContext;
 struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+class DeinterlaceFilter;
 namespace soundtouch {
 class SoundTouch;
 }
+
+// A seek request: 0 from the host, 1 a backward re-seek made by the packet validation.
+struct SeekContext {
+    int64_t time;
+    int32_t mode;
+};
+
+#pragma pack(push, 1)
+struct VUIDescription {
+    int32_t matrix;
+    int32_t primaries;
+    int32_t transfer;
+};
+// Payload of MDT_VideoInfo and MDT_BeginPlay.
+struct VideoInfo {
+    int32_t width;
+    int32_t height;
+    int32_t bitRate;
+    float frameRate;
+    int64_t duration;
+    int32_t bitsPerChannel;
+    int32_t codecId;
+    int64_t startTime;
+    int32_t pixelFormat;
+    int32_t rotation;
+    VUIDescription vui;
+    int32_t aspectNum;
+    int32_t aspectDen;
+};
+struct ResolutionChangedInfo {
+    int32_t width;
+    int32_t height;
+    int32_t aspectNum;
+    int32_t aspectDen;
+};
+#pragma pack(pop)
+static_assert(sizeof(VideoInfo) == 68);
+static_assert(sizeof(ResolutionChangedInfo) == 16);
+
+// SEI messages parsed from one packet, keyed by its time.
+struct UserUnregisteredSEIInVideo {
+    struct Item {
+        uint8_t uuid[16];
+        std::vector<uint8_t> payload;
+    };
+    int64_t pts = 0;
+    std::vector<Item> items;
+};
 
 class MediaDemuxer : public zq::md::IOrvaneEx, public Recycler, public zq::md::IMediaPluginManager {
 public:
@@ -68,6 +123,8 @@ public:
     void clearQuerySeekedFrameFlag(int reason);
     // Gives up every pooled video frame and releases the frames not yet taken by the host.
     void destroyVideoFrames(bool detach);
+    // The hardware decoder's event function.
+    static void hardwareEvent(zq::md::OrvaneEvent event, void* data, int size, void* user);
 
     const DecoderOptions& options() const { return m_options; }
     int32_t status() const { return m_status.value(); }
@@ -89,11 +146,88 @@ protected:
     void stopVideoThread();
     void stopAudioThread();
     void runDecodeLoop(DuvovArevov::TaskQueue& tasks, const std::atomic<bool>& stop, bool (MediaDemuxer::*pass)());
-    // Opens m_url; returns the value carried by MDT_OpenResult.
+
+    // Opening (demux thread): returns the value carried by MDT_OpenResult.
     int openSource();
+    bool openWithFFmpeg();
+    void dumpStream();
+    void notifyChapters(const std::vector<int32_t>& chapters, int current);
+    void notifyBookmarks();
+    static int interrupt(void* self);
+    int interruptImpl();
+    void restartDeadline(int32_t lengthMs);
+    void sendMediaProfileIfDue();
+
+    // Reading (demux thread).
     bool demuxOnce();
+    bool demuxStream();
+    bool eofReached(int error);
+    bool endsEarly();
+    void onDemuxing();
+    bool findVideoStream();
+    bool findAudioStream();
+    AVCodecContext* openCodecContext(int streamIndex, int threads, const char* kind);
+    void queuePacket(AVPacket* packet);
+
+    // Queues, buffering and seeking.
+    bool canStopBuffering(int limit);
+    void handleBuffering(bool video);
+    void beginBuffering();
+    int audioBufferLength(SafeMap& map);
+    void dispatchAudioEofState(int state);
+    bool checkPacketValid(AVPacket* packet);
+    void seekImpl();
+    void onSeekSuccessed();
+    void switchAudioTrack(int index, const std::string& path);
+    void dropAudioPackets(PacketList& queue, int64_t ms, AVFormatContext* context);
+    void reportReadFailure(int error);
+
+    // Video decoding (video thread).
+    void videoDecodeThread();
     bool decodeVideoOnce();
+    bool canDecodingVideo();
+    void dropPackets(int& lag);
+    void dropGOP();
+    void dropNoneRefPacket();
+    void dropPacketsWhenVideoDecodingPaused();
+    void computeDecodingTimeIfAudioNotExist(AVPacket* packet);
+    bool useHWDecode(bool keyPacket, bool hardwareWanted);
+    bool initHardwareDecoder();
+    void resetVideoCodecToSoftware();
+    void closeVideoDecoder(bool toHardware);
+    bool monitorResolution();
+    void handleResolutionChanged(VideoSize size, VideoSize codedSize);
+    void notifyBeginPlay();
+    void statisticVideoDecodingFps();
+    float getFramerate();
+    VUIDescription getVUIDescription();
+    int getRotation();
+    void receiveVideoFrames();
+    bool outputDecodedFrame(AVFrame* frame);
+    void drainVideoDecoder();
+    void requeueGOP();
+    void setExternalDecoder(const IDecoder* decoder);
+    int64_t videoPacketTime(const AVPacket* packet) const;
+    int64_t videoFrameTime(const AVFrame* frame) const;
+    void flushVideoForSeek();
+
+    // Placeholder audio thread: keeps the audio queues in step until audio decoding exists.
     bool decodeAudioOnce();
+
+    // Frame output (video thread).
+    VideoFrame* getFreeVideoFrame(zq::md::HardwareOutputType type);
+    VideoFrame* allocateVideoFrame(zq::md::HardwareOutputType type);
+    bool handleDecodedVideoFrame(VideoFrame* frame, AVFrame* avframe, bool hardware);
+    void copyI420Frame(VideoFrame* frame, AVFrame* avframe);
+    void copyRGB32Frame(VideoFrame* frame, AVFrame* avframe);
+    void resolveHDRMetaData(AVFrame* avframe, VideoFrame* frame);
+    void appendVideoFrame(VideoFrame* frame);
+    void parseUserUnregisteredSEI(AVPacket* packet, AVRational timeBase);
+    static void lpfnParseSEIFromAVPacket(int payloadType, void* data, int size, void* user);
+    std::shared_ptr<UserUnregisteredSEIInVideo> getSEIByPts(int64_t pts, bool erase);
+    void setSEIIntoFrame(const std::shared_ptr<UserUnregisteredSEIInVideo>& sei, VideoFrame* frame);
+    void recycleAllFreeVideoFrames();
+    int readyVideoFrameCount();
 
     // Work queued by setOption and the plug-in manager, run on the demux thread.
     void selectAudioTrack(int streamIndex);
@@ -112,11 +246,21 @@ protected:
     std::atomic<void*> m_callbackUser{nullptr};
     std::mutex m_openMutex;
     AVFormatContext* m_formatContext = nullptr;
+    std::atomic<bool> m_sourceOpened{false};
     AVCodecContext* m_videoCodecContext = nullptr;
     AVCodecContext* m_audioCodecContext = nullptr;
-    int32_t m_audioStreamIndex = -1;
-    int32_t m_videoStreamIndex = -1;
+    std::atomic<int32_t> m_audioStreamIndex{-1};
+    std::atomic<int32_t> m_videoStreamIndex{-1};
     AVFormatContext* m_audioFormatContext = nullptr;
+    bool m_noVideo = false;  // demux thread
+    // Open and read deadline, checked by the interrupt callback from inside ffmpeg.
+    std::atomic<int64_t> m_deadlineStart{0};
+    std::atomic<int32_t> m_deadlineLength{1000};
+    int64_t m_lastReadRateTime = 0;  // demux thread
+    int64_t m_lastReadPosition = 0;
+    int32_t m_readFailures = 0;      // consecutive read errors that were not the end
+    bool m_readFailureReported = false;
+    int64_t m_lastReadEndTime = 0;   // greatest packet end read since opening or the last seek
 
     // Threads and their task queues.
     std::unique_ptr<std::thread> m_demuxThread;
@@ -124,9 +268,16 @@ protected:
     std::unique_ptr<std::thread> m_audioThread;
     std::atomic<bool> m_stopVideoThread{false};
     std::atomic<bool> m_stopAudioThread{false};
+    std::atomic<bool> m_videoThreadRunning{false};
+    std::atomic<bool> m_audioThreadRunning{false};
     std::unique_ptr<DuvovArevov::TaskQueue> m_demuxTasks;
     std::unique_ptr<DuvovArevov::TaskQueue> m_videoTasks;
     std::unique_ptr<DuvovArevov::TaskQueue> m_audioTasks;
+
+    // Packet queues.
+    PacketList m_videoPackets;
+    SafeMap m_audioPacketMap;
+    std::atomic<SafeMap*> m_currentAudioMap{nullptr};
 
     // Frame lists: video ones under the pool's global lock, audio ones under their mutex.
     std::list<VideoFrame*> m_readyVideoFrames;
@@ -134,6 +285,9 @@ protected:
     std::list<VideoFrame*> m_allVideoFrames;
     std::list<AudioFrame*> m_audioFrames;
     std::mutex m_audioFramesMutex;
+    int32_t m_frameOutputType = zq::md::HOT_CPU_FRAME;  // video thread
+    int32_t m_frameWidth = 0;
+    int32_t m_frameHeight = 0;
 
     // Status.
     BitFlag<OrvaneStatus> m_status;
@@ -142,16 +296,59 @@ protected:
     std::atomic<int32_t> m_colorFormat{zq::md::VFC_YUV420P};
     std::atomic<int32_t> m_serviceContext{zq::md::SERVICE_LOCAL};
     std::atomic<int32_t> m_hardwareOutputType{zq::md::HOT_PIXEL_BUFFER};
+    std::atomic<bool> m_onlyAudio{false};
+
+    // Buffering.
+    std::atomic<int32_t> m_bufferingTarget{100};
 
     // Seek and time.
     std::atomic<int32_t> m_pendingSeeks{0};
-    std::mutex m_seekMutex;
-    std::list<int64_t> m_seekRequests;
+    std::mutex m_seekFlagMutex;
+    std::vector<SeekContext> m_seekRequests;  // demux thread
+    std::atomic<int64_t> m_seekStartTime{INT64_MIN};
+    std::atomic<int64_t> m_seekTargetTime{INT64_MIN};
+    bool m_seekReachedStart = false;  // demux thread: the last seek already went to the stream start
     std::atomic<int64_t> m_audioClock{0};
-    std::atomic<int64_t> m_lastVideoPacketTime{0};
-    std::atomic<int64_t> m_dropVideoBeforeTime{-1};
-    std::atomic<int64_t> m_clockBaseWithoutAudio{-1};
-    bool m_interlacedSeen = false;  // video thread
+    std::atomic<int64_t> m_lastVideoTime{0};
+    std::atomic<int64_t> m_minVideoTime{-65535};
+    std::atomic<int64_t> m_noAudioClockBase{-1};
+
+    // Video thread.
+    HardwareDecoder* m_hardwareDecoder = nullptr;
+    IDecoder m_decoder{&defaultSendPacket, &defaultReceiveFrame, &defaultFlush};
+    std::atomic<int32_t> m_videoPixelFormat{-1};
+    bool m_adaptThreadCount = false;
+    std::atomic<int32_t> m_droppedVideoPackets{0};
+    bool m_zeroCopyActive = false;
+    bool m_zeroCopyPossible = true;
+    bool m_sawInterlaced = false;
+    std::map<int64_t, std::shared_ptr<UserUnregisteredSEIInVideo>> m_seiByPts;
+    std::shared_ptr<UserUnregisteredSEIInVideo> m_parsingSEI;
+    std::unique_ptr<DeinterlaceFilter> m_deinterlaceFilter;
+    SwsContext* m_scaleContext = nullptr;
+    struct VideoThreadState {
+        PacketList gop;
+        AVFrame* frame = nullptr;
+        VideoSize lastCodedSize{0, 0};
+        VideoSize lastSize{0, 0};
+        bool drainSent = false;
+        bool drained = false;
+        bool monitorCalled = false;
+        bool pixelFormatKnown = false;
+        bool poolExhausted = false;
+        bool gopRequeued = false;
+        bool beginPlaySent = false;
+        int64_t catchUpTime = 0;
+        bool skipPacket = false;
+        int64_t sentPacketTime = 0;
+        int32_t statusSnapshot = 0;
+        int32_t frameCount = 0;
+        int64_t lastFpsReport = 0;
+        int32_t flagsSnapshot = zq::md::DECODE_ALL;
+        int64_t wallStart = 0;
+    };
+    std::unique_ptr<VideoThreadState> m_video;
+    int32_t m_audioEofState = 0;
 
     // Options and companions.
     DecoderOptions m_options;
@@ -162,5 +359,6 @@ protected:
     std::map<std::string, void*> m_userPointers;
 
     zq::md::MediaProfile m_mediaProfile{};
-    int64_t m_lastMediaProfileTime = 0;
+    std::mutex m_mediaProfileMutex;
+    std::atomic<int64_t> m_lastMediaProfileTime{0};
 };

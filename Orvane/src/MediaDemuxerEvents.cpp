@@ -75,7 +75,6 @@ bool MediaDemuxer::unLoadPlugin(const wchar_t* path)
 }
 
 // Work that needs an open source or the plug-in host; without them there is nothing to change.
-void MediaDemuxer::selectAudioTrack(int streamIndex) {}
 void MediaDemuxer::selectAudioTrackSource(int index, const std::string& path) {}
 void MediaDemuxer::openAudioTrackFile(const std::string& path, bool switchTo) {}
 void MediaDemuxer::requestThumbnail(const zq::md::RequestVideoThumbnail& request) {}

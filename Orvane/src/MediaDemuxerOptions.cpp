@@ -73,7 +73,7 @@ bool MediaDemuxer::setOption(zq::md::OrvaneOptions option, void* data, int size)
         return false;
     };
     // Plain int32 options: stored at once and logged with the option's name.
-    const auto storeInt = [&](int32_t& field, const char* name) {
+    const auto storeInt = [&](std::atomic<int32_t>& field, const char* name) {
         int32_t value = 0;
         if (!readValue(data, size, value))
             return refuse();
@@ -98,7 +98,7 @@ bool MediaDemuxer::setOption(zq::md::OrvaneOptions option, void* data, int size)
     case MDO_AUDIO_OUTPUT_CHANNEL_LAYOUT:
         if (!storeInt(m_options.audioOutputChannelLayout, "MDO_AUDIO_OUTPUT_CHANNEL_LAYOUT"))
             return false;
-        if (m_options.audioOutputChannelLayout == 0)
+        if (m_options.audioOutputChannelLayout.load() == 0)
             m_options.followSourceChannelLayout = true;
         return true;
     case MDO_MAX_VIDEO_FRAME_POOL_SIZE:
@@ -199,7 +199,7 @@ bool MediaDemuxer::setOption(zq::md::OrvaneOptions option, void* data, int size)
             return refuse();
         MediaLog("%s, MDO_USE_VIDEO_PROCESSING_FOR_COLOR_CONVERSION, value:%d", kSetOption, value);
         m_videoTasks->queueTask([this, value] {
-            if (value == m_options.videoProcessing)
+            if (value == m_options.videoProcessing.load())
                 return;
             m_options.videoProcessing = value;
             destroyVideoFrames(false);
@@ -250,7 +250,7 @@ bool MediaDemuxer::setOption(zq::md::OrvaneOptions option, void* data, int size)
             return refuse();
         MediaLog("%s, MDO_HD_OUTPUT_IMAGE_SIZE, width:%d,height:%d", kSetOption, image.width, image.height);
         m_videoTasks->queueTask([this, image] {
-            if (m_options.noIntrinsicDeinterlace && m_interlacedSeen) {
+            if (m_options.noIntrinsicDeinterlace && m_sawInterlaced) {
                 MediaLog("%s can not change output size in no intrinsic deinterlace mode", "changeHDOutputSize");
                 return;
             }

@@ -11,5 +11,10 @@ extern "C" zq::md::IOrvaneEx* InnerCreateOrvane()
 {
     // ffmpeg 5 registers its formats and codecs by itself; only the network layer needs a call.
     avformat_network_init();
-    return new MediaDemuxer();
+    // Nothing may escape into the host: a decoder that cannot be made is a null decoder.
+    try {
+        return new MediaDemuxer();
+    } catch (...) {
+        return nullptr;
+    }
 }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -79,9 +81,48 @@ void LoopbackHttpServer::route(const std::string& path, Handler handler) {
   routes_[path] = std::move(handler);
 }
 
+namespace {
+
+HttpResponse fileResponse(const HttpRequest& req, const std::string& filePath, const std::string& contentType,
+                          size_t* rangeFirst);
+
+}  // namespace
+
 void LoopbackHttpServer::serveFile(const std::string& path, const std::string& filePath,
                                    const std::string& contentType) {
   route(path, [filePath, contentType](const HttpRequest& req) {
+    size_t first = 0;
+    return fileResponse(req, filePath, contentType, &first);
+  });
+}
+
+void LoopbackHttpServer::serveFileWithStall(const std::string& path, const std::string& filePath,
+                                            const std::string& contentType, long long stallAtByte, int stallMs) {
+  auto stalled = std::make_shared<std::atomic<bool>>(false);
+  route(path, [filePath, contentType, stallAtByte, stallMs, stalled](const HttpRequest& req) {
+    size_t first = 0;
+    HttpResponse res = fileResponse(req, filePath, contentType, &first);
+    const long long at = stallAtByte - static_cast<long long>(first);
+    if (res.status / 100 == 2 && at >= 0 && at < static_cast<long long>(res.body.size()) && !stalled->exchange(true)) {
+      res.stallAtByte = at;
+      res.stallMs = stallMs;
+    }
+    return res;
+  });
+}
+
+bool LoopbackHttpServer::pause(int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+  while (!stopping_ && (ms < 0 || std::chrono::steady_clock::now() < until))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return !stopping_;
+}
+
+namespace {
+
+HttpResponse fileResponse(const HttpRequest& req, const std::string& filePath, const std::string& contentType,
+                          size_t* rangeFirst) {
+  {
     HttpResponse res;
     std::ifstream in(filePath, std::ios::binary);
     if (!in) {
@@ -117,6 +158,7 @@ void LoopbackHttpServer::serveFile(const std::string& path, const std::string& f
         return res;
       }
       res.status = 206;
+      *rangeFirst = first;
       res.headers["Content-Range"] =
           "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size);
       res.body = all.substr(first, last - first + 1);
@@ -124,8 +166,10 @@ void LoopbackHttpServer::serveFile(const std::string& path, const std::string& f
     }
     res.body = std::move(all);
     return res;
-  });
+  }
 }
+
+}  // namespace
 
 std::string LoopbackHttpServer::url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -208,14 +252,23 @@ void LoopbackHttpServer::serveConnection(int fd) {
       res.contentType = "text/plain";
       res.body = "not found";
     }
+    if (res.stallBeforeHeadersMs != 0 && !pause(res.stallBeforeHeadersMs)) return;
     std::ostringstream out;
     out << "HTTP/1.1 " << res.status << ' ' << reason(res.status) << "\r\n";
     out << "Content-Type: " << res.contentType << "\r\n";
     out << "Content-Length: " << (req.method == "HEAD" ? res.body.size() : res.body.size()) << "\r\n";
     for (auto& [k, v] : res.headers) out << k << ": " << v << "\r\n";
     out << "\r\n";
-    if (req.method != "HEAD") out << res.body;
+    const bool stall = req.method != "HEAD" && res.stallAtByte >= 0 &&
+                       res.stallAtByte < static_cast<long long>(res.body.size());
+    if (req.method != "HEAD" && !stall) out << res.body;
     if (!sendAll(fd, out.str())) return;
+    if (stall) {
+      const size_t at = static_cast<size_t>(res.stallAtByte);
+      if (!sendAll(fd, res.body.substr(0, at))) return;
+      if (!pause(res.stallMs)) return;
+      if (!sendAll(fd, res.body.substr(at))) return;
+    }
     auto conn = req.headers.find("connection");
     if (conn != req.headers.end() && lower(conn->second) == "close") return;
   }

@@ -41,6 +41,7 @@ enum OrvaneEvent : int32_t {
     MDT_Chapters = 34,
     MDT_VideoFramePoolExhausted = 35,
     MDT_AudioDecodeFail = 36,
+    MDT_PlayFailed = 37,  // int32 ffmpeg error: reading kept failing where the source had not ended
     MDT_VideoRenderWait = 38,
     MDT_VideoRenderResume = 39,
     MDT_MediaProfile = 40,

@@ -22,6 +22,11 @@ struct HttpResponse {
   std::string contentType = "application/octet-stream";
   std::map<std::string, std::string> headers;
   std::string body;
+  // Stalls, for tests of slow sources: wait before anything is sent (-1: until the server stops),
+  // and pause stallMs after stallAtByte bytes of the body (-1: no pause; stallMs -1: until the server stops).
+  int stallBeforeHeadersMs = 0;
+  long long stallAtByte = -1;
+  int stallMs = 0;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, one thread per connection.
@@ -37,6 +42,9 @@ class LoopbackHttpServer {
 
   void route(const std::string& path, Handler handler);
   void serveFile(const std::string& path, const std::string& filePath, const std::string& contentType);
+  // Like serveFile, but the first response that reaches byte stallAtByte of the file pauses there for stallMs.
+  void serveFileWithStall(const std::string& path, const std::string& filePath, const std::string& contentType,
+                          long long stallAtByte, int stallMs);
 
   int port() const { return port_; }
   std::string url(const std::string& path) const;
@@ -47,6 +55,8 @@ class LoopbackHttpServer {
  private:
   void acceptLoop();
   void serveConnection(int fd);
+  // Sleeps in short steps; false when the server began to stop meanwhile.
+  bool pause(int ms);
 
   int listenFd_ = -1;
   int port_ = 0;

@@ -1,0 +1,263 @@
+// The demux thread: opening the source, the interrupt check, stream announcements and the read loop.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include "MediaDemuxer.h"
+#include "util/StreamUtil.h"
+#include "util/UrlText.h"
+#include "videocommon/MediaLog.h"
+
+namespace {
+
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void silentLog(void*, int, const char*, va_list) {}
+
+}  // namespace
+
+void MediaDemuxer::demuxThreadMain()
+{
+    try {
+        MediaLog("%s, start", "demuxerThread");
+        m_lastReadRateTime = steadyMs();
+        m_demuxTasks->procAllTask();
+        int32_t result = openSource();
+        if (result <= 0)
+            m_status.setFlag(MDS_EXIT);
+        else
+            m_sourceOpened = true;
+        callbackEvents(zq::md::MDT_OpenResult, &result, sizeof(result));
+        if (result > 0) {
+            m_audioFormatContext = m_formatContext;
+            // Chapters come from demuxer plug-ins, which this source was not opened through.
+            notifyChapters({}, 0);
+            notifyBookmarks();
+            const int64_t start = m_options.startPlayTime;
+            if (start != -1)
+                av_seek_frame(m_formatContext, -1, start * 1000, AVSEEK_FLAG_BACKWARD);
+        }
+        while (!m_status.hasFlag(MDS_EXIT)) {
+            m_demuxTasks->procAllTask();
+            bool read = false;
+            const int32_t status = m_status.value();
+            if (!(status & (MDS_DEMUX_EOF | MDS_SEEK_FLUSH_PENDING)) &&
+                ((status & MDS_BUFFERING) || !canStopBuffering(m_options.maxBufferingTime))) {
+                read = demuxStream();
+                onDemuxing();
+            }
+            if (!read)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            seekImpl();
+        }
+    } catch (const std::exception& e) {
+        MediaLog("%s, exception:%s", "demuxerThread", e.what());
+        m_status.setFlag(MDS_EXIT);
+    }
+    stopAudioThread();
+    m_audioPacketMap.clearAll();
+    if (m_videoThread) {
+        MediaLog("%s begin stop video decode thread", "demuxerThread");
+        stopVideoThread();
+        MediaLog("%s video decode thread exit", "demuxerThread");
+    }
+    m_videoPackets.clear();
+    MediaLog("%s, stop", "demuxerThread");
+}
+
+void MediaDemuxer::restartDeadline(int32_t lengthMs)
+{
+    m_deadlineStart = steadyMs();
+    m_deadlineLength = lengthMs;
+}
+
+int MediaDemuxer::interrupt(void* self)
+{
+    return static_cast<MediaDemuxer*>(self)->interruptImpl();
+}
+
+int MediaDemuxer::interruptImpl()
+{
+    const bool passed = steadyMs() - m_deadlineStart.load() > m_deadlineLength.load();
+    const int32_t status = m_status.value();
+    if (((status & MDS_OPEN_TIMEOUT) != 0) != passed)
+        m_status.setFlag(MDS_OPEN_TIMEOUT, passed);
+    if ((status & MDS_EXIT) || (passed && m_options.enableStreamOpenTimeout != 0)) {
+        m_status.setFlag(MDS_INTERRUPTED);
+        return 1;
+    }
+    sendMediaProfileIfDue();
+    return 0;
+}
+
+void MediaDemuxer::sendMediaProfileIfDue()
+{
+    const int64_t now = steadyMs();
+    int64_t last = m_lastMediaProfileTime.load();
+    if (now - last < 1000 || !m_lastMediaProfileTime.compare_exchange_strong(last, now))
+        return;
+    zq::md::MediaProfile profile;
+    {
+        std::lock_guard<std::mutex> guard(m_mediaProfileMutex);
+        profile = m_mediaProfile;
+    }
+    callbackEvents(zq::md::MDT_MediaProfile, &profile, sizeof(profile));
+}
+
+bool MediaDemuxer::openWithFFmpeg()
+{
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return false;
+    context->interrupt_callback.callback = &MediaDemuxer::interrupt;
+    context->interrupt_callback.opaque = this;
+    AVDictionary* dict = nullptr;
+    for (const auto& [key, value] : m_options.avDict)
+        av_dict_set(&dict, key.c_str(), value.c_str(), 0);
+    av_dict_set(&dict, "ignore_editlist", "1", 0);
+    const int ret = avformat_open_input(&context, m_url.c_str(), nullptr, &dict);
+    av_dict_free(&dict);
+    if (ret < 0) {
+        // ffmpeg frees the context on failure.
+        return false;
+    }
+    m_formatContext = context;
+    return true;
+}
+
+int MediaDemuxer::openSource()
+{
+    av_log_set_callback(&silentLog);
+    restartDeadline(m_options.streamOpenTimeoutTime);
+    const std::string shownUrl = RedactUrl(m_url);
+
+    // Only ffmpeg's opener exists here; demuxer plug-ins and the HLS demuxer join the list when they do.
+    openWithFFmpeg();
+
+    if (m_formatContext) {
+        m_formatContext->interrupt_callback.callback = &MediaDemuxer::interrupt;
+        m_formatContext->interrupt_callback.opaque = this;
+        const int found = SafeFindStreamInfo(m_formatContext);
+        MediaLog("%s,avformat_find_stream_info ret:%d", "openStream", found);
+        bool playable = false;
+        for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+            const AVCodecParameters* par = m_formatContext->streams[i]->codecpar;
+            if (par && (par->codec_type == AVMEDIA_TYPE_VIDEO || par->codec_type == AVMEDIA_TYPE_AUDIO))
+                playable = true;
+        }
+        if (playable) {
+            MediaLog("%s, open %s success", "openStream", shownUrl.c_str());
+            dumpStream();
+            return zq::md::OPEN_OK;
+        }
+        // Nothing to decode means no thread would ever report an end: fail now instead.
+        dumpStream();
+        avformat_close_input(&m_formatContext);
+    }
+    const int32_t status = m_status.value();
+    int code = zq::md::OPEN_FAILED;
+    if (status & MDS_OPEN_TIMEOUT)
+        code = zq::md::OPEN_TIMEOUT;
+    else if (status & MDS_INTERRUPTED)
+        code = zq::md::OPEN_ABORTED;
+    MediaLog("%s, open %s failed, err code:%d", "openStream", shownUrl.c_str(), code);
+    return code;
+}
+
+void MediaDemuxer::dumpStream()
+{
+    AVFormatContext* context = m_formatContext;
+    if (!context->nb_streams) {
+        MediaLog("%s,no media stream found", "dumpStream");
+        return;
+    }
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        AVStream* stream = context->streams[i];
+        const AVCodecParameters* par = stream->codecpar;
+        const int index = static_cast<int>(i);
+        if (par->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+            MediaLog("%s, stream:%d, subtitle id:%d", "dumpStream", index, static_cast<int>(par->codec_id));
+        } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+            MediaLog("%s, stream:%d,sample rate:%d,channels:%d,layout:%d,id:%d", "dumpStream", index,
+                     par->sample_rate, par->ch_layout.nb_channels,
+                     static_cast<int>(par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? par->ch_layout.u.mask : 0),
+                     static_cast<int>(par->codec_id));
+            m_audioPacketMap.safeAdd(index, new PacketList(stream->time_base));
+        } else if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+            MediaLog("%s, stream:%d,width:%d,height:%d,pixfmt:%d,id:%d,colorspace:%d,colorprimary:%d,transferfunc:%d",
+                     "dumpStream", index, par->width, par->height, par->format, static_cast<int>(par->codec_id),
+                     static_cast<int>(par->color_space), static_cast<int>(par->color_primaries),
+                     static_cast<int>(par->color_trc));
+        }
+        if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) && stream->attached_pic.data &&
+            stream->attached_pic.size > 0) {
+            const int32_t n = stream->attached_pic.size;
+            auto* block = static_cast<uint8_t*>(std::calloc(1, 5 + static_cast<size_t>(n)));
+            if (!block)
+                continue;
+            std::memcpy(block, &n, sizeof(n));
+            std::memcpy(block + 4, stream->attached_pic.data, static_cast<size_t>(n));
+            callbackEvents(zq::md::MDT_AttachedPicture, block, 5 + n);
+            std::free(block);
+        }
+    }
+}
+
+void MediaDemuxer::notifyChapters(const std::vector<int32_t>& chapters, int current)
+{
+    if (chapters.size() < 2)
+        return;
+    const int32_t count = static_cast<int32_t>(chapters.size());
+    const size_t size = 16 + 8 * chapters.size();
+    auto* block = static_cast<uint8_t*>(std::calloc(1, size));
+    if (!block) {
+        // Without a block the event still tells that chapters exist, with nothing to read.
+        callbackEvents(zq::md::MDT_Chapters, nullptr, 0);
+        return;
+    }
+    std::memcpy(block, &count, 4);
+    std::memcpy(block + 4, &current, 4);
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t value = chapters[static_cast<size_t>(i)];
+        std::memcpy(block + 8 + 8 * i, &value, 8);
+    }
+    callbackEvents(zq::md::MDT_Chapters, block, static_cast<int>(size));
+    std::free(block);
+}
+
+void MediaDemuxer::notifyBookmarks()
+{
+    AVFormatContext* context = m_formatContext;
+    if (!context || context->nb_chapters == 0)
+        return;
+    const int32_t count = static_cast<int32_t>(context->nb_chapters);
+    const size_t size = 24 + 20 * static_cast<size_t>(count);
+    auto* block = static_cast<uint8_t*>(std::calloc(1, size));
+    if (!block)
+        return;
+    std::memcpy(block, &count, 4);
+    for (int32_t i = 0; i < count; ++i) {
+        const AVChapter* chapter = context->chapters[i];
+        const int32_t id = static_cast<int32_t>(chapter->id);
+        const int64_t start = av_rescale_q(chapter->start, chapter->time_base, AVRational{1, 1000});
+        const int64_t end = av_rescale_q(chapter->end, chapter->time_base, AVRational{1, 1000});
+        uint8_t* at = block + 4 + 20 * i;
+        std::memcpy(at, &id, 4);
+        std::memcpy(at + 4, &start, 8);
+        std::memcpy(at + 12, &end, 8);
+    }
+    callbackEvents(zq::md::MDT_Bookmarks, block, static_cast<int>(size));
+    std::free(block);
+}

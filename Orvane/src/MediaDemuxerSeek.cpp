@@ -1,0 +1,336 @@
+// Buffering decision, end of play, the seek pipeline, packet validation and audio track switching.
+#include <soundtouch/SoundTouch.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "MediaDemuxer.h"
+#include "siu/GlobalLock.h"
+#include "videocommon/MediaLog.h"
+
+namespace {
+
+// Milliseconds of the first stream's start in a context; 0 when unknown.
+int64_t contextStartMs(const AVFormatContext* context)
+{
+    if (!context || context->nb_streams == 0)
+        return 0;
+    const AVStream* stream = context->streams[0];
+    if (stream->start_time == AV_NOPTS_VALUE)
+        return 0;
+    return av_rescale_q(stream->start_time, stream->time_base, AVRational{1, 1000});
+}
+
+}  // namespace
+
+int MediaDemuxer::audioBufferLength(SafeMap& map)
+{
+    const int index = m_audioStreamIndex;
+    if (index < 0)
+        return 0;
+    PacketList* queue = map.find(index);
+    return queue ? queue->timeLength() : 0;
+}
+
+void MediaDemuxer::dispatchAudioEofState(int state)
+{
+    const bool set = m_status.hasFlag(MDS_AUDIO_SOURCE_EOF);
+    if (set == (state != 0))
+        return;
+    MediaLog("%s MDS_AUDIO_SOURCE_EOF:%d", "dispatchAudioEofState", state);
+    m_status.setFlag(MDS_AUDIO_SOURCE_EOF, state != 0);
+    int32_t value = state;
+    callbackEvents(zq::md::MDT_AudioSourceEof, &value, sizeof(value));
+}
+
+bool MediaDemuxer::canStopBuffering(int limit)
+{
+    int32_t status = m_status.value();
+    if (status & MDS_DEMUX_EOF)
+        return true;
+    SafeMap* map = m_currentAudioMap.load();
+    const int v = m_videoPackets.timeLength();
+    int a = audioBufferLength(*map);
+    const int maxBuffering = m_options.maxBufferingTime;
+    bool awaited = m_audioStreamIndex >= 0;
+    if (std::max(v, a) >= 2 * maxBuffering && v >= a && !(status & MDS_VIDEO_FRAME_DECODED))
+        awaited = false;
+    else if (a == 0 && (status & MDS_AUDIO_SOURCE_EOF))
+        awaited = false;
+    dispatchAudioEofState(awaited ? 0 : 1);
+
+    if ((status & MDS_DYNAMIC_ADDED_AUDIO_STREAM) && a == 0) {
+        int found = -1;
+        int length = 0;
+        m_audioPacketMap.forEach([&](int index, PacketList* queue) {
+            if (queue->timeLength() >= limit) {
+                found = index;
+                length = queue->timeLength();
+                return true;
+            }
+            return false;
+        });
+        if (found >= 0 && found != m_audioStreamIndex) {
+            MediaLog("%s MDS_DYNAMIC_ADDED_AUDIO_STREAM change audio track from %d to %d", "canStopBuffering",
+                     m_audioStreamIndex.load(), found);
+            // Decode threads ask too: the switch itself always runs on the demux thread.
+            m_demuxTasks->queueTask([this, found] { switchAudioTrack(found, ""); });
+            a = length;
+        }
+    }
+    status = m_status.value();
+    const bool audioCounts =
+        awaited && !(status & MDS_AUDIO_DECODE_FAILED) && (m_decodeFlags & zq::md::DECODE_AUDIO);
+    const int delta = m_options.vaSyncDelta;
+    const int audioTarget = limit + (delta < 0 ? -delta : 0);
+    if (audioCounts ? a < audioTarget : v < limit)
+        return false;
+    if (!m_onlyAudio && v == 0 && !m_options.videoRenderStart)
+        return false;
+    m_status.unsetFlag(MDS_BUFFERING);
+    return true;
+}
+
+void MediaDemuxer::beginBuffering()
+{
+    if (m_status.hasFlag(MDS_BUFFERING))
+        return;
+    m_status.setFlag(MDS_BUFFERING);
+    callbackEvents(zq::md::MDT_BufferingStart, nullptr, 0);
+}
+
+void MediaDemuxer::handleBuffering(bool video)
+{
+    const int32_t status = m_status.value();
+    if (!(status & MDS_DEMUX_EOF)) {
+        if (!(status & MDS_BUFFERING) && !canStopBuffering(m_bufferingTarget))
+            beginBuffering();
+        return;
+    }
+    if (status & MDS_PLAY_ENDED)
+        return;
+    m_demuxTasks->queueTask([this, video] {
+        if (!m_status.hasFlag(MDS_PACKET_DRAIN)) {
+            m_status.setFlag(MDS_PACKET_DRAIN);
+            MediaLog("handleBuffering,packet drain,type:%s", video ? "video" : "audio");
+        }
+        if (m_status.hasFlag(MDS_PLAY_ENDED))
+            return;
+        const int frames = readyVideoFrameCount();
+        int audioFrames = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_audioFramesMutex);
+            audioFrames = static_cast<int>(m_audioFrames.size());
+        }
+        const int packets = m_videoPackets.count();
+        if (frames == 0 && audioFrames == 0 && packets == 0) {
+            MediaLog("handleBuffering, play ended, video packets:%d,frames:%d;audio frames:%d", packets, frames,
+                     audioFrames);
+            m_status.setFlag(MDS_PLAY_ENDED);
+            callbackEvents(zq::md::MDT_PlayEnded, nullptr, 0);
+        } else if (!video && audioFrames == 0) {
+            dispatchAudioEofState(1);
+        }
+    });
+}
+
+bool MediaDemuxer::checkPacketValid(AVPacket* packet)
+{
+    const int32_t status = m_status.value();
+    if (!(status & (MDS_SEEKED | MDS_WAIT_FIRST_KEYFRAME)))
+        return true;
+    if (m_videoStreamIndex < 0) {
+        m_status.unsetFlag(MDS_SEEKED | MDS_WAIT_FIRST_KEYFRAME);
+        return true;
+    }
+    const bool isVideo = packet->stream_index == m_videoStreamIndex;
+    if (isVideo) {
+        const AVStream* stream = m_formatContext->streams[packet->stream_index];
+        const int64_t t = PacketTimeMs(packet, stream->time_base);
+        const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        // A keyframe past the target skips frames just as well, so it steps back too.
+        if ((status & MDS_SEEKED) && m_options.enableAccurateSeek && t != AV_NOPTS_VALUE && t > m_seekStartTime) {
+            // Stepping back stops at the stream start: from there the first keyframe is all there is.
+            if (!m_seekReachedStart) {
+                MediaLog("%s pts:%lld > seek start:%lld", "checkPacketValid", static_cast<long long>(t),
+                         static_cast<long long>(m_seekStartTime.load()));
+                m_seekRequests.push_back(SeekContext{m_seekTargetTime - 10000, 1});
+                // Counted like a host request, so the seek pass that consumes it leaves the count even.
+                ++m_pendingSeeks;
+                m_status.unsetFlag(MDS_QUERY_FIRST_SEEKED_FRAME);
+                av_packet_free(&packet);
+                return false;
+            }
+        }
+        if (key) {
+            m_status.unsetFlag(MDS_SEEKED | MDS_WAIT_FIRST_KEYFRAME);
+            if (status & MDS_SEEKED)
+                MediaLog("%s keyframe pts:%lld,seek start:%lld diff:%dms", "checkPacketValid",
+                         static_cast<long long>(t), static_cast<long long>(m_seekStartTime.load()),
+                         static_cast<int>(m_seekStartTime - t));
+        } else {
+            MediaLog("%s, packet pts:%lld not begin with keyframe", "checkPacketValid", static_cast<long long>(t));
+        }
+    }
+    const int32_t now = m_status.value();
+    const bool valid = isVideo ? !(now & (MDS_SEEKED | MDS_WAIT_FIRST_KEYFRAME)) : !(now & MDS_SEEKED);
+    if (!valid)
+        av_packet_free(&packet);
+    return valid;
+}
+
+void MediaDemuxer::seekImpl()
+{
+    const int taken = static_cast<int>(m_seekRequests.size());
+    if (taken == 0)
+        return;
+    if (!m_options.enableFastSeek && m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME))
+        return;
+    int result = -1;
+    if (m_formatContext && m_formatContext->pb && m_formatContext->duration > 0) {
+        m_status.setFlag(MDS_SEEKING);
+        const SeekContext request = m_seekRequests.back();
+        m_seekRequests.clear();
+        MediaLog("begin seek,time:%lldms", static_cast<long long>(request.time));
+        const int64_t startMs = contextStartMs(m_formatContext);
+        const int64_t time = std::max(request.time, startMs);
+        result = av_seek_frame(m_formatContext, -1, time * 1000, AVSEEK_FLAG_BACKWARD);
+        if (result < 0 && time <= startMs) {
+            // Nothing lies before the first keyframe: take the stream from its start.
+            result = av_seek_frame(m_formatContext, -1, time * 1000, 0);
+        }
+        MediaLog("end seek");
+        if (result < 0) {
+            MediaLog("%s, seek failed", "seekImpl");
+        } else {
+            m_status.unsetFlag(MDS_DEMUX_EOF);
+            m_status.setFlag(MDS_SEEKED);
+            if (request.mode == 0) {
+                m_seekStartTime = request.time;
+                m_seekReachedStart = false;
+            }
+            m_seekTargetTime = request.time;
+            if (request.time <= startMs)
+                m_seekReachedStart = true;
+            m_readFailures = 0;
+            m_readFailureReported = false;
+            m_lastReadEndTime = 0;
+            onSeekSuccessed();
+        }
+        m_status.unsetFlag(MDS_SEEKING);
+    } else {
+        m_seekRequests.clear();
+    }
+    if (result < 0 || m_onlyAudio) {
+        int32_t value = result;
+        callbackEvents(zq::md::MDT_SeekCompleted, &value, sizeof(value));
+    }
+    m_pendingSeeks -= taken;
+}
+
+void MediaDemuxer::onSeekSuccessed()
+{
+    if (m_videoThreadRunning) {
+        m_status.setFlag(MDS_QUERY_FIRST_SEEKED_FRAME | MDS_SEEK_FLUSH_PENDING);
+        m_videoTasks->queueTask([this] { flushVideoForSeek(); });
+    } else {
+        MediaLog("%s,no video thread", "onSeekSuccessed");
+        int32_t value = 1;
+        callbackEvents(zq::md::MDT_SeekCompleted, &value, sizeof(value));
+    }
+    if (m_audioThreadRunning) {
+        m_audioTasks->queueTask([this] {
+            SafeMap* map = m_currentAudioMap.load();
+            map->clearAll();
+            if (map != &m_audioPacketMap)
+                m_audioPacketMap.clearAll();
+            if (m_audioCodecContext)
+                avcodec_flush_buffers(m_audioCodecContext);
+            m_timeStretcher->clear();
+            std::lock_guard<std::mutex> guard(m_audioFramesMutex);
+            for (AudioFrame* frame : m_audioFrames)
+                frame->release();
+            m_audioFrames.clear();
+            m_audioClock = 0;
+        });
+    }
+}
+
+void MediaDemuxer::switchAudioTrack(int index, const std::string& path)
+{
+    // Audio track files are not opened by this decoder yet, so only the source's own streams switch.
+    MediaLog("%s, MDO_SELECT_AUDIO_TRACK, value:%d", "switchAudioTrack", index);
+    int resulting = m_audioStreamIndex;
+    if (m_audioPacketMap.contains(index))
+        resulting = index;
+    else
+        MediaLog("%s, MDO_SELECT_AUDIO_TRACK, value:%d invalid", "switchAudioTrack", index);
+    if (resulting < 0)
+        return;
+    AVFormatContext* source = m_formatContext;
+    m_audioTasks->queueTask([this, resulting, source] {
+        m_audioStreamIndex = resulting;
+        m_audioFormatContext = source;
+        m_currentAudioMap = &m_audioPacketMap;
+    });
+    if (!m_audioThreadRunning)
+        startAudioThread();
+}
+
+void MediaDemuxer::selectAudioTrack(int streamIndex)
+{
+    switchAudioTrack(streamIndex, "");
+}
+
+void MediaDemuxer::dropAudioPackets(PacketList& queue, int64_t ms, AVFormatContext* context)
+{
+    const int64_t shift = context == m_formatContext ? 0 : contextStartMs(m_formatContext) - contextStartMs(context);
+    AVPacket* first = queue.front();
+    if (!first)
+        return;
+    const AVRational tb = queue.timeBase();
+    const int64_t firstMs = PacketTimeMs(first, tb);
+    if (firstMs == AV_NOPTS_VALUE || firstMs + shift >= ms)
+        return;
+    queue.forEach([&](AVPacket* packet) {
+        const int64_t t = PacketTimeMs(packet, tb);
+        if (t == AV_NOPTS_VALUE || t + shift >= ms)
+            return FER_STOP;
+        AVPacket* drop = packet;
+        av_packet_free(&drop);
+        return FER_UNLINK_CONTINUE;
+    });
+}
+
+bool MediaDemuxer::decodeAudioOnce()
+{
+    // Audio is not decoded yet: the current track's packets are kept in step with the video, or, without
+    // video, taken as they come, so that buffering, reading and the end of play behave as they will.
+    SafeMap* map = m_currentAudioMap.load();
+    const int32_t status = m_status.value();
+    bool worked = false;
+    const bool audioOn = (m_decodeFlags & zq::md::DECODE_AUDIO) != 0;
+    const int current = m_audioStreamIndex;
+    map->forEach([&](int index, PacketList* queue) {
+        if (queue->empty())
+            return false;
+        if (m_videoStreamIndex >= 0) {
+            const int before = queue->count();
+            dropAudioPackets(*queue, m_lastVideoTime, m_audioFormatContext);
+            worked = worked || queue->count() != before;
+        } else if ((index == current && audioOn && !(status & MDS_BUFFERING)) || index != current || !audioOn) {
+            queue->clear();
+            worked = true;
+        }
+        return false;
+    });
+    PacketList* queue = current >= 0 ? map->find(current) : nullptr;
+    if (m_videoStreamIndex < 0 && (!queue || queue->empty()) && (status & MDS_DEMUX_EOF))
+        handleBuffering(false);
+    return worked;
+}

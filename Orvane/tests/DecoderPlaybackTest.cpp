@@ -1,0 +1,237 @@
+// Playback through the exported interface on generated media: frames, seeks, end of play, failures.
+#include <algorithm>
+
+#include "PlaybackHost.h"
+#include "zqtest/TestMedia.h"
+
+using namespace zq::md;
+
+namespace {
+
+struct FramesCase {
+    const char* file;
+    int threads;
+    bool highBitDepth;
+    int expectedBits;
+};
+
+std::ostream& operator<<(std::ostream& os, const FramesCase& c)
+{
+    return os << c.file << " threads " << c.threads << (c.highBitDepth ? " high bit depth" : "");
+}
+
+class FramesTest : public PlaybackTest, public ::testing::WithParamInterface<FramesCase> {};
+
+}  // namespace
+
+// Every decoded frame comes out once, in presentation order, with the time ffprobe gives it.
+TEST_P(FramesTest, EveryFrameOnceInOrderWithItsTime)
+{
+    const FramesCase& c = GetParam();
+    const std::string path = zqtest::mediaPath(c.file);
+    const std::vector<int64_t> expected = probeFrameTimes(path);
+    ASSERT_FALSE(expected.empty());
+
+    makeDecoder();
+    setInt(MDO_VIDEO_DECODE_THREAD_NUM, c.threads);
+    if (c.highBitDepth)
+        decoder->setPreferedOperation(PREFER_HIGH_BIT_DEPTH, true);
+    open(path);
+    ASSERT_EQ(openResult(), 1);
+    const std::vector<PulledFrame> frames = pullToEnd();
+    ASSERT_EQ(recorder.count(MDT_PlayEnded), 1u);
+
+    std::vector<int64_t> times;
+    for (const PulledFrame& f : frames)
+        times.push_back(f.pts);
+    EXPECT_EQ(times, expected);
+    for (const PulledFrame& f : frames) {
+        EXPECT_EQ(f.colorFormat, VFC_YUV420P);
+        EXPECT_EQ(f.bits, c.expectedBits);
+        EXPECT_EQ(f.pitch, f.width * (c.expectedBits > 8 ? 2 : 1));
+    }
+
+    // Announcements: video info right before begin play, one end of source, one end of play.
+    const auto events = recorder.events();
+    auto at = [&](int event) {
+        return std::find_if(events.begin(), events.end(), [&](const PlaybackEvent& e) { return e.event == event; });
+    };
+    ASSERT_NE(at(MDT_VideoInfo), events.end());
+    EXPECT_EQ(at(MDT_VideoInfo) + 1, at(MDT_BeginPlay));
+    EXPECT_EQ(at(MDT_VideoInfo)->size, 68);
+    EXPECT_EQ(at(MDT_VideoInfo)->data, at(MDT_BeginPlay)->data);
+    EXPECT_EQ(recorder.count(MDT_DemuxEof), 1u);
+    EXPECT_LT(at(MDT_DemuxEof), at(MDT_PlayEnded));
+    EXPECT_EQ(recorder.count(MDT_PlayFailed), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedMedia, FramesTest,
+                         ::testing::Values(FramesCase{"h264_aac_gop12.mp4", 1, false, 8},
+                                           FramesCase{"h264_aac_gop12.mp4", 4, false, 8},
+                                           FramesCase{"h264_aac_gop1.mp4", 2, false, 8},
+                                           FramesCase{"h264_aac_gop250.mp4", 3, false, 8},
+                                           FramesCase{"two_audio_tracks.mkv", 1, false, 8},
+                                           FramesCase{"hevc_10bit.mkv", 1, false, 8},
+                                           FramesCase{"hevc_10bit.mkv", 4, true, 10},
+                                           FramesCase{"h264_late_keyframe.mkv", 1, false, 8}));
+
+namespace {
+
+struct SeekCase {
+    const char* file;
+    int64_t target;
+    bool accurate;
+    int64_t firstShown;
+};
+
+std::ostream& operator<<(std::ostream& os, const SeekCase& c)
+{
+    return os << c.file << " to " << c.target << (c.accurate ? " accurate" : " keyframe");
+}
+
+class SeekTest : public PlaybackTest, public ::testing::WithParamInterface<SeekCase> {};
+
+}  // namespace
+
+// The first frame after a seek is the keyframe at or before the target, or with accurate seeking the first
+// frame at or after it; playback then goes on frame by frame to the end.
+TEST_P(SeekTest, FirstFrameLandsWhereItMust)
+{
+    const SeekCase& c = GetParam();
+    const std::string path = zqtest::mediaPath(c.file);
+    const std::vector<int64_t> all = probeFrameTimes(path);
+    makeDecoder();
+    setInt(MDO_ENABLE_ACCURATE_SEEK, c.accurate ? 1 : 0);
+    open(path);
+    ASSERT_EQ(openResult(), 1);
+    decoder->seek(c.target);
+
+    // A frame counts once the seek has reported completion, or when the report comes inside its own call.
+    std::vector<int64_t> after;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline && recorder.count(MDT_PlayEnded) == 0) {
+        const size_t before = recorder.count(MDT_SeekCompleted);
+        PulledFrame f{};
+        if (!pullOne(f)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (before > 0 || recorder.count(MDT_SeekCompleted) > 0)
+            after.push_back(f.pts);
+    }
+    pullToEnd();
+    const auto seeks = recorder.eventsOf(MDT_SeekCompleted);
+    ASSERT_EQ(seeks.size(), 1u);
+    EXPECT_GT(seeks[0].intValue(), 0);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), c.firstShown);
+    // From there on the file plays without a gap.
+    auto from = std::find(all.begin(), all.end(), after.front());
+    ASSERT_NE(from, all.end());
+    EXPECT_EQ(after, std::vector<int64_t>(from, all.end()));
+}
+
+// Read without edit lists the MP4 frames lie at 80 + 40 k ms (two frames of B-frame delay): gop50 has keyframes
+// at 80, 2080, 4080, gop250 only at 80. The late file (edit list applied when it was made) has its first at 1000.
+INSTANTIATE_TEST_SUITE_P(GeneratedMedia, SeekTest,
+                         ::testing::Values(SeekCase{"h264_aac_gop50.mp4", 3100, false, 2080},
+                                           SeekCase{"h264_aac_gop50.mp4", 3100, true, 3120},
+                                           SeekCase{"h264_aac_gop50.mp4", 4000, true, 4000},
+                                           SeekCase{"h264_aac_gop250.mp4", 2500, false, 80},
+                                           SeekCase{"h264_aac_gop250.mp4", 2500, true, 2520},
+                                           SeekCase{"h264_late_keyframe.mkv", 500, true, 1000},
+                                           SeekCase{"h264_late_keyframe.mkv", 500, false, 1000},
+                                           SeekCase{"h264_late_keyframe.mkv", 2200, true, 2200}));
+
+// After the end, a seek back resumes reading: the end of the source and of play are reported again.
+TEST_F(PlaybackTest, SeekAfterTheEndPlaysAgain)
+{
+    makeDecoder();
+    open(zqtest::mediaPath("h264_aac_gop12.mp4"));
+    ASSERT_EQ(openResult(), 1);
+    pullToEnd();
+    ASSERT_EQ(recorder.count(MDT_PlayEnded), 1u);
+    decoder->seek(4000);
+    const auto frames = pullUntil([&] { return recorder.count(MDT_PlayEnded) >= 2; });
+    EXPECT_EQ(recorder.count(MDT_DemuxEof), 2u);
+    EXPECT_EQ(recorder.count(MDT_PlayEnded), 2u);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.front().pts, 4000);
+}
+
+// With video decoding switched off no frame can answer a seek: seeks still complete, one after another.
+TEST_F(PlaybackTest, SeeksCompleteWhileVideoDecodingIsOff)
+{
+    makeDecoder();
+    open(zqtest::mediaPath("h264_aac_gop12.mp4"));
+    ASSERT_EQ(openResult(), 1);
+    decoder->setDecodeEnable(DECODE_AUDIO);
+    decoder->seek(1000);
+    ASSERT_TRUE(recorder.waitFor(MDT_SeekCompleted));
+    decoder->seek(3000);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (recorder.count(MDT_SeekCompleted) < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(recorder.count(MDT_SeekCompleted), 2u);
+    for (const auto& e : recorder.eventsOf(MDT_SeekCompleted))
+        EXPECT_EQ(e.intValue(), 1);
+}
+
+// An audio-only file announces begin play without data and plays to its end without a video thread.
+TEST_F(PlaybackTest, AudioOnlySourceEnds)
+{
+    makeDecoder();
+    open(zqtest::mediaPath("audio_only.mp3"));
+    ASSERT_EQ(openResult(), 1);
+    ASSERT_TRUE(recorder.waitFor(MDT_PlayEnded));
+    const auto begin = recorder.eventsOf(MDT_BeginPlay);
+    ASSERT_EQ(begin.size(), 1u);
+    EXPECT_EQ(begin[0].size, 0);
+    EXPECT_EQ(recorder.count(MDT_VideoInfo), 0u);
+}
+
+namespace {
+
+struct FailureCase {
+    const char* name;
+    bool generated;
+    int openResult;
+    bool playFails;
+};
+
+std::ostream& operator<<(std::ostream& os, const FailureCase& c)
+{
+    return os << c.name;
+}
+
+class FailureTest : public PlaybackTest, public ::testing::WithParamInterface<FailureCase> {};
+
+}  // namespace
+
+// Broken sources end with a failure event and let go of the decoder; nothing crashes or hangs.
+TEST_P(FailureTest, EndsWithAFailureEvent)
+{
+    const FailureCase& c = GetParam();
+    makeDecoder();
+    open(c.generated ? zqtest::mediaPath(c.name) : std::string(c.name));
+    ASSERT_EQ(openResult(), c.openResult);
+    if (c.playFails) {
+        ASSERT_TRUE(recorder.waitFor(MDT_PlayFailed));
+        // What was readable still plays out to an end.
+        const auto frames = pullToEnd();
+        EXPECT_EQ(recorder.count(MDT_PlayEnded), 1u);
+        EXPECT_FALSE(frames.empty());
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Nothing follows a failed open.
+        const auto events = recorder.events();
+        EXPECT_EQ(events.back().event, MDT_OpenResult);
+    }
+    decoder->release();
+    decoder = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(BrokenSources, FailureTest,
+                         ::testing::Values(FailureCase{"truncated.mp4", true, 1, true},
+                                           FailureCase{"random_bytes.bin", true, 0, false},
+                                           FailureCase{"/nonexistent/missing.mp4", false, 0, false}));

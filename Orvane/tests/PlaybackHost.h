@@ -1,0 +1,177 @@
+// A host of the decoder for playback tests: records events, pulls frames, waits on conditions.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "OrvaneModuleHost.h"
+
+struct PlaybackEvent {
+    int event;
+    int size;
+    std::vector<uint8_t> data;
+    int32_t intValue() const
+    {
+        int32_t v = 0;
+        if (data.size() >= 4)
+            std::memcpy(&v, data.data(), 4);
+        return v;
+    }
+};
+
+class PlaybackRecorder {
+public:
+    static void callback(zq::md::OrvaneEvent event, void* data, int size, void* user)
+    {
+        auto* self = static_cast<PlaybackRecorder*>(user);
+        PlaybackEvent e{event, size, {}};
+        if (data && size > 0)
+            e.data.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        std::lock_guard<std::mutex> guard(self->m_mutex);
+        self->m_events.push_back(std::move(e));
+        self->m_changed.notify_all();
+    }
+
+    std::vector<PlaybackEvent> events()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_events;
+    }
+    std::vector<PlaybackEvent> eventsOf(int event)
+    {
+        std::vector<PlaybackEvent> out;
+        for (auto& e : events())
+            if (e.event == event)
+                out.push_back(e);
+        return out;
+    }
+    size_t count(int event) { return eventsOf(event).size(); }
+    // Waits (generously) until an event of that number has arrived.
+    bool waitFor(int event, std::chrono::seconds limit = std::chrono::seconds(60))
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [&] {
+            for (auto& e : m_events)
+                if (e.event == event)
+                    return true;
+            return false;
+        });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<PlaybackEvent> m_events;
+};
+
+// Frame times of a file's first video stream as ffprobe decodes them, in ms. The decoder opens MP4 files
+// without their edit lists, so they are probed that way too.
+inline std::vector<int64_t> probeFrameTimes(const std::string& path)
+{
+    std::vector<int64_t> times;
+    const bool mp4 = path.size() > 4 && path.compare(path.size() - 4, 4, ".mp4") == 0;
+    const std::string command = std::string("ffprobe -v quiet ") + (mp4 ? "-ignore_editlist 1 " : "") +
+                                "-select_streams v:0 -show_entries frame=best_effort_timestamp_time "
+                                "-of csv=p=0 '" + path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return times;
+    char line[128];
+    while (std::fgets(line, sizeof(line), pipe)) {
+        if (line[0] == '\n' || line[0] == 'N')
+            continue;
+        times.push_back(std::llround(std::atof(line) * 1000.0));
+    }
+    pclose(pipe);
+    return times;
+}
+
+struct PulledFrame {
+    int64_t pts;
+    int width;
+    int height;
+    int colorFormat;
+    int bits;
+    int pitch;
+};
+
+class PlaybackTest : public OrvaneModuleHost {
+protected:
+    void TearDown() override
+    {
+        if (decoder)
+            decoder->release();
+        decoder = nullptr;
+        OrvaneModuleHost::TearDown();
+    }
+
+    void makeDecoder()
+    {
+        decoder = create();
+        ASSERT_NE(decoder, nullptr);
+        decoder->setHardwareDecode(false);
+    }
+    void setInt(zq::md::OrvaneOptions option, int32_t value)
+    {
+        ASSERT_TRUE(decoder->setOption(option, &value, sizeof(value)));
+    }
+    void open(const std::string& url)
+    {
+        ASSERT_TRUE(decoder->open(url.c_str(), &PlaybackRecorder::callback, &recorder));
+    }
+    int openResult()
+    {
+        if (!recorder.waitFor(zq::md::MDT_OpenResult))
+            return 99;
+        return recorder.eventsOf(zq::md::MDT_OpenResult).front().intValue();
+    }
+
+    // Takes one frame the way a host does; `before` tells how many seek completions had come before the call.
+    bool pullOne(PulledFrame& out)
+    {
+        zq::md::IFrameBuffer* frame = decoder->getFrameBuffer(true);
+        if (!frame)
+            return false;
+        auto* video = static_cast<zq::md::IVideoFrameBuffer*>(frame);
+        out = PulledFrame{frame->pts(), video->width(), video->height(), video->colorFormat(),
+                          video->bitsPerChannel(), video->pitch()};
+        decoder->popFrameBuffer(true);
+        frame->release();
+        return true;
+    }
+
+    // Pulls every frame until `stop` holds, with a generous limit against hangs.
+    std::vector<PulledFrame> pullUntil(const std::function<bool()>& stop,
+                                       std::chrono::seconds limit = std::chrono::seconds(120))
+    {
+        std::vector<PulledFrame> frames;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            PulledFrame f{};
+            if (pullOne(f)) {
+                frames.push_back(f);
+                continue;
+            }
+            if (stop())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return frames;
+    }
+    std::vector<PulledFrame> pullToEnd()
+    {
+        return pullUntil([&] { return recorder.count(zq::md::MDT_PlayEnded) > 0; });
+    }
+
+    zq::md::IOrvaneEx* decoder = nullptr;
+    PlaybackRecorder recorder;
+};
