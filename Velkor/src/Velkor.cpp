@@ -3,7 +3,10 @@
 
 #include "EglGLContext.h"
 #include "GLBuffer.h"
+#include "GLProgram.h"
 #include "GLSampler.h"
+#include "GLShader.h"
+#include "GLStateTables.h"
 #include "GLTexture.h"
 #include "GLFormats.h"
 #include "MediaLog.h"
@@ -30,6 +33,8 @@ Velkor::~Velkor() {
     destroy();
     m_stateStack.clear();
     m_bindings.clear();
+    deletePrograms();
+    m_shaders.clear();
     m_handOvers.failAll();
     m_tasks.discardAll();
     m_context.reset();
@@ -74,6 +79,7 @@ bool Velkor::initializeBackbuffer(int32_t flags) {
 bool Velkor::destroy() {
     // Threads waiting on this render system must not hang on work that may never run.
     m_handOvers.failAll();
+    deletePrograms();
     if (m_backBuffer) {
         m_backBuffer->release();
         m_backBuffer = nullptr;
@@ -97,8 +103,100 @@ ITexture* Velkor::createTexture() { return new GLTexture(this); }
 ISampler* Velkor::createSampler() { return new GLSampler(); }
 
 IShader* Velkor::createShader(ShaderType type) {
-    // The shader and program layer is not part of this library yet.
-    return nullptr;
+    switch (type) {
+    case ShaderType_Vertex: return static_cast<IVertexShader*>(new GLVertexShader(this));
+    case ShaderType_Pixel: return static_cast<IPixelShader*>(new GLPixelShader(this));
+    case ShaderType_Geometry: return static_cast<IGeometryShader*>(new GLGeometryShader(this));
+    case ShaderType_TessControl: return new GLTessControlShader(this);
+    case ShaderType_TessEvaluation: return new GLTessEvaluationShader(this);
+    default: return nullptr;
+    }
+}
+
+void Velkor::setShader(IShader* shader) {
+    if (shader) m_shaders[shader->getType()] = shader;
+}
+
+void Velkor::unsetShader(IShader* shader) {
+    if (shader) m_shaders.erase(shader->getType());
+}
+
+void Velkor::onShaderReleased(IShader* shader) {
+    for (auto it = m_shaders.begin(); it != m_shaders.end();)
+        it = it->second == shader ? m_shaders.erase(it) : std::next(it);
+    for (auto it = m_programs.begin(); it != m_programs.end();) {
+        if (it->second->uses(shader)) {
+            delete it->second;
+            it = m_programs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Velkor::deletePrograms() {
+    for (auto& [set, program] : m_programs) delete program;
+    m_programs.clear();
+}
+
+GLProgram* Velkor::getProgram() {
+    if (m_shaders.empty()) return nullptr;  // nothing to link
+    auto it = m_programs.find(m_shaders);
+    if (it != m_programs.end()) return it->second;
+    std::vector<IShader*> ordered;
+    for (auto& [stage, shader] : m_shaders) ordered.push_back(shader);
+    auto* program = new GLProgram(this, std::move(ordered));
+    m_programs.emplace(m_shaders, program);
+    return program;
+}
+
+GLProgram* Velkor::applyStates() {
+    GLProgram* program = getProgram();
+    if (program) program->apply();
+    applyRasterizerState();
+    applyDepthStencilState();
+    applyBlendState();
+    return program;
+}
+
+void Velkor::applyRasterizerState() {
+    switch (m_rasterizer.cullMode) {
+    case Cull_None: glDisable(GL_CULL_FACE); break;
+    case Cull_Front: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+    case Cull_Back: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+    default: glEnable(GL_CULL_FACE); break;
+    }
+    glPolygonMode(GL_FRONT_AND_BACK, m_rasterizer.fillMode == Fill_Wireframe ? GL_LINE : GL_FILL);
+}
+
+void Velkor::applyDepthStencilState() {
+    const DepthStencilState& d = m_depthStencil;
+    if (d.stencilEnable) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GLComparisonFunc(d.stencilFunc), d.stencilRef, 0xFF);
+        glStencilOp(GLStencilOp(d.stencilFailOp), GLStencilOp(d.stencilDepthFailOp), GLStencilOp(d.stencilPassOp));
+    } else {
+        glDisable(GL_STENCIL_TEST);
+    }
+    if (d.depthEnable) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GLComparisonFunc(d.depthFunc));
+        glDepthMask(d.depthWrite ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+void Velkor::applyBlendState() {
+    const BlendState& b = m_blend;
+    if (!b.blendEnable) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GLBlendFactor(b.srcColor), GLBlendFactor(b.dstColor), GLBlendFactor(b.srcAlpha),
+                        GLBlendFactor(b.dstAlpha));
+    glBlendEquationSeparate(GLBlendOp(b.colorOp), GLBlendOp(b.alphaOp));
 }
 
 void Velkor::getViewport(int* width, int* height) {
@@ -108,11 +206,46 @@ void Velkor::getViewport(int* width, int* height) {
     if (height) *height = vp[3];
 }
 
-void Velkor::drawDirect(PrimitiveType, const DrawVertexCommand*) {
-    // Drawing needs linked programs, which the shader layer will provide.
+namespace {
+GLenum DrawMode(PrimitiveType primitive, bool strips) {
+    switch (primitive) {
+    case PrimitiveType_TriangleList: return GL_TRIANGLES;
+    case PrimitiveType_TriangleStrip: return strips ? GL_TRIANGLE_STRIP : GL_NONE;
+    case PrimitiveType_PatchList: return GL_PATCHES;
+    default: return GL_NONE;
+    }
+}
+}  // namespace
+
+void Velkor::drawDirect(PrimitiveType primitive, const DrawVertexCommand* command) {
+    GLProgram* program = applyStates();
+    GLenum mode = DrawMode(primitive, true);
+    if (mode == GL_NONE || !command || !program) return;
+    glDrawArrays(mode, command->firstVertex, command->vertexCount);
 }
 
-void Velkor::drawIndexed(PrimitiveType, const DrawIndexCommand*) {}
+void Velkor::drawIndexed(PrimitiveType primitive, const DrawIndexCommand* command) {
+    GLContext* context = GLContext::CurrentGLContext();
+    if (!context) {
+        MediaLog("%s no gl context bound", "drawIndexed");
+        return;
+    }
+    GLBuffer* indices = context->indexBuffer;
+    if (!indices) {
+        MediaLog("%s no index buffer bound in current context", "drawIndexed");
+        return;
+    }
+    GLProgram* program = applyStates();
+    indices->bindIndexBuffer();
+    GLenum type = indices->dataType() == DataFormat_UInt32   ? GL_UNSIGNED_INT
+                  : indices->dataType() == DataFormat_UInt16 ? GL_UNSIGNED_SHORT
+                                                             : GL_UNSIGNED_BYTE;
+    GLenum mode = DrawMode(primitive, false);
+    if (mode == GL_NONE || !command || !program) return;
+    program->onBeforeRender(mode);
+    glDrawElements(mode, command->indexCount, type, nullptr);
+    program->onAfterRender(mode);
+}
 
 bool Velkor::swapBuffers(uint32_t) {
     if (!m_backBuffer) return false;

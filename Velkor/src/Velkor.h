@@ -15,6 +15,10 @@
 namespace rs {
 
 class GLTexture;
+class GLProgram;
+
+// The current shaders, one per stage in stage order; also the program cache's key.
+using ShaderSet = std::map<ShaderType, IShader*>;
 
 struct GLResourceBinding {
     int32_t target;
@@ -79,10 +83,23 @@ public:
 
     HandOverHub& handOvers() { return m_handOvers; }
 
+    void setShader(IShader* shader);
+    void unsetShader(IShader* shader);
+    // A released shader leaves the current set, and the programs built with it go.
+    void onShaderReleased(IShader* shader);
+    GLProgram* getProgram();
+    GLProgram* applyStates();
+
 private:
     bool initializeBackbuffer(int32_t flags);
+    void applyRasterizerState();
+    void applyDepthStencilState();
+    void applyBlendState();
+    void deletePrograms();
 
     std::shared_ptr<GLContext> m_context;
+    ShaderSet m_shaders;
+    std::map<ShaderSet, GLProgram*> m_programs;
     std::map<int32_t, GLResourceBinding> m_bindings;
     std::list<GLPipelineState> m_stateStack;
     GLTexture* m_backBuffer = nullptr;
