@@ -1,0 +1,130 @@
+// The playback engine object: one per player window. It opens a source with the decoder module,
+// plays its sound through SDL2, shows its video in a CXRenderView and reports through a
+// CorvexEventDelegator on the main thread. Every operation is called on the main thread unless
+// its comment says otherwise; none blocks on the decoder.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Corvex/CXRenderView.h"
+#include "Corvex/CXTypes.h"
+#include "Corvex/CorvexEventDelegator.h"
+
+namespace Corvex {
+
+class AppleQuillet;
+struct CXPlaybackStats;
+
+class AppleCorvex : public std::enable_shared_from_this<AppleCorvex> {
+public:
+    // Makes an engine through the installed factory (the real engine unless a test installed one).
+    static std::shared_ptr<AppleCorvex> create();
+    using Factory = std::function<std::shared_ptr<AppleCorvex>()>;
+    // Replaces the factory used by create(); an empty factory restores the real engine.
+    static void setFactory(Factory factory);
+
+    AppleCorvex();
+    virtual ~AppleCorvex();
+    AppleCorvex(const AppleCorvex&) = delete;
+    AppleCorvex& operator=(const AppleCorvex&) = delete;
+
+    virtual void setEventHandler(std::weak_ptr<CorvexEventDelegator> handler);
+
+    // Used by the next play; zero copy and threads also while playing.
+    virtual void setHardwareDecode(bool on);
+    virtual void setEnableZeroCopy(bool on);
+    virtual void setDecodingThreads(int32_t threads);
+
+    // Opens asynchronously and draws into renderView (null: sound only).
+    virtual void play(const std::string& pathOrUrl, std::shared_ptr<CXRenderView> renderView);
+    virtual void stop();
+    virtual void pausePlay(bool pause);
+    virtual void seek(int64_t ms, bool accurate);
+    virtual int64_t getVideoTimeLength();  // ms, 0 when live or unknown
+    virtual int32_t volume();              // 0 to 200
+    virtual void setVolume(int32_t volume);
+    virtual void setPlaySpeed(float speed);
+    virtual float playSpeed();             // exactly 1.0f at normal speed
+    virtual void resize(int32_t width, int32_t height);  // render size in pixels
+
+    // Subtitles: not available until the subtitle renderer exists; each logs and answers nothing.
+    virtual void loadSubtitleFromFile(const std::string& path, bool changeSub);
+    virtual void loadMultSubtitleFile(const std::vector<std::string>& paths);
+    virtual void downloadSubtitle(const std::string& directory);
+    virtual std::vector<std::string> getSubtitleList(int32_t& index, int32_t& secondindex);
+    virtual void switchSubtitleTrack(int32_t index, bool forSecondSubtitle);
+    virtual void setSubtitleDelay(int32_t ms);
+    virtual void setSubtitleProperty(const CXSubtitleProperty& property, uint32_t setmask);
+
+    virtual void switchAudioTrack(int32_t streamIdx, const std::string& externalAudioFile = {});
+    virtual void setAudioDelay(int32_t ms);
+    // 4 both channels, 1 left only, 2 right only.
+    virtual void setAudioChannelLayout(int32_t layout);
+
+    // Pictures, GIFs and hover thumbnails: not available yet (logged).
+    virtual void takePicture(const std::string& path);
+    virtual void startRecordGIF(const std::string& path, int32_t timeInterval, int32_t imageHeight);
+    virtual void stopRecordGIF();
+    virtual void requestVideoThumbnail(int32_t height, int32_t position, int32_t bizType, int32_t queue);
+    // Thumbnail of a playlist entry; callable from any thread. Answered by didRequestPlaylistThumbnail.
+    virtual void requestPlaylistThumbnail(const std::string& path, int32_t miniseconds);
+
+    virtual void setQuillet(std::shared_ptr<AppleQuillet> quillet);
+
+    // Renderer role: not available yet (logged). Called on a serial background queue.
+    virtual void startDMR(const std::string& name, const std::string& dmruuid);
+    virtual void stopDMR();
+    virtual void setDMRStoped();
+
+    // Render options accepted and kept until the render system offers them.
+    virtual void setEnableHDR(bool on);
+    virtual void enableFrameInterpolation(bool on, int32_t fps);
+    virtual void hue(int32_t hue, int32_t saturation, int32_t value);
+    virtual void displayAspect(int32_t numerator, int32_t demoninator);
+    virtual void rotate(int32_t degrees, int32_t forAxis);
+
+    // Figures for tools and tests: frames shown and dropped, A/V error, first-frame times.
+    virtual CXPlaybackStats playbackStats();
+    // Played position in ms (the clock the video follows).
+    virtual int64_t currentPosition();
+
+    // Display names; empty when unknown.
+    static std::string englishFullname(const std::string& languageCode);
+    static std::string codecNameFromId(int32_t codecId);
+    static std::string channelLayoutName(int32_t channelLayout);
+
+    // Waits until every stopped source has released its decoder; false on time-out.
+    static bool waitForReleases(int timeoutMs);
+
+protected:
+    struct NoEngine {};
+    // For stand-ins that replace every operation: no engine state is made.
+    explicit AppleCorvex(NoEngine);
+
+private:
+    class Engine;
+    std::shared_ptr<Engine> m_engine;
+};
+
+// Figures of the current (or last) source. Times are steady-clock nanoseconds.
+struct CXPlaybackStats {
+    int64_t playCalledAt = 0;        // play()
+    int64_t firstFrameShownAt = 0;   // first frame drawn after play (0: none yet)
+    int64_t lastSeekCalledAt = 0;    // last seek()
+    int64_t seekFrameShownAt = 0;    // first frame drawn after that seek (0: none yet)
+    int64_t framesShown = 0;
+    int64_t framesDropped = 0;
+    int64_t avErrorSamples = 0;      // shown frames whose A/V error was measured
+    double avErrorMeanMs = 0;        // mean of (frame time - clock) at draw, ms
+    double avErrorMaxMs = 0;         // largest absolute value, ms
+    double avErrorMinMs = 0;         // most negative (frame late), ms
+    double avErrorMaxPosMs = 0;      // most positive (frame early), ms
+    int64_t lastShownPts = -1;       // ms
+    bool audioClock = false;         // the clock followed the audio device
+    int64_t pcmBytesPlayed = 0;      // bytes handed to the audio device (after volume)
+};
+
+}  // namespace Corvex

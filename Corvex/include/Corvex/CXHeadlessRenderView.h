@@ -1,0 +1,48 @@
+// A render view over an off-screen EGL surface (Mesa llvmpipe where there is no GPU), for tools
+// and tests. requestRedraw() posts a paint to the given run loop; the paint makes the context
+// current and draws the engine's frame, like the application's canvas does.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Corvex/CXRenderView.h"
+
+namespace Corvex {
+
+class CXRunLoop;
+
+class CXHeadlessRenderView : public CXRenderView, public std::enable_shared_from_this<CXHeadlessRenderView> {
+public:
+    // Null when no EGL display or desktop GL 3.2 core context can be made.
+    static std::shared_ptr<CXHeadlessRenderView> create(int width, int height, CXRunLoop* loop);
+    ~CXHeadlessRenderView() override;
+
+    bool makeCurrent() override;
+    void doneCurrent() override;
+    CXPixelSize sizeInPixels() const override;
+    void requestRedraw() override;
+
+    // Paints now on the calling thread (the run loop's thread).
+    void paint();
+    int64_t paints() const { return m_paints.load(); }
+    // The drawn picture as RGBA rows, top row first.
+    std::vector<uint8_t> readPixels();
+    // Writes readPixels() as a PNG file.
+    bool savePng(const std::string& path);
+
+    struct Egl;
+
+private:
+    CXHeadlessRenderView() = default;
+    std::unique_ptr<Egl> m_egl;
+    CXRunLoop* m_loop = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    std::atomic<bool> m_paintPending{false};
+    std::atomic<int64_t> m_paints{0};
+};
+
+}  // namespace Corvex

@@ -1,0 +1,53 @@
+// What the engine draws into. The application's canvas implements it over a QOpenGLWidget;
+// tests and tools use CXHeadlessRenderView. The host calls draw() from its paint with its
+// GL context current; the engine calls requestRedraw() from any thread when a frame is due.
+#pragma once
+#include <functional>
+#include <mutex>
+
+namespace Corvex {
+
+struct CXPixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+class CXRenderView {
+public:
+    virtual ~CXRenderView() = default;
+
+    // Makes the view's GL context current on the calling thread; false when it cannot.
+    virtual bool makeCurrent() = 0;
+    virtual void doneCurrent() = 0;
+    // Drawable size in device pixels.
+    virtual CXPixelSize sizeInPixels() const = 0;
+    // Asks the host to paint soon on its main thread; thread-safe and cheap.
+    virtual void requestRedraw() = 0;
+    // Framebuffer object the host's paint draws into (a QOpenGLWidget draws into its own FBO).
+    virtual unsigned int framebufferObject() const { return 0; }
+
+    // Called by the host's paint, GL context current. Draws the engine's current frame.
+    void draw()
+    {
+        std::function<void()> drawer;
+        {
+            std::lock_guard<std::mutex> lock(m_drawMutex);
+            drawer = m_drawer;
+        }
+        if (drawer)
+            drawer();
+    }
+
+    // The engine installs its drawer on play and clears it on stop.
+    void setDrawer(std::function<void()> drawer)
+    {
+        std::lock_guard<std::mutex> lock(m_drawMutex);
+        m_drawer = std::move(drawer);
+    }
+
+private:
+    std::mutex m_drawMutex;
+    std::function<void()> m_drawer;
+};
+
+}  // namespace Corvex

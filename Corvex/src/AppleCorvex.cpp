@@ -1,0 +1,377 @@
+// AppleCorvex: settings, the current session and the hand-over of callbacks to the main queue.
+#include "Corvex/AppleCorvex.h"
+
+#include <mutex>
+
+#include "Corvex/AppleLogger.h"
+#include "Corvex/CXMainQueue.h"
+#include "ModuleLoader.h"
+#include "Session.h"
+#include "Thumbnailer.h"
+
+namespace Corvex {
+
+class AppleCorvex::Engine : public std::enable_shared_from_this<AppleCorvex::Engine> {
+public:
+    std::mutex mutex;
+    std::weak_ptr<CorvexEventDelegator> handler;
+    SessionSettings settings;
+    std::shared_ptr<Session> session;
+    std::shared_ptr<VideoPresenter> presenter;
+    std::shared_ptr<AppleQuillet> quillet;
+    bool hdr = false;
+    bool interpolation = false;
+    CXPlaybackStats lastStats;
+
+    std::shared_ptr<Session> current()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return session;
+    }
+
+    // Runs a callback on the main queue if its session is still the current one when it runs.
+    void deliver(std::shared_ptr<Session> from, std::function<void(CorvexEventDelegator&)> call)
+    {
+        std::weak_ptr<Engine> weakEngine = weak_from_this();
+        std::weak_ptr<Session> weakSession = from;
+        postToMainQueue([weakEngine, weakSession, call = std::move(call)] {
+            auto engine = weakEngine.lock();
+            auto source = weakSession.lock();
+            if (!engine || !source)
+                return;
+            std::shared_ptr<CorvexEventDelegator> target;
+            {
+                std::lock_guard<std::mutex> lock(engine->mutex);
+                if (engine->session != source)
+                    return;
+                target = engine->handler.lock();
+            }
+            // No lock is held here: the handler may call play or stop on this engine.
+            if (target)
+                call(*target);
+        });
+    }
+
+    // Runs a callback on the main queue whatever plays by then (answers to requests).
+    void deliverAlways(std::function<void(CorvexEventDelegator&)> call)
+    {
+        std::weak_ptr<Engine> weakEngine = weak_from_this();
+        postToMainQueue([weakEngine, call = std::move(call)] {
+            auto engine = weakEngine.lock();
+            if (!engine)
+                return;
+            std::shared_ptr<CorvexEventDelegator> target;
+            {
+                std::lock_guard<std::mutex> lock(engine->mutex);
+                target = engine->handler.lock();
+            }
+            if (target)
+                call(*target);
+        });
+    }
+
+    void failSoon(const std::shared_ptr<Session>& s)
+    {
+        deliver(s, [](CorvexEventDelegator& h) { h.onPlayFailed(); });
+    }
+
+    void stop()
+    {
+        std::shared_ptr<Session> old;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            old = std::move(session);
+            session.reset();
+        }
+        if (old) {
+            lastStats = old->stats();
+            old->shutdown();
+        }
+    }
+};
+
+namespace {
+std::mutex g_factoryMutex;
+AppleCorvex::Factory g_factory;
+}  // namespace
+
+std::shared_ptr<AppleCorvex> AppleCorvex::create()
+{
+    Factory factory;
+    {
+        std::lock_guard<std::mutex> lock(g_factoryMutex);
+        factory = g_factory;
+    }
+    return factory ? factory() : std::make_shared<AppleCorvex>();
+}
+
+void AppleCorvex::setFactory(Factory factory)
+{
+    std::lock_guard<std::mutex> lock(g_factoryMutex);
+    g_factory = std::move(factory);
+}
+
+AppleCorvex::AppleCorvex() : m_engine(std::make_shared<Engine>()) {}
+AppleCorvex::AppleCorvex(NoEngine) {}
+
+AppleCorvex::~AppleCorvex()
+{
+    if (m_engine) {
+        m_engine->stop();
+        if (m_engine->presenter)
+            m_engine->presenter->shutdown();
+    }
+}
+
+void AppleCorvex::setEventHandler(std::weak_ptr<CorvexEventDelegator> handler)
+{
+    std::lock_guard<std::mutex> lock(m_engine->mutex);
+    m_engine->handler = std::move(handler);
+}
+
+void AppleCorvex::setHardwareDecode(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_engine->mutex);
+    m_engine->settings.hardwareDecode = on;
+}
+
+void AppleCorvex::setEnableZeroCopy(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_engine->mutex);
+    m_engine->settings.zeroCopy = on;
+}
+
+void AppleCorvex::setDecodingThreads(int32_t threads)
+{
+    std::shared_ptr<Session> s;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        m_engine->settings.decodingThreads = threads;
+        s = m_engine->session;
+    }
+    if (s && threads > 0)
+        s->setOption(zq::md::MDO_MAX_VIDEO_DECODE_THREAD_NUM, threads);
+}
+
+void AppleCorvex::play(const std::string& pathOrUrl, std::shared_ptr<CXRenderView> renderView)
+{
+    m_engine->stop();
+    corvexLog("AppleCorvex, play %s", pathOrUrl.c_str());
+
+    std::shared_ptr<VideoPresenter> presenter;
+    SessionSettings settings;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        if (!m_engine->presenter || m_engine->presenter->view() != renderView) {
+            if (m_engine->presenter)
+                m_engine->presenter->shutdown();
+            m_engine->presenter = renderView ? std::make_shared<VideoPresenter>(renderView) : nullptr;
+            if (m_engine->presenter)
+                m_engine->presenter->attach();
+        }
+        presenter = m_engine->presenter;
+        settings = m_engine->settings;
+    }
+    std::weak_ptr<Engine> weak = m_engine;
+    auto session = std::make_shared<Session>(pathOrUrl, presenter, settings,
+                                             [weak](std::shared_ptr<Session> s, std::function<void(CorvexEventDelegator&)> c) {
+                                                 if (auto e = weak.lock())
+                                                     e->deliver(std::move(s), std::move(c));
+                                             });
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        m_engine->session = session;
+    }
+    const Modules& mods = modules();
+    zq::md::IOrvaneEx* decoder = mods.createOrvane ? mods.createOrvane() : nullptr;
+    if (!decoder) {
+        corvexLog("AppleCorvex, no decoder module (%s)", mods.orvaneError.c_str());
+        m_engine->failSoon(session);
+        return;
+    }
+    if (!session->start(decoder))
+        m_engine->failSoon(session);
+}
+
+void AppleCorvex::stop()
+{
+    corvexLog("AppleCorvex, stop");
+    m_engine->stop();
+}
+
+void AppleCorvex::pausePlay(bool pause)
+{
+    if (auto s = m_engine->current())
+        s->setPaused(pause);
+}
+
+void AppleCorvex::seek(int64_t ms, bool accurate)
+{
+    corvexLog("AppleCorvex, seek %lld accurate:%d", (long long)ms, accurate ? 1 : 0);
+    if (auto s = m_engine->current())
+        s->seek(ms, accurate);
+}
+
+int64_t AppleCorvex::getVideoTimeLength()
+{
+    auto s = m_engine->current();
+    return s ? s->durationMs() : 0;
+}
+
+int32_t AppleCorvex::volume()
+{
+    std::lock_guard<std::mutex> lock(m_engine->mutex);
+    return m_engine->settings.volume;
+}
+
+void AppleCorvex::setVolume(int32_t volume)
+{
+    volume = std::clamp<int32_t>(volume, 0, 200);
+    std::shared_ptr<Session> s;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        m_engine->settings.volume = volume;
+        s = m_engine->session;
+    }
+    if (s)
+        s->setVolume(volume);
+}
+
+void AppleCorvex::setPlaySpeed(float speed)
+{
+    if (!(speed > 0.f))
+        return;
+    std::shared_ptr<Session> s;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        m_engine->settings.speed = speed;
+        s = m_engine->session;
+    }
+    corvexLog("AppleCorvex, speed %.2f", speed);
+    if (s)
+        s->setSpeed(speed);
+}
+
+float AppleCorvex::playSpeed()
+{
+    std::lock_guard<std::mutex> lock(m_engine->mutex);
+    return m_engine->settings.speed;
+}
+
+void AppleCorvex::resize(int32_t width, int32_t height)
+{
+    // The drawable size is read from the render view at every paint; nothing is kept here.
+    (void)width;
+    (void)height;
+}
+
+void AppleCorvex::loadSubtitleFromFile(const std::string& path, bool) { corvexLog("AppleCorvex, loadSubtitleFromFile not available: %s", path.c_str()); }
+void AppleCorvex::loadMultSubtitleFile(const std::vector<std::string>& paths) { corvexLog("AppleCorvex, loadMultSubtitleFile not available (%zu files)", paths.size()); }
+void AppleCorvex::downloadSubtitle(const std::string& directory) { corvexLog("AppleCorvex, downloadSubtitle not available: %s", directory.c_str()); }
+std::vector<std::string> AppleCorvex::getSubtitleList(int32_t& index, int32_t& secondindex)
+{
+    corvexLog("AppleCorvex, getSubtitleList not available");
+    index = -1;
+    secondindex = -1;
+    return {};
+}
+void AppleCorvex::switchSubtitleTrack(int32_t index, bool) { corvexLog("AppleCorvex, switchSubtitleTrack not available: %d", index); }
+void AppleCorvex::setSubtitleDelay(int32_t ms) { corvexLog("AppleCorvex, setSubtitleDelay not available: %d", ms); }
+void AppleCorvex::setSubtitleProperty(const CXSubtitleProperty&, uint32_t setmask) { corvexLog("AppleCorvex, setSubtitleProperty not available: mask %u", setmask); }
+
+void AppleCorvex::switchAudioTrack(int32_t streamIdx, const std::string& externalAudioFile)
+{
+    if (!externalAudioFile.empty())
+        corvexLog("AppleCorvex, external audio files not available: %s", externalAudioFile.c_str());
+    if (auto s = m_engine->current())
+        s->setOption(zq::md::MDO_SELECT_AUDIO_TRACK, streamIdx);
+}
+
+void AppleCorvex::setAudioDelay(int32_t ms)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        m_engine->settings.audioDelay = ms;
+    }
+    if (auto s = m_engine->current())
+        s->setAudioDelay(ms);
+}
+
+void AppleCorvex::setAudioChannelLayout(int32_t layout)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        m_engine->settings.channelLayout = layout;
+    }
+    // The decoder's layouts: 1 left only, 2 right only, 3 stereo.
+    if (auto s = m_engine->current())
+        s->setOption(zq::md::MDO_AUDIO_OUTPUT_CHANNEL_LAYOUT, layout == 1 || layout == 2 ? layout : 3);
+}
+
+void AppleCorvex::takePicture(const std::string& path) { corvexLog("AppleCorvex, takePicture not available: %s", path.c_str()); }
+void AppleCorvex::startRecordGIF(const std::string& path, int32_t, int32_t) { corvexLog("AppleCorvex, startRecordGIF not available: %s", path.c_str()); }
+void AppleCorvex::stopRecordGIF() { corvexLog("AppleCorvex, stopRecordGIF not available"); }
+void AppleCorvex::requestVideoThumbnail(int32_t, int32_t position, int32_t bizType, int32_t)
+{
+    corvexLog("AppleCorvex, requestVideoThumbnail not available: position %d kind %d", position, bizType);
+}
+
+void AppleCorvex::requestPlaylistThumbnail(const std::string& path, int32_t miniseconds)
+{
+    std::weak_ptr<Engine> weak = m_engine;
+    requestThumbnail(path, miniseconds, [weak, path](int64_t duration, CXImagePtr image) {
+        if (auto engine = weak.lock())
+            engine->deliverAlways([path, duration, image](CorvexEventDelegator& h) {
+                h.didRequestPlaylistThumbnail(path, duration, image);
+            });
+    });
+}
+
+void AppleCorvex::setQuillet(std::shared_ptr<AppleQuillet> quillet)
+{
+    std::lock_guard<std::mutex> lock(m_engine->mutex);
+    m_engine->quillet = std::move(quillet);
+    corvexLog("AppleCorvex, setQuillet kept; torrent streams open when the torrent plug-in is present");
+}
+
+void AppleCorvex::startDMR(const std::string& name, const std::string& dmruuid)
+{
+    corvexLog("AppleCorvex, startDMR not available: %s %s", name.c_str(), dmruuid.c_str());
+}
+void AppleCorvex::stopDMR() { corvexLog("AppleCorvex, stopDMR not available"); }
+void AppleCorvex::setDMRStoped() { corvexLog("AppleCorvex, setDMRStoped not available"); }
+
+void AppleCorvex::setEnableHDR(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_engine->mutex);
+    m_engine->hdr = on;
+    corvexLog("AppleCorvex, setEnableHDR:%d kept until the render system offers HDR output", on ? 1 : 0);
+}
+
+void AppleCorvex::enableFrameInterpolation(bool on, int32_t fps)
+{
+    std::lock_guard<std::mutex> lock(m_engine->mutex);
+    m_engine->interpolation = on;
+    corvexLog("AppleCorvex, enableFrameInterpolation:%d fps:%d kept until the render system offers it", on ? 1 : 0, fps);
+}
+
+void AppleCorvex::hue(int32_t h, int32_t s, int32_t v) { corvexLog("AppleCorvex, hue %d saturation %d value %d not available yet", h, s, v); }
+void AppleCorvex::displayAspect(int32_t n, int32_t d) { corvexLog("AppleCorvex, displayAspect %d:%d not available yet", n, d); }
+void AppleCorvex::rotate(int32_t degrees, int32_t axis) { corvexLog("AppleCorvex, rotate %d axis %d not available yet", degrees, axis); }
+
+CXPlaybackStats AppleCorvex::playbackStats()
+{
+    if (auto s = m_engine->current())
+        return s->stats();
+    return m_engine->lastStats;
+}
+
+int64_t AppleCorvex::currentPosition()
+{
+    auto s = m_engine->current();
+    return s ? s->position() : 0;
+}
+
+bool AppleCorvex::waitForReleases(int timeoutMs) { return Session::waitForReleases(timeoutMs); }
+
+}  // namespace Corvex

@@ -1,0 +1,80 @@
+// Sound of one engine through an SDL2 audio device: a short PCM queue fed by the engine, the
+// volume applied in the device callback, and the played position (the media time being heard,
+// i.e. the time of the samples handed over minus the device latency).
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Corvex {
+
+class AudioOutput {
+public:
+    AudioOutput() = default;
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Opens (or reopens for another format) a device; sampleFormat: 1 S16, 4 float. False when
+    // no device opens, not even on the dummy driver.
+    bool configure(int sampleRate, int channels, int sampleFormat);
+    bool isOpen() const { return m_device != 0; }
+    void close();
+
+    // Queues PCM whose first sample is at media time ptsMs; `speed` media ms pass per wall ms.
+    void push(const uint8_t* data, int bytes, int64_t ptsMs, float speed);
+    // Media ms held in the queue (not yet handed to the device).
+    int64_t queuedMs() const;
+    bool queueEmpty() const;
+    // Forgets queued PCM and the position (after a seek); the clock waits for the next samples.
+    void flush();
+
+    void setPaused(bool paused);
+    void setVolume(int volume);  // 0 to 200; 100 leaves the samples as they are
+
+    // Played position in ms; false when the device is not playing real samples.
+    bool playedPosition(int64_t nowNs, int64_t& positionMs) const;
+    // True while the device has been fed real samples recently.
+    bool flowing(int64_t nowNs) const;
+    int64_t bytesPlayed() const { return m_bytesPlayed.load(); }
+
+    static std::string driverName();
+
+private:
+    static void sdlCallback(void* user, uint8_t* stream, int len);
+    void fill(uint8_t* stream, int len);
+
+    struct Chunk {
+        std::vector<uint8_t> pcm;
+        size_t offset = 0;
+        int64_t ptsMs = 0;
+        double msPerByte = 0;  // media ms per byte
+    };
+
+    uint32_t m_device = 0;
+    int m_rate = 0;
+    int m_channels = 0;
+    int m_format = 0;
+    int m_bytesPerFrame = 0;
+    double m_latencyMs = 0;  // one device buffer, wall ms
+
+    mutable std::mutex m_mutex;
+    std::deque<Chunk> m_chunks;
+    double m_queuedMs = 0;
+    bool m_paused = false;
+    bool m_anchored = false;
+    bool m_awaitAnchor = false;
+    double m_anchorMedia = 0;   // media ms of the first sample handed over at the last callback
+    double m_anchorSpan = 0;    // media ms handed over at that callback
+    double m_anchorSpeed = 1;   // media ms per wall ms of those samples
+    int64_t m_anchorNs = 0;
+    int64_t m_lastRealNs = 0;
+    double m_frozenMs = 0;
+    std::atomic<int> m_volume{100};
+    std::atomic<int64_t> m_bytesPlayed{0};
+};
+
+}  // namespace Corvex

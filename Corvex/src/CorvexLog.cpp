@@ -1,0 +1,158 @@
+// The engine's log: standard error plus every live AppleLogger, with size-based file rotation.
+#include "Corvex/AppleLogger.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace Corvex {
+
+struct AppleLogger::State {
+    std::mutex mutex;
+    std::string pattern;
+    int64_t maxSize = 0;
+    std::string path;
+    FILE* file = nullptr;
+    int64_t written = 0;
+    int sequence = 0;
+
+    std::string makePath()
+    {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        char name[1024];
+        size_t n = std::strftime(name, sizeof name, pattern.c_str(), &local);
+        std::string file = n ? std::string(name, n) : pattern;
+        std::filesystem::path p(file);
+        if (p.is_relative()) {
+            const char* cache = std::getenv("XDG_CACHE_HOME");
+            const char* home = std::getenv("HOME");
+            std::filesystem::path base = cache && *cache ? std::filesystem::path(cache)
+                                                         : std::filesystem::path(home ? home : "/tmp") / ".cache";
+            p = base / "Corvex" / p;
+        }
+        if (!p.has_extension())
+            p += ".log";
+        // A name that the time did not change (same second, or no fields) gets a sequence suffix.
+        std::filesystem::path candidate = p;
+        while (candidate.string() == path || (sequence > 0 && std::filesystem::exists(candidate)))
+            candidate = p.parent_path() / (p.stem().string() + "_" + std::to_string(++sequence) + p.extension().string());
+        return candidate.string();
+    }
+
+    void open()
+    {
+        if (file)
+            std::fclose(file);
+        file = nullptr;
+        std::string next = makePath();
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(next).parent_path(), ec);
+        file = std::fopen(next.c_str(), "a");
+        path = file ? next : std::string();
+        written = 0;
+        if (file) {
+            struct stat st{};
+            if (::stat(path.c_str(), &st) == 0)
+                written = st.st_size;
+        }
+    }
+
+    void write(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!file || (maxSize > 0 && written >= maxSize))
+            open();
+        if (!file)
+            return;
+        std::fwrite(line.data(), 1, line.size(), file);
+        if (line.empty() || line.back() != '\n') {
+            std::fputc('\n', file);
+            ++written;
+        }
+        std::fflush(file);
+        written += static_cast<int64_t>(line.size());
+    }
+};
+
+namespace {
+std::mutex g_loggersMutex;
+std::vector<std::weak_ptr<AppleLogger::State>>& loggers()
+{
+    static auto* list = new std::vector<std::weak_ptr<AppleLogger::State>>;
+    return *list;
+}
+}  // namespace
+
+AppleLogger::AppleLogger(const std::string& pattern, int64_t size) : m_state(std::make_shared<State>())
+{
+    m_state->pattern = pattern.empty() ? std::string("corvex_%Y%m%d") : pattern;
+    m_state->maxSize = size;
+    std::lock_guard<std::mutex> lock(g_loggersMutex);
+    loggers().push_back(m_state);
+}
+
+AppleLogger::~AppleLogger()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_loggersMutex);
+        auto& list = loggers();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [this](const auto& w) { return w.expired() || w.lock() == m_state; }),
+                   list.end());
+    }
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->file)
+        std::fclose(m_state->file);
+    m_state->file = nullptr;
+}
+
+std::string AppleLogger::currentPath() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->path;
+}
+
+void AppleLogger::write(const std::string& line) { m_state->write(line); }
+
+void corvexLog(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::string line(text);
+    if (line.empty() || line.back() != '\n')
+        line.push_back('\n');
+
+    std::timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d:%03d ", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 1000000));
+    std::string stamped = std::string(stamp) + line;
+    std::fputs(stamped.c_str(), stderr);
+
+    std::vector<std::shared_ptr<AppleLogger::State>> live;
+    {
+        std::lock_guard<std::mutex> lock(g_loggersMutex);
+        for (auto& w : loggers())
+            if (auto s = w.lock())
+                live.push_back(s);
+    }
+    for (auto& s : live)
+        s->write(stamped);
+}
+
+}  // namespace Corvex

@@ -1,0 +1,79 @@
+#include "ModuleLoader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "Corvex/AppleLogger.h"
+
+namespace Corvex {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string executableDirectory()
+{
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+void orvaneLog(const char* text, void*) { corvexLog("[Orvane] %s", text ? text : ""); }
+void velkorLog(const char* text, void*) { corvexLog("[Velkor] %s", text ? text : ""); }
+
+}  // namespace
+
+std::string moduleDirectory()
+{
+    // One override for hosts and test runs that keep the modules elsewhere.
+    if (const char* dir = std::getenv("CORVEX_MODULE_DIR"); dir && *dir)
+        return dir;
+    if (const char* dir = std::getenv("ZQ_MODULE_DIR"); dir && *dir && fs::exists(fs::path(dir) / ORVANE_MODULE_FILE))
+        return dir;
+    fs::path exeDir = executableDirectory();
+    std::vector<fs::path> candidates = {exeDir / "modules", exeDir.parent_path() / "modules",
+                                        exeDir.parent_path() / "lib" / "quorvel" / "modules", exeDir};
+    for (const fs::path& c : candidates)
+        if (fs::exists(c / ORVANE_MODULE_FILE))
+            return c.lexically_normal().string();
+    return (exeDir.parent_path() / "modules").lexically_normal().string();
+}
+
+const Modules& modules()
+{
+    static Modules loaded;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        loaded.directory = moduleDirectory();
+        std::string orvane = loaded.directory + "/" + ORVANE_MODULE_FILE;
+        loaded.orvaneHandle = dlopen(orvane.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!loaded.orvaneHandle) {
+            loaded.orvaneError = dlerror();
+            corvexLog("modules, cannot load %s: %s", orvane.c_str(), loaded.orvaneError.c_str());
+        } else {
+            loaded.createOrvane = reinterpret_cast<InnerCreateOrvaneFn>(dlsym(loaded.orvaneHandle, "InnerCreateOrvane"));
+            if (auto setLog = reinterpret_cast<::SetLogFunctionFn>(dlsym(loaded.orvaneHandle, "SetLogFunction")))
+                setLog(&orvaneLog, nullptr);
+        }
+        std::string velkor = loaded.directory + "/libVelkor.so";
+        loaded.velkorHandle = dlopen(velkor.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!loaded.velkorHandle) {
+            loaded.velkorError = dlerror();
+            corvexLog("modules, cannot load %s: %s", velkor.c_str(), loaded.velkorError.c_str());
+        } else {
+            loaded.createRender = reinterpret_cast<CreateRenderInstanceFn>(dlsym(loaded.velkorHandle, "CreateRenderInstance"));
+            using VelkorSetLog = void (*)(VelkorLogFunction, void*);
+            if (auto setLog = reinterpret_cast<VelkorSetLog>(dlsym(loaded.velkorHandle, "SetLogFunction")))
+                setLog(&velkorLog, nullptr);
+        }
+        corvexLog("modules, directory:%s, orvane:%s, velkor:%s", loaded.directory.c_str(),
+                  loaded.createOrvane ? "loaded" : "missing", loaded.createRender ? "loaded" : "missing");
+    });
+    return loaded;
+}
+
+}  // namespace Corvex

@@ -1,0 +1,703 @@
+#include "Session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "Corvex/AppleLogger.h"
+
+namespace Corvex {
+using namespace zq::md;
+
+namespace {
+
+int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+template <class T>
+T readAt(const uint8_t* data, int size, int offset, T fallback = T{})
+{
+    if (!data || offset < 0 || offset + int(sizeof(T)) > size)
+        return fallback;
+    T v;
+    std::memcpy(&v, data + offset, sizeof(T));
+    return v;
+}
+
+// UTF-32 text of a fixed field, at most `chars` characters, to UTF-8.
+std::string wideField(const uint8_t* data, int size, int offset, int chars)
+{
+    std::string out;
+    for (int i = 0; i < chars; ++i) {
+        uint32_t c = readAt<uint32_t>(data, size, offset + i * 4);
+        if (!c)
+            break;
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+CXAudioTrack parseTrack(const uint8_t* d, int size, int base)
+{
+    CXAudioTrack t;
+    t.streamIdx = readAt<int32_t>(d, size, base + 0, -1);
+    t.codecId = readAt<int32_t>(d, size, base + 4);
+    t.sampleRate = readAt<int32_t>(d, size, base + 8);
+    t.channels = readAt<int32_t>(d, size, base + 12);
+    t.bitRate = readAt<int32_t>(d, size, base + 16);
+    t.title = wideField(d, size, base + 20, 255);
+    t.language = wideField(d, size, base + 1040, 255);
+    t.channelLayout = readAt<int32_t>(d, size, base + 2060);
+    return t;
+}
+
+constexpr int kTrackListHeader = 1024 + 4 + 4;
+constexpr int kTrackBytes = 2064;
+// A frame later than this is dropped, unless nothing has been shown for a while.
+constexpr int64_t kLateMs = 40;
+constexpr int64_t kKeepAliveNs = 250'000'000;
+constexpr int64_t kProgressNs = 250'000'000;
+constexpr int64_t kAudioAheadMs = 120;
+
+// Decoders being released, so that a host can wait for them before it exits.
+std::mutex g_releaseMutex;
+std::condition_variable g_releaseCv;
+int g_releasing = 0;
+
+}  // namespace
+
+Session::Session(std::string path, std::shared_ptr<VideoPresenter> presenter, const SessionSettings& settings, Deliver deliver)
+    : m_path(std::move(path)), m_presenter(std::move(presenter)), m_settings(settings), m_deliver(std::move(deliver))
+{
+    m_speed = settings.speed;
+    m_audio.setVolume(settings.volume);
+}
+
+Session::~Session()
+{
+    // shutdown() joined the threads; the decoder is gone before the last reference drops.
+}
+
+bool Session::start(IOrvaneEx* decoder)
+{
+    m_decoder = decoder;
+    {
+        std::lock_guard<std::mutex> lock(m_statsMutex);
+        m_stats.playCalledAt = steadyNs();
+    }
+    decoder->setHardwareDecode(m_settings.hardwareDecode);
+    int threads = m_settings.decodingThreads > 0
+                      ? m_settings.decodingThreads
+                      : int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u));
+    setOption(MDO_VIDEO_DECODE_THREAD_NUM, threads);
+    setOption(MDO_MAX_VIDEO_DECODE_THREAD_NUM, std::max(threads, 6));
+    if (m_settings.zeroCopy)
+        corvexLog("Session, zero-copy frames are not available with this output; decoding into ordinary frames");
+    if (m_settings.channelLayout == 1 || m_settings.channelLayout == 2)
+        setOption(MDO_AUDIO_OUTPUT_CHANNEL_LAYOUT, m_settings.channelLayout);
+    if (std::fabs(m_speed - 1.0f) > 0.0f)
+        decoder->setAudioSpeed(m_speed);
+    m_videoThread = std::thread([this] { videoLoop(); });
+    m_audioThread = std::thread([this] { audioLoop(); });
+    if (!decoder->open(m_path.c_str(), &Session::decoderEvent, this)) {
+        corvexLog("Session, open refused for %s", m_path.c_str());
+        return false;
+    }
+    corvexLog("Session, opening %s", m_path.c_str());
+    return true;
+}
+
+void Session::shutdown()
+{
+    if (m_stopping.exchange(true))
+        return;
+    m_cv.notify_all();
+    if (m_presenter)
+        m_presenter->clearPending();
+    {
+        std::lock_guard<std::mutex> lock(g_releaseMutex);
+        ++g_releasing;
+    }
+    // Joining and releasing can block on the decoder's threads: never on the caller's thread.
+    auto self = shared_from_this();
+    std::thread([self] {
+        if (self->m_videoThread.joinable())
+            self->m_videoThread.join();
+        if (self->m_audioThread.joinable())
+            self->m_audioThread.join();
+        self->m_audio.close();
+        if (self->m_decoder) {
+            self->m_decoder->release();
+            self->m_decoder = nullptr;
+        }
+        corvexLog("Session, released decoder of %s", self->m_path.c_str());
+        {
+            std::lock_guard<std::mutex> lock(g_releaseMutex);
+            --g_releasing;
+        }
+        g_releaseCv.notify_all();
+    }).detach();
+}
+
+bool Session::waitForReleases(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(g_releaseMutex);
+    return g_releaseCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return g_releasing == 0; });
+}
+
+void Session::post(std::function<void(CorvexEventDelegator&)> call)
+{
+    if (m_stopping)
+        return;
+    m_deliver(shared_from_this(), std::move(call));
+}
+
+void Session::setOption(OrvaneOptions option, int32_t value)
+{
+    if (m_decoder)
+        m_decoder->setOption(option, &value, sizeof value);
+}
+
+// ---------------------------------------------------------------- clock
+
+void Session::rebaseWallLocked(int64_t mediaMs, int64_t nowNs)
+{
+    m_wallBaseMedia = mediaMs;
+    m_wallBaseNs = nowNs;
+    m_frozenMedia = mediaMs;
+}
+
+int64_t Session::clockLocked(int64_t nowNs)
+{
+    if (!m_clockStarted)
+        return m_awaitSeekFrame ? m_seekTarget : m_lastClock;
+    int64_t audioPos = 0;
+    if (m_audio.flowing(nowNs) && m_audio.playedPosition(nowNs, audioPos)) {
+        int64_t c = audioPos - m_settings.audioDelay;
+        m_lastWasAudio = true;
+        m_lastClock = c;
+        return c;
+    }
+    if (m_lastWasAudio) {
+        // The sound ran dry: carry on from where it was heard.
+        m_lastWasAudio = false;
+        rebaseWallLocked(m_lastClock, nowNs);
+    }
+    int64_t c = m_paused ? m_frozenMedia
+                         : m_wallBaseMedia + int64_t(double(nowNs - m_wallBaseNs) / 1e6 * double(m_speed));
+    m_lastClock = c;
+    return c;
+}
+
+void Session::startClockOnce(int64_t mediaMs)
+{
+    if (m_clockStarted)
+        return;
+    m_clockStarted = true;
+    rebaseWallLocked(mediaMs, steadyNs());
+}
+
+int64_t Session::position()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::max<int64_t>(0, clockLocked(steadyNs()));
+}
+
+void Session::setPaused(bool paused)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (paused == m_paused)
+            return;
+        int64_t now = steadyNs();
+        int64_t c = clockLocked(now);
+        m_paused = paused;
+        if (paused)
+            m_frozenMedia = c;
+        else
+            rebaseWallLocked(m_frozenMedia, now);
+    }
+    m_audio.setPaused(paused);
+    m_cv.notify_all();
+}
+
+void Session::setSpeed(float speed)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int64_t now = steadyNs();
+        int64_t c = clockLocked(now);
+        m_speed = speed;
+        rebaseWallLocked(c, now);
+        if (m_paused)
+            m_frozenMedia = c;
+    }
+    if (m_decoder)
+        m_decoder->setAudioSpeed(speed);
+    m_cv.notify_all();
+}
+
+void Session::setVolume(int volume) { m_audio.setVolume(volume); }
+
+void Session::setAudioDelay(int32_t ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.audioDelay = ms;
+}
+
+// ---------------------------------------------------------------- seeking
+
+void Session::issueSeekLocked(int64_t ms, bool accurate)
+{
+    m_seekOutstanding = true;
+    m_seekTarget = ms;
+    int32_t on = accurate ? 1 : 0;
+    m_decoder->setOption(MDO_ENABLE_ACCURATE_SEEK, &on, sizeof on);
+    m_decoder->seek(ms);
+}
+
+void Session::seek(int64_t ms, bool accurate)
+{
+    ms = std::max<int64_t>(0, ms);
+    {
+        std::lock_guard<std::mutex> lock(m_statsMutex);
+        m_stats.lastSeekCalledAt = steadyNs();
+        m_stats.seekFrameShownAt = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_awaitSeekFrame = true;
+        m_seekFrameReady = false;
+        m_playEnded = false;
+        m_endReported = false;
+        m_seekTarget = ms;
+        m_lastClock = ms;
+        m_audioMinPts = INT64_MIN;
+        m_lastAudioRawPts = INT64_MIN;
+        if (!m_opened || m_seekOutstanding)
+            m_queuedSeek = std::make_pair(ms, accurate);
+        else
+            issueSeekLocked(ms, accurate);
+    }
+    m_audio.flush();
+    if (m_presenter)
+        m_presenter->clearPending();
+    m_cv.notify_all();
+}
+
+// ---------------------------------------------------------------- decoder events
+
+void Session::decoderEvent(OrvaneEvent event, void* data, int size, void* user)
+{
+    static_cast<Session*>(user)->onEvent(event, static_cast<const uint8_t*>(data), size);
+}
+
+void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
+{
+    if (m_stopping)
+        return;
+    switch (event) {
+    case MDT_OpenResult: {
+        int32_t result = readAt<int32_t>(data, size, 0);
+        corvexLog("Session, open result:%d for %s", result, m_path.c_str());
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (result != OPEN_OK) {
+            if (m_failed)
+                return;
+            m_failed = true;
+            lock.unlock();
+            m_cv.notify_all();
+            post([](CorvexEventDelegator& h) { h.onPlayFailed(); });
+            return;
+        }
+        m_opened = true;
+        if (m_queuedSeek) {
+            auto [ms, accurate] = *m_queuedSeek;
+            m_queuedSeek.reset();
+            issueSeekLocked(ms, accurate);
+        }
+        lock.unlock();
+        m_cv.notify_all();
+        return;
+    }
+    case MDT_BeginPlay:
+        if (size == 0) {
+            // Begin of play without video data: the source has no video stream.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_noVideo = true;
+            startClockOnce(m_seekTarget);
+            if (m_onlyAudioSent)
+                return;
+            m_onlyAudioSent = true;
+            lock.unlock();
+            post([](CorvexEventDelegator& h) { h.onOnlyAudioMode(); });
+        }
+        return;
+    case MDT_OnlyAudioMode: {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_noVideo = true;
+        startClockOnce(m_seekTarget);
+        if (m_onlyAudioSent)
+            return;
+        m_onlyAudioSent = true;
+        lock.unlock();
+        post([](CorvexEventDelegator& h) { h.onOnlyAudioMode(); });
+        return;
+    }
+    case MDT_VideoInfo: {
+        if (size < 68)
+            return;
+        CXVideoHeader header;
+        header.width = readAt<int32_t>(data, size, 0);
+        header.height = readAt<int32_t>(data, size, 4);
+        header.frameRate = readAt<float>(data, size, 12);
+        header.duration = std::max<int64_t>(0, readAt<int64_t>(data, size, 16));
+        header.bitsPerChannel = readAt<int32_t>(data, size, 24);
+        header.codecId = readAt<int32_t>(data, size, 28);
+        header.rotation = readAt<int32_t>(data, size, 44);
+        header.aspectNum = readAt<int32_t>(data, size, 60);
+        header.aspectDen = readAt<int32_t>(data, size, 64);
+        if (header.duration > 0)
+            m_duration = header.duration;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_hasVideo = true;
+        if (m_headerSent)
+            return;
+        m_headerSent = true;
+        lock.unlock();
+        post([header](CorvexEventDelegator& h) { h.onVideoHeader(header); });
+        return;
+    }
+    case MDT_AudioHeader: {
+        int64_t duration = readAt<int64_t>(data, size, 8);
+        if (duration > 0 && m_duration.load() <= 0)
+            m_duration = duration;
+        return;
+    }
+    case MDT_BufferingStart:
+        post([](CorvexEventDelegator& h) { h.onBuffering(); });
+        return;
+    case MDT_BufferingEnd:
+        post([](CorvexEventDelegator& h) { h.onBuffered(); });
+        return;
+    case MDT_PlayEnded: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_playEnded = true;
+        m_cv.notify_all();
+        return;
+    }
+    case MDT_AudioTracks: {
+        int32_t count = readAt<int32_t>(data, size, 1024, -1);
+        int32_t def = readAt<int32_t>(data, size, 1028, -1);
+        if (count < 0)
+            return;
+        std::vector<CXAudioTrack> tracks;
+        for (int i = 0; i < count && kTrackListHeader + (i + 1) * kTrackBytes <= size; ++i)
+            tracks.push_back(parseTrack(data, size, kTrackListHeader + i * kTrackBytes));
+        post([tracks, def](CorvexEventDelegator& h) { h.onAudioTracks(tracks, def); });
+        return;
+    }
+    case MDT_AudioTrackInfo: {
+        if (size < kTrackListHeader + kTrackBytes)
+            return;
+        CXAudioTrack track = parseTrack(data, size, kTrackListHeader);
+        post([track](CorvexEventDelegator& h) { h.onAudioTrackSelected(track); });
+        return;
+    }
+    case MDT_SeekCompleted: {
+        int32_t result = readAt<int32_t>(data, size, 0);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_queuedSeek) {
+            // A newer request waited for this one: only the newest is shown.
+            auto [ms, accurate] = *m_queuedSeek;
+            m_queuedSeek.reset();
+            issueSeekLocked(ms, accurate);
+            return;
+        }
+        m_seekOutstanding = false;
+        if (m_awaitSeekFrame) {
+            m_seekFrameReady = true;
+            if (m_noVideo || !m_hasVideo) {
+                // Sound only: the seek is over when the decoder says so.
+                m_awaitSeekFrame = false;
+                m_clockStarted = true;
+                rebaseWallLocked(m_seekTarget, steadyNs());
+                m_audioMinPts = m_seekTarget - 100;
+            }
+        }
+        if (result < 0)
+            corvexLog("Session, seek to %lld failed:%d", (long long)m_seekTarget, result);
+        m_cv.notify_all();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- video
+
+void Session::frameShown(int64_t pts, int64_t shownNs)
+{
+    int64_t clock;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        clock = clockLocked(shownNs);
+    }
+    std::lock_guard<std::mutex> lock(m_statsMutex);
+    if (!m_stats.firstFrameShownAt)
+        m_stats.firstFrameShownAt = shownNs;
+    if (m_stats.lastSeekCalledAt && !m_stats.seekFrameShownAt)
+        m_stats.seekFrameShownAt = shownNs;
+    ++m_stats.framesShown;
+    m_stats.lastShownPts = pts;
+    double err = double(pts - clock);
+    m_avErrorSum += err;
+    ++m_stats.avErrorSamples;
+    m_stats.avErrorMeanMs = m_avErrorSum / m_stats.avErrorSamples;
+    m_stats.avErrorMaxMs = std::max(m_stats.avErrorMaxMs, std::fabs(err));
+    m_stats.avErrorMinMs = std::min(m_stats.avErrorMinMs, err);
+    m_stats.avErrorMaxPosMs = std::max(m_stats.avErrorMaxPosMs, err);
+}
+
+CXPlaybackStats Session::stats()
+{
+    bool audio = m_audio.flowing(steadyNs());
+    std::lock_guard<std::mutex> lock(m_statsMutex);
+    CXPlaybackStats s = m_stats;
+    s.audioClock = audio;
+    s.pcmBytesPlayed = m_audio.bytesPlayed();
+    return s;
+}
+
+void Session::maybeReportEnd()
+{
+    // Called with m_mutex held by the video loop.
+    if (!m_playEnded || m_endReported || m_awaitSeekFrame)
+        return;
+    if (m_audio.isOpen() && !m_audio.queueEmpty())
+        return;
+    m_endReported = true;
+    corvexLog("Session, played to the end: %s", m_path.c_str());
+    post([](CorvexEventDelegator& h) { h.onPlayingEnded(); });
+}
+
+void Session::videoLoop()
+{
+    using namespace std::chrono;
+    bool firstShown = false;
+    while (!m_stopping) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait(lock, [&] {
+                // While a seek waits for its first frame we keep taking frames, paused or not: the
+                // decoder only completes the seek when its first frame is taken.
+                return m_stopping || m_failed || (m_opened && (!m_paused || m_awaitSeekFrame));
+            });
+            if (m_stopping || m_failed)
+                break;
+            int64_t now = steadyNs();
+            if (!m_paused && m_clockStarted && !m_awaitSeekFrame && now - m_lastProgressNs >= kProgressNs) {
+                m_lastProgressNs = now;
+                int64_t pos = std::max<int64_t>(0, clockLocked(now));
+                int64_t duration = m_duration.load();
+                if (duration > 0)
+                    pos = std::min(pos, duration);
+                lock.unlock();
+                post([pos](CorvexEventDelegator& h) { h.onPlayingProgress(pos); });
+                lock.lock();
+            }
+            maybeReportEnd();
+        }
+
+        IFrameBuffer* frame = m_decoder->getFrameBuffer(true);
+        if (!frame) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait_for(lock, milliseconds(4));
+            continue;
+        }
+        IVideoFrameBuffer* video = nullptr;
+        frame->queryInterface("IVideoFrameBuffer", reinterpret_cast<void**>(&video));
+        if (!video) {
+            frame->release();
+            std::this_thread::sleep_for(milliseconds(4));
+            continue;
+        }
+        video->release();  // the reference queryInterface added; `frame` keeps ours
+        int64_t pts = frame->pts();
+        int64_t now = steadyNs();
+        bool show = false, drop = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_awaitSeekFrame) {
+                if (m_seekFrameReady && !m_seekOutstanding) {
+                    // The first frame after the seek: shown at once, and the clock starts from it.
+                    m_awaitSeekFrame = false;
+                    m_seekFrameReady = false;
+                    m_clockStarted = true;
+                    rebaseWallLocked(pts, now);
+                    m_frozenMedia = pts;
+                    m_lastClock = pts;
+                    m_audioMinPts = pts - 100;
+                    show = true;
+                } else {
+                    drop = true;  // decoded before the seek
+                }
+            } else if (!firstShown) {
+                startClockOnce(pts);
+                if (!m_lastWasAudio)
+                    rebaseWallLocked(pts, now);
+                show = true;
+            } else {
+                int64_t clock = clockLocked(now);
+                int64_t ahead = pts - clock;
+                if (ahead > 2) {
+                    lock.unlock();
+                    frame->release();
+                    std::unique_lock<std::mutex> wait(m_mutex);
+                    double rate = m_speed > 0 ? m_speed : 1.0;
+                    m_cv.wait_for(wait, microseconds(int64_t(std::min<double>(double(ahead) / rate, 20.0) * 1000)));
+                    continue;
+                }
+                bool stale = now - m_lastShownNs > kKeepAliveNs;
+                if (-ahead > kLateMs && !stale)
+                    drop = true;
+                else
+                    show = true;
+            }
+        }
+        frame->release();  // our reference from getFrameBuffer; the list still holds one
+        IFrameBuffer* taken = nullptr;
+        if (show || drop) {
+            // Take it off the list only if it is still the head (a seek flush may have emptied it).
+            frame = m_decoder->getFrameBuffer(true);
+            if (frame && frame->pts() == pts) {
+                taken = frame;
+                m_decoder->popFrameBuffer(true);
+            } else if (frame) {
+                frame->release();
+                continue;
+            } else {
+                continue;
+            }
+        }
+        if (drop) {
+            taken->release();
+            std::lock_guard<std::mutex> lock(m_statsMutex);
+            ++m_stats.framesDropped;
+            continue;
+        }
+        if (show) {
+            firstShown = true;
+            m_lastShownNs = now;
+            IVideoFrameBuffer* v = nullptr;
+            taken->queryInterface("IVideoFrameBuffer", reinterpret_cast<void**>(&v));
+            taken->release();
+            if (!v)
+                continue;
+            std::weak_ptr<Session> weak = weak_from_this();
+            if (m_presenter) {
+                m_presenter->present(v, [weak](int64_t p, int64_t ns) {
+                    if (auto s = weak.lock())
+                        s->frameShown(p, ns);
+                });
+            } else {
+                v->release();
+                frameShown(pts, steadyNs());
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- audio
+
+void Session::audioLoop()
+{
+    using namespace std::chrono;
+    while (!m_stopping) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait(lock, [&] { return m_stopping || m_failed || (m_opened && !m_paused) || (m_opened && m_awaitSeekFrame); });
+            if (m_stopping || m_failed)
+                break;
+        }
+        if (m_audio.isOpen() && m_audio.queuedMs() > kAudioAheadMs) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait_for(lock, milliseconds(10));
+            continue;
+        }
+        IFrameBuffer* frame = m_decoder->getFrameBuffer(false);
+        if (!frame) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_cv.wait_for(lock, milliseconds(5));
+            continue;
+        }
+        IAudioFrameBuffer* audio = nullptr;
+        frame->queryInterface("IAudioFrameBuffer", reinterpret_cast<void**>(&audio));
+        if (!audio) {
+            frame->release();
+            std::this_thread::sleep_for(milliseconds(5));
+            continue;
+        }
+        int64_t pts = frame->pts();
+        bool keep = true;
+        float speed;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_awaitSeekFrame || pts < m_audioMinPts)
+                keep = false;  // before the position the seek lands on
+            speed = m_speed;
+        }
+        if (keep && !m_audioUnavailable) {
+            int rate = audio->sampleRate(), channels = audio->channel(), format = audio->sampleFmt();
+            if (!m_audio.configure(rate, channels, format)) {
+                m_audioUnavailable = true;
+                corvexLog("Session, no audio output for %d Hz, %d channels, format %d; the decoder paces the sound", rate,
+                          channels, format);
+                setOption(MDO_NO_AUDIO_RENDER_DEVICE, 1);
+            } else {
+                int size = 0;
+                uint8_t* pcm = frame->buffer(&size);
+                int bytesPerSample = format == ASF_S16 ? 2 : 4;
+                int bytes = std::min(size, audio->frameSize() * channels * bytesPerSample);
+                if (pcm && bytes > 0) {
+                    double span = double(bytes) / (double(rate) * channels * bytesPerSample) * 1000.0 * speed;
+                    double at = double(pts);
+                    // Frames cut from one decoded block share its time: continue from the samples.
+                    if (m_lastAudioRawPts != INT64_MIN &&
+                        (pts == m_lastAudioRawPts || std::fabs(double(pts) - m_nextAudioPts) < 80.0))
+                        at = m_nextAudioPts;
+                    m_lastAudioRawPts = pts;
+                    m_nextAudioPts = at + span;
+                    m_audio.push(pcm, bytes, int64_t(at), speed);
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    startClockOnce(int64_t(at));
+                }
+            }
+        }
+        audio->release();
+        frame->release();
+        m_decoder->popFrameBuffer(false);
+    }
+}
+
+}  // namespace Corvex

@@ -1,0 +1,126 @@
+// One opened source of an engine: the decoder object, its event handling, the video pacing
+// thread, the audio feeding thread and the clock. A new play makes a new session; a stopped
+// session releases its decoder on a thread of its own.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "AudioOutput.h"
+#include "Corvex/AppleCorvex.h"
+#include "Corvex/CorvexEventDelegator.h"
+#include "VideoPresenter.h"
+#include "orvane/IOrvaneEx.h"
+
+namespace Corvex {
+
+struct SessionSettings {
+    bool hardwareDecode = false;
+    bool zeroCopy = false;
+    int32_t decodingThreads = 0;
+    int32_t volume = 100;
+    float speed = 1.0f;
+    int32_t audioDelay = 0;
+    int32_t channelLayout = 4;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    // Delivers one callback on the main queue while this session is the engine's current one.
+    using Deliver = std::function<void(std::shared_ptr<Session>, std::function<void(CorvexEventDelegator&)>)>;
+
+    Session(std::string path, std::shared_ptr<VideoPresenter> presenter, const SessionSettings& settings, Deliver deliver);
+    ~Session();
+
+    // Creates and opens the decoder; false when it could not even start (reported by the caller).
+    bool start(zq::md::IOrvaneEx* decoder);
+    // Ends the threads and hands the decoder to a releasing thread; returns at once.
+    void shutdown();
+
+    void setPaused(bool paused);
+    void seek(int64_t ms, bool accurate);
+    void setSpeed(float speed);
+    void setVolume(int volume);
+    void setAudioDelay(int32_t ms);
+    void setOption(zq::md::OrvaneOptions option, int32_t value);
+
+    int64_t durationMs() const { return m_duration.load(); }
+    int64_t position();
+    CXPlaybackStats stats();
+
+    static bool waitForReleases(int timeoutMs);
+
+private:
+    static void decoderEvent(zq::md::OrvaneEvent event, void* data, int size, void* user);
+    void onEvent(zq::md::OrvaneEvent event, const uint8_t* data, int size);
+    void post(std::function<void(CorvexEventDelegator&)> call);
+    void videoLoop();
+    void audioLoop();
+    void issueSeekLocked(int64_t ms, bool accurate);
+    int64_t clockLocked(int64_t nowNs);
+    void rebaseWallLocked(int64_t mediaMs, int64_t nowNs);
+    void frameShown(int64_t pts, int64_t shownNs);
+    void maybeReportEnd();
+    void startClockOnce(int64_t mediaMs);
+
+    const std::string m_path;
+    std::shared_ptr<VideoPresenter> m_presenter;
+    SessionSettings m_settings;
+    Deliver m_deliver;
+    zq::md::IOrvaneEx* m_decoder = nullptr;
+    AudioOutput m_audio;
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::atomic<bool> m_stopping{false};
+    bool m_opened = false;
+    bool m_failed = false;
+    bool m_paused = false;
+    float m_speed = 1.0f;
+    bool m_onlyAudioSent = false;
+    bool m_headerSent = false;
+    bool m_hasVideo = false;
+    bool m_noVideo = false;
+    bool m_playEnded = false;
+    bool m_endReported = false;
+    bool m_audioUnavailable = false;
+    bool m_audioFormatKnown = false;
+
+    // Clock: wall clock from a base unless the audio device plays real samples.
+    bool m_clockStarted = false;
+    int64_t m_wallBaseMedia = 0;
+    int64_t m_wallBaseNs = 0;
+    int64_t m_frozenMedia = 0;
+    bool m_lastWasAudio = false;
+    int64_t m_lastClock = 0;
+
+    // Seeks: one at a time in the decoder; later requests wait and the newest wins.
+    bool m_seekOutstanding = false;
+    bool m_awaitSeekFrame = false;
+    bool m_seekFrameReady = false;
+    int64_t m_seekTarget = 0;
+    std::optional<std::pair<int64_t, bool>> m_queuedSeek;
+    int64_t m_audioMinPts = INT64_MIN;
+
+    // Audio continuity: frames of one decode share a time, so times follow the samples.
+    int64_t m_lastAudioRawPts = INT64_MIN;
+    double m_nextAudioPts = 0;
+
+    std::atomic<int64_t> m_duration{0};
+    std::mutex m_statsMutex;
+    CXPlaybackStats m_stats;
+    double m_avErrorSum = 0;
+    int64_t m_lastShownNs = 0;
+    int64_t m_lastProgressNs = 0;
+
+    std::thread m_videoThread;
+    std::thread m_audioThread;
+};
+
+}  // namespace Corvex

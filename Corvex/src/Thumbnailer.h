@@ -1,0 +1,20 @@
+// Playlist thumbnails: a short-lived decoder of its own opens the file at the position, takes
+// the first picture and scales it to an RGBA image, all on a worker thread.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Corvex/CXTypes.h"
+
+namespace Corvex {
+
+// done runs on the worker thread with the medium's duration and the picture; it does not run
+// when no picture came (the failure is logged).
+void requestThumbnail(const std::string& path, int32_t ms, std::function<void(int64_t, CXImagePtr)> done);
+
+// The picture of a decoded CPU frame as RGBA, at most maxHeight rows (aspect kept); null when
+// the frame's layout is unknown.
+CXImagePtr frameToImage(void* videoFrame, int maxHeight);
+
+}  // namespace Corvex

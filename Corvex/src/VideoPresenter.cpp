@@ -1,0 +1,199 @@
+#include "VideoPresenter.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "Corvex/AppleLogger.h"
+#include "Corvex/CXMainQueue.h"
+
+namespace Corvex {
+namespace {
+
+int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct FramePixelBuffer {
+    ZQPixelBuffer pb;
+    zq::md::IVideoFrameBuffer* frame;
+};
+
+void retainFramePb(ZQPixelBuffer* b) { __atomic_add_fetch(&b->refcount, 1, __ATOMIC_RELAXED); }
+void releaseFramePb(ZQPixelBuffer* b)
+{
+    if (__atomic_sub_fetch(&b->refcount, 1, __ATOMIC_ACQ_REL) == 0) {
+        auto* holder = static_cast<FramePixelBuffer*>(b->opaque);
+        holder->frame->release();
+        delete holder;
+    }
+}
+
+}  // namespace
+
+ZQPixelBuffer* wrapFrame(zq::md::IVideoFrameBuffer* frame)
+{
+    if (!frame)
+        return nullptr;
+    int size = 0;
+    uint8_t* data = frame->buffer(&size);
+    if (!data || size <= 0)
+        return nullptr;
+    if (frame->type() == zq::md::HOT_PIXEL_BUFFER) {
+        // The frame's buffer holds the address of its own pixel buffer.
+        if (size < int(sizeof(void*)))
+            return nullptr;
+        ZQPixelBuffer* pb = *reinterpret_cast<ZQPixelBuffer**>(data);
+        if (!pb || pb->struct_size < sizeof(ZQPixelBuffer))
+            return nullptr;
+        zq_pixel_buffer_retain(pb);
+        return pb;
+    }
+    if (frame->type() != zq::md::HOT_CPU_FRAME || frame->bitsPerChannel() > 8)
+        return nullptr;
+    int w = frame->width(), h = frame->height(), pitch = frame->pitch();
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    int32_t format = 0;
+    switch (frame->colorFormat()) {
+    case zq::md::VFC_YUV420P: format = ZQ_PIXEL_FORMAT_I420; break;
+    case zq::md::VFC_YUV422P: format = ZQ_PIXEL_FORMAT_I422; break;
+    case zq::md::VFC_YUV444P: format = ZQ_PIXEL_FORMAT_I444; break;
+    case zq::md::VFC_RGB32: format = ZQ_PIXEL_FORMAT_BGRA; break;
+    default: return nullptr;
+    }
+    if (pitch <= 0)
+        pitch = format == ZQ_PIXEL_FORMAT_BGRA ? w * 4 : w;
+    auto* holder = new FramePixelBuffer{};
+    ZQPixelBuffer& pb = holder->pb;
+    pb.struct_size = sizeof(ZQPixelBuffer);
+    pb.format = format;
+    pb.width = w;
+    pb.height = h;
+    pb.plane_count = zq_pixel_format_plane_count(format);
+    pb.refcount = 1;
+    size_t offset = 0;
+    for (int i = 0; i < pb.plane_count; ++i) {
+        int32_t pw = 0, ph = 0;
+        zq_pixel_format_plane_size(format, i, w, h, &pw, &ph);
+        // The decoder writes chroma rows at half the luma row (4:2:0, 4:2:2) or at its width (4:4:4).
+        int32_t stride = i == 0 || format == ZQ_PIXEL_FORMAT_I444 ? pitch : pitch / 2;
+        if (offset + size_t(stride) * ph > size_t(size)) {
+            delete holder;
+            return nullptr;
+        }
+        pb.data[i] = data + offset;
+        pb.stride[i] = stride;
+        pb.plane_width[i] = pw;
+        pb.plane_height[i] = ph;
+        offset += size_t(stride) * ph;
+    }
+    pb.color_space = 2;
+    pb.color_transfer = 2;
+    pb.color_primaries = 2;
+    pb.color_range = 1;
+    pb.retain = retainFramePb;
+    pb.release = releaseFramePb;
+    pb.opaque = holder;
+    holder->frame = frame;
+    frame->addRef();
+    return &pb;
+}
+
+VideoPresenter::VideoPresenter(std::shared_ptr<CXRenderView> view) : m_view(std::move(view)) {}
+
+VideoPresenter::~VideoPresenter() { clearPending(); }
+
+void VideoPresenter::attach()
+{
+    if (!m_view)
+        return;
+    std::weak_ptr<VideoPresenter> weak = weak_from_this();
+    m_view->setDrawer([weak] {
+        if (auto self = weak.lock())
+            self->draw();
+    });
+}
+
+void VideoPresenter::present(zq::md::IVideoFrameBuffer* frame, ShownCallback shown)
+{
+    if (!m_view) {
+        // Nothing to draw into: the frame counts as shown when it is handed over.
+        int64_t pts = frame->pts();
+        frame->release();
+        if (shown)
+            shown(pts, steadyNs());
+        return;
+    }
+    zq::md::IVideoFrameBuffer* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        old = m_pending;
+        m_pending = frame;
+        m_pendingShown = std::move(shown);
+    }
+    if (old)
+        old->release();
+    m_view->requestRedraw();
+}
+
+void VideoPresenter::clearPending()
+{
+    zq::md::IVideoFrameBuffer* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        old = m_pending;
+        m_pending = nullptr;
+        m_pendingShown = nullptr;
+    }
+    if (old)
+        old->release();
+}
+
+void VideoPresenter::draw()
+{
+    zq::md::IVideoFrameBuffer* frame = nullptr;
+    ShownCallback shown;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        frame = m_pending;
+        m_pending = nullptr;
+        shown = std::move(m_pendingShown);
+        m_pendingShown = nullptr;
+    }
+    if (!m_renderer)
+        m_renderer = std::make_unique<FrameRenderer>();
+    CXPixelSize size = m_view->sizeInPixels();
+    ZQPixelBuffer* picture = frame ? wrapFrame(frame) : nullptr;
+    int64_t pts = frame ? frame->pts() : 0;
+    m_renderer->draw(picture, size.width, size.height, m_view->framebufferObject());
+    zq_pixel_buffer_release(picture);
+    if (frame) {
+        frame->release();
+        if (shown)
+            shown(pts, steadyNs());
+    }
+}
+
+void VideoPresenter::shutdown()
+{
+    clearPending();
+    if (!m_view)
+        return;
+    m_view->setDrawer(nullptr);
+    auto self = shared_from_this();
+    postToMainQueue([self] {
+        if (!self->m_renderer)
+            return;
+        if (self->m_view->makeCurrent()) {
+            self->m_renderer.reset();
+            self->m_view->doneCurrent();
+        } else {
+            // Without the context its GL objects cannot be freed; leaving them is the safe choice.
+            (void)self->m_renderer.release();
+        }
+    });
+}
+
+}  // namespace Corvex

@@ -1,0 +1,197 @@
+// Playback through the real modules: libOrvane and libVelkor loaded by name, a headless EGL
+// view, SDL2's dummy audio driver.
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include "CorvexTestSupport.h"
+
+using namespace corvextest;
+
+TEST_F(EngineTest, PlaysToTheEndWithRisingProgress)
+{
+    engine->play(zqtest::mediaPath("h264_aac.mp4"), view);
+    ASSERT_TRUE(runUntil([&] { return recorder->ended > 0 || recorder->failed > 0; }, 60000ms));
+    EXPECT_EQ(recorder->failed, 0);
+    ASSERT_TRUE(recorder->header.has_value());
+    EXPECT_EQ(recorder->header->width, 320);
+    EXPECT_EQ(recorder->header->height, 240);
+    EXPECT_EQ(recorder->events.front(), "header");
+    ASSERT_GE(recorder->progress.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(recorder->progress.begin(), recorder->progress.end()));
+    EXPECT_GT(recorder->progress.back(), 4000);
+    EXPECT_LE(recorder->progress.back(), engine->getVideoTimeLength());
+    auto stats = engine->playbackStats();
+    EXPECT_GT(stats.framesShown, 60);  // 125 frames in the file; late ones may be dropped
+    EXPECT_GT(view->paints(), 0);
+}
+
+TEST_F(EngineTest, PauseHoldsThePositionAndResumeMovesOn)
+{
+    engine->play(zqtest::mediaPath("h264_aac.mp4"), view);
+    ASSERT_TRUE(waitFirstFrame());
+    loop.runFor(300ms);
+    engine->pausePlay(true);
+    int64_t held = engine->currentPosition();
+    int64_t shown = engine->playbackStats().framesShown;
+    loop.runFor(400ms);
+    EXPECT_EQ(engine->currentPosition(), held);
+    EXPECT_LE(engine->playbackStats().framesShown, shown + 1);
+    engine->pausePlay(false);
+    ASSERT_TRUE(runUntil([&] { return engine->currentPosition() > held + 200; }));
+    EXPECT_GT(engine->playbackStats().framesShown, shown);
+}
+
+struct SeekCase {
+    const char* name;
+    bool accurate;
+    int64_t target;
+    int64_t lowest, highest;  // where the first shown frame may lie
+};
+
+class SeekTest : public EngineTest, public ::testing::WithParamInterface<SeekCase> {};
+
+TEST_P(SeekTest, FirstFrameAfterSeekLandsWhereTheModeSays)
+{
+    const SeekCase& c = GetParam();
+    // Keyframes every 50 frames (2 s at 25 fps); the first frame is at 80 ms.
+    engine->play(zqtest::mediaPath("h264_aac_gop50.mp4"), view);
+    ASSERT_TRUE(waitFirstFrame());
+    engine->seek(c.target, c.accurate);
+    ASSERT_TRUE(runUntil([&] { return engine->playbackStats().seekFrameShownAt != 0; }));
+    auto stats = engine->playbackStats();
+    // The first frame drawn after the seek is the one the seek landed on.
+    int64_t landed = stats.lastShownPts;
+    EXPECT_GE(landed, c.lowest) << c.name;
+    EXPECT_LE(landed, c.highest) << c.name;
+    ASSERT_TRUE(runUntil([&] { return !recorder->progress.empty() && recorder->progress.back() >= c.lowest; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SeekTest,
+                         ::testing::Values(SeekCase{"keyframe", false, 3000, 1990, 2130},
+                                           SeekCase{"accurate", true, 3000, 3000, 3080},
+                                           SeekCase{"accurate on a keyframe", true, 2000, 2000, 2080}),
+                         [](const auto& info) { return std::string(info.param.accurate ? "accurate" : "keyframe") +
+                                                       std::to_string(info.param.target); });
+
+TEST_F(EngineTest, StopWhileOpeningSendsNothingAndReleases)
+{
+    engine->play(zqtest::mediaPath("h264_aac.mp4"), view);
+    engine->stop();
+    loop.runFor(500ms);
+    EXPECT_TRUE(recorder->events.empty());
+    EXPECT_TRUE(Corvex::AppleCorvex::waitForReleases(20000));
+}
+
+struct BadSource {
+    const char* name;
+    std::string (*path)();
+};
+
+class BadSourceTest : public EngineTest, public ::testing::WithParamInterface<BadSource> {};
+
+TEST_P(BadSourceTest, FailsWithoutHanging)
+{
+    engine->play(GetParam().path(), view);
+    ASSERT_TRUE(runUntil([&] { return recorder->failed > 0; }, 30000ms)) << GetParam().name;
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(recorder->headers, 0);
+    engine->stop();
+    EXPECT_TRUE(Corvex::AppleCorvex::waitForReleases(20000));
+}
+
+std::string missingPath() { return "/nonexistent/corvex/none.mp4"; }
+std::string garbagePath()
+{
+    std::string path = ::testing::TempDir() + "corvex_garbage.mp4";
+    std::ofstream out(path, std::ios::binary);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200000; ++i)
+        out.put(char(rng()));
+    return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, BadSourceTest,
+                         ::testing::Values(BadSource{"missing", &missingPath}, BadSource{"garbage", &garbagePath}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, TruncatedFileEndsOrFailsWithoutHanging)
+{
+    engine->play(zqtest::mediaPath("truncated.mp4"), view);
+    EXPECT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms));
+}
+
+TEST_F(EngineTest, AudioOnlyFileReportsAudioOnlyMode)
+{
+    engine->play(zqtest::mediaPath("audio_only.mp3"), view);
+    ASSERT_TRUE(runUntil([&] { return recorder->onlyAudio > 0 || recorder->failed > 0; }));
+    EXPECT_EQ(recorder->onlyAudio, 1);
+    EXPECT_EQ(recorder->headers, 0);
+}
+
+TEST_F(EngineTest, TwoEnginesPlayAtOnce)
+{
+    auto second = Corvex::AppleCorvex::create();
+    auto secondRecorder = std::make_shared<Recorder>();
+    second->setEventHandler(secondRecorder);
+    auto secondView = Corvex::CXHeadlessRenderView::create(160, 120, &loop);
+    ASSERT_NE(secondView, nullptr);
+    engine->play(zqtest::mediaPath("h264_aac_gop12.mp4"), view);
+    second->play(zqtest::mediaPath("h264_aac_gop50.mp4"), secondView);
+    ASSERT_TRUE(runUntil([&] { return recorder->progress.size() >= 3 && secondRecorder->progress.size() >= 3; }));
+    EXPECT_GT(engine->playbackStats().framesShown, 0);
+    EXPECT_GT(second->playbackStats().framesShown, 0);
+    second->stop();
+}
+
+TEST_F(EngineTest, HandlerMayPlayAgainFromTheEnd)
+{
+    int plays = 1;
+    recorder->onEnded = [&] {
+        if (plays++ < 2)
+            engine->play(zqtest::mediaPath("audio_5_1.mp4"), view);
+    };
+    engine->play(zqtest::mediaPath("audio_5_1.mp4"), view);
+    ASSERT_TRUE(runUntil([&] { return recorder->ended >= 2 || recorder->failed > 0; }, 60000ms));
+    EXPECT_EQ(recorder->failed, 0);
+    EXPECT_EQ(recorder->headers, 2);
+}
+
+TEST_F(EngineTest, SnapshotDrawsThePictureThroughTheRenderSystem)
+{
+    engine->play(zqtest::mediaPath("h264_aac.mp4"), view);
+    ASSERT_TRUE(waitFirstFrame());
+    engine->pausePlay(true);
+    loop.runFor(100ms);
+    view->paint();
+    std::vector<uint8_t> pixels = view->readPixels();
+    ASSERT_EQ(pixels.size(), 320u * 240u * 4u);
+    // The test picture is colourful: many distinct, non-black pixels.
+    size_t lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 60)
+            ++lit;
+    EXPECT_GT(lit, pixels.size() / 4 / 2);
+}
+
+TEST_F(EngineTest, PlaylistThumbnailAnswersWithAPicture)
+{
+    struct ThumbRecorder : Recorder {
+        std::string path;
+        Corvex::CXImagePtr image;
+        int64_t duration = 0;
+        void didRequestPlaylistThumbnail(const std::string& p, int64_t d, const Corvex::CXImagePtr& i) override
+        {
+            path = p, duration = d, image = i;
+        }
+    };
+    auto thumbs = std::make_shared<ThumbRecorder>();
+    engine->setEventHandler(thumbs);
+    std::string file = zqtest::mediaPath("h264_aac.mp4");
+    engine->requestPlaylistThumbnail(file, 2000);
+    ASSERT_TRUE(runUntil([&] { return thumbs->image != nullptr; }));
+    EXPECT_EQ(thumbs->path, file);
+    EXPECT_EQ(thumbs->image->height, 240);
+    EXPECT_EQ(thumbs->image->width, 320);
+    EXPECT_NEAR(double(thumbs->duration), 5000.0, 100.0);
+}
