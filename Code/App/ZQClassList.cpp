@@ -1,5 +1,7 @@
 #include "App/ZQClassList.h"
 
+#include "Business/Player/Boxes/RightSideContainer/ZQPlayerRightSideContainerBox.h"
+#include "Business/Player/Module/ZQPlayerAppDelegate.h"
 #include "Business/Preference/Module/ZQPreferenceAppDelegate.h"
 #include "Foundation/Util/Runtime/ZQClassRegistry.h"
 
@@ -8,5 +10,7 @@ void ZQRegisterApplicationClasses() {
   if (done) return;
   done = true;
   // Modules and boxes enter here as they are built; a name missing here is skipped at lookup.
+  ZQClassRegistry::registerClass<ZQPlayerAppDelegate>("ZQPlayerAppDelegate");
   ZQClassRegistry::registerClass<ZQPreferenceAppDelegate>("ZQPreferenceAppDelegate");
+  ZQClassRegistry::registerClass<ZQPlayerRightSideContainerBox>("ZQPlayerRightSideContainerBox");
 }
