@@ -162,7 +162,9 @@ void MediaDemuxer::copyI420Frame(VideoFrame* frame, AVFrame* avframe)
             return;
         frame->setColorFormat(zq::md::VFC_YUV420P);
         frame->setBitsPerChannel(8);
-        const int needed = width * height + 2 * ((width / 2) * height / 2);
+        const int chromaWidth = (width + 1) / 2;
+        const int chromaHeight = (height + 1) / 2;
+        const int needed = width * height + 2 * chromaWidth * chromaHeight;
         int size = 0;
         uint8_t* dst = frame->buffer(&size);
         if (!dst || size < needed)
@@ -172,16 +174,18 @@ void MediaDemuxer::copyI420Frame(VideoFrame* frame, AVFrame* avframe)
                                               nullptr);
         if (!m_scaleContext)
             return;
-        uint8_t* planes[4] = {dst, dst + width * height, dst + width * height + (width / 2 * height) / 2, nullptr};
-        int strides[4] = {width, width / 2, width / 2, 0};
+        uint8_t* planes[4] = {dst, dst + width * height, dst + width * height + chromaWidth * chromaHeight, nullptr};
+        int strides[4] = {width, chromaWidth, chromaWidth, 0};
         sws_scale(m_scaleContext, avframe->data, avframe->linesize, 0, height, planes, strides);
         return;
     }
     frame->setColorFormat(static_cast<zq::md::VideoFrameColorFormat>(fmt));
     // A luma row is the picture's width in samples; padding of the decoder's rows is not copied.
-    const int row = width * (bits > 8 ? 2 : 1);
-    int chromaRow = row / 2;
-    int chromaRows = height / 2;
+    const int sampleBytes = bits > 8 ? 2 : 1;
+    const int row = width * sampleBytes;
+    // Subsampled chroma rounds up: at odd sizes the last luma column and row keep their chroma.
+    int chromaRow = (width + 1) / 2 * sampleBytes;
+    int chromaRows = (height + 1) / 2;
     if (fmt == zq::md::VFC_YUV422P) {
         chromaRows = height;
     } else if (fmt == zq::md::VFC_YUV444P) {

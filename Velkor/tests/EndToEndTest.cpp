@@ -1,11 +1,13 @@
 // From a file to pixels: media made by the ffmpeg command line in every pixel format
-// the decoder hands out, decoded into pixel buffers, drawn through libVelkor with a
-// host shader and libOrvane's colour matrix on a headless EGL context, read back and
-// compared with the same frame converted to RGB by the ffmpeg command line.
+// the decoder hands out, decoded by libOrvane, laid out in pixel buffers, drawn through
+// libVelkor with a host shader and libOrvane's colour matrix on a headless EGL context,
+// read back and compared with the same frame converted to RGB by the ffmpeg command line.
+#include <cmath>
 #include <cstdio>
 
 #include "MediaTools.h"
 #include "OrvaneColor.h"
+#include "OrvaneDecode.h"
 #include "VelkorDraw.h"
 
 using namespace velkortest;
@@ -23,19 +25,20 @@ void main() {
 }
 )";
 
+// Chroma is sited centred between its luma samples, so a luma position scaled by the
+// subsampling lands on the chroma grid; clamping at the edges repeats the last sample.
 const char* kVideoPixelSource = R"(#version 150 core
 uniform sampler2DRect planeY;
 uniform sampler2DRect planeU;
 uniform sampler2DRect planeV;
 uniform mat4 yuvToRgb;
 uniform vec2 chromaScale;
-uniform vec2 chromaOffset;
 uniform int interleaved;
 uniform float sampleScale;
 in vec2 lumaCoord;
 out vec4 color;
 void main() {
-    vec2 c = lumaCoord * chromaScale + chromaOffset;
+    vec2 c = lumaCoord * chromaScale;
     float y = texture(planeY, lumaCoord).r;
     vec2 uv = interleaved != 0 ? texture(planeU, c).rg : vec2(texture(planeU, c).r, texture(planeV, c).r);
     // Rows of the matrix arrive as columns; their fourth entries are the offsets.
@@ -51,51 +54,58 @@ struct Source {
     const char* avFormat;  // -pix_fmt of the generated file
     const char* matrix;    // -colorspace
     const char* range;     // -color_range
-    bool interleaved;      // hand the frame over as NV12 / P010
-    int rotation;          // degrees written into the display matrix
+    ChromaLayout layout;   // Interleaved: handed to the renderer as NV12 / P010
+    int rotation;          // clockwise degrees of display written into the display matrix
     double minPsnr;
 };
 
+constexpr ChromaLayout P = ChromaLayout::Planar, I = ChromaLayout::Interleaved;
+
 const Source kSources[] = {
-    {"I420_BT709_limited", 320, 240, "yuv420p", "bt709", "tv", false, 0, 40},
-    {"I420_BT601_full_odd", 321, 241, "yuv420p", "bt470bg", "pc", false, 0, 40},
-    {"NV12_BT709_limited_odd", 321, 241, "yuv420p", "bt709", "tv", true, 0, 40},
-    {"NV12_BT601_full", 320, 240, "yuv420p", "bt470bg", "pc", true, 0, 40},
-    {"I420P10_BT709_limited_odd", 321, 241, "yuv420p10le", "bt709", "tv", false, 0, 35},
-    {"I420P10_BT601_full", 320, 240, "yuv420p10le", "bt470bg", "pc", false, 0, 35},
-    {"P010_BT709_limited_odd", 321, 241, "yuv420p10le", "bt709", "tv", true, 0, 35},
-    {"I422_BT709_limited_odd", 321, 241, "yuv422p", "bt709", "tv", false, 0, 40},
-    {"I422_BT601_full", 320, 240, "yuv422p", "bt470bg", "pc", false, 0, 40},
-    {"I444_BT601_limited_odd", 321, 241, "yuv444p", "bt470bg", "tv", false, 0, 40},
-    {"I444_BT709_full", 320, 240, "yuv444p", "bt709", "pc", false, 0, 40},
-    {"rotated90_I420_BT709", 320, 240, "yuv420p", "bt709", "tv", false, 90, 40},
-    {"rotated180_I420_BT709", 320, 240, "yuv420p", "bt709", "tv", false, 180, 40},
-    {"rotated270_I444_BT601_odd", 321, 241, "yuv444p", "bt470bg", "tv", false, 270, 40},
+    {"I420_BT709_limited", 320, 240, "yuv420p", "bt709", "tv", P, 0, 40},
+    {"I420_BT601_full_odd", 321, 241, "yuv420p", "bt470bg", "pc", P, 0, 40},
+    {"NV12_BT709_limited_odd", 321, 241, "yuv420p", "bt709", "tv", I, 0, 40},
+    {"NV12_BT601_full", 320, 240, "yuv420p", "bt470bg", "pc", I, 0, 40},
+    {"I420P10_BT709_limited_odd", 321, 241, "yuv420p10le", "bt709", "tv", P, 0, 35},
+    {"I420P10_BT601_full", 320, 240, "yuv420p10le", "bt470bg", "pc", P, 0, 35},
+    {"P010_BT709_limited_odd", 321, 241, "yuv420p10le", "bt709", "tv", I, 0, 35},
+    {"I422_BT709_limited_odd", 321, 241, "yuv422p", "bt709", "tv", P, 0, 40},
+    {"I422_BT601_full", 320, 240, "yuv422p", "bt470bg", "pc", P, 0, 40},
+    {"I444_BT601_limited_odd", 321, 241, "yuv444p", "bt470bg", "tv", P, 0, 40},
+    {"I444_BT709_full", 320, 240, "yuv444p", "bt709", "pc", P, 0, 40},
+    {"rotated90_I420_BT709", 320, 240, "yuv420p", "bt709", "tv", P, 90, 40},
+    {"rotated180_I420_BT709", 320, 240, "yuv420p", "bt709", "tv", P, 180, 40},
+    {"rotated270_I444_BT601_odd", 321, 241, "yuv444p", "bt470bg", "tv", P, 270, 40},
 };
 
-// Where the host's shader reads: matrix, range, chroma position and sample scale of a buffer.
+// What the decoder is expected to hand out for a generated format.
+struct FrameKind {
+    int colorFormat;
+    int bits;
+};
+
+FrameKind ExpectedFrame(const std::string& avFormat) {
+    if (avFormat == "yuv420p10le") return {zq::md::VFC_YUV420P, 10};
+    if (avFormat == "yuv422p") return {zq::md::VFC_YUV422P, 8};
+    if (avFormat == "yuv444p") return {zq::md::VFC_YUV444P, 8};
+    return {zq::md::VFC_YUV420P, 8};
+}
+
+// Where the host's shader reads: matrix, range, chroma scale and sample scale of a buffer.
 struct ShaderInputs {
     float yuvToRgb[32];
     float chromaScale[2];
-    float chromaOffset[2];
     int32_t interleaved;
     float sampleScale;
 };
 
-unsigned MatrixCode(int avColorSpace) {
-    switch (avColorSpace) {
-    case AVCOL_SPC_BT709: return 2;
-    case AVCOL_SPC_BT2020_NCL: case AVCOL_SPC_BT2020_CL: return 3;
-    default: return 0;  // BT.601
-    }
-}
-
-ShaderInputs InputsFor(const ZQPixelBuffer* b, int chromaLocation) {
+// matrixCode is the decoder's colour matrix code, as GetColorTransformMatrix takes it.
+ShaderInputs InputsFor(const ZQPixelBuffer* b, unsigned matrixCode, bool fullRange) {
     ShaderInputs in{};
     bool tenBit = b->format == ZQ_PIXEL_FORMAT_I420P10LE || b->format == ZQ_PIXEL_FORMAT_P010;
-    unsigned info[2] = {MatrixCode(b->color_space), 0};
+    unsigned info[2] = {matrixCode, 0};
     ColorMatrices()(info, tenBit ? 10 : 8, 0, in.yuvToRgb);
-    if (b->color_range == AVCOL_RANGE_JPEG) {
+    if (fullRange) {
         // The matrix expands video levels; full-range samples only need the chroma zero.
         float s = in.yuvToRgb[0];
         for (int row = 0; row < 3; ++row) {
@@ -109,8 +119,6 @@ ShaderInputs InputsFor(const ZQPixelBuffer* b, int chromaLocation) {
     bool halfHeight = halfWidth && b->format != ZQ_PIXEL_FORMAT_I422;
     in.chromaScale[0] = halfWidth ? 0.5f : 1.0f;
     in.chromaScale[1] = halfHeight ? 0.5f : 1.0f;
-    // Chroma sited on the left luma column sits a quarter chroma texel to the right.
-    in.chromaOffset[0] = halfWidth && chromaLocation == AVCHROMA_LOC_LEFT ? 0.25f : 0.0f;
     in.interleaved = b->format == ZQ_PIXEL_FORMAT_NV12 || b->format == ZQ_PIXEL_FORMAT_P010;
     in.sampleScale = b->format == ZQ_PIXEL_FORMAT_I420P10LE ? 65535.0f / 1023.0f
                      : b->format == ZQ_PIXEL_FORMAT_P010    ? 65535.0f / 65472.0f
@@ -192,43 +200,52 @@ TEST_P(EndToEnd, DecodedFrameDrawsLikeTheFfmpegConversion) {
         ASSERT_TRUE(RemuxWithRotation(made, media, s.rotation));
     }
 
-    // The reference: the ffmpeg command line's own RGB of the same frame. Chroma is first
-    // brought to the luma grid plane by plane (centred on its luma pair, as the renderer
-    // places unspecified siting, and exact at odd sizes), then zscale converts with the
-    // tagged matrix and range; the display turn is applied to the RGB picture, where
-    // turning is exact.
+    // The reference: the ffmpeg command line's own RGB of the same frame, read as stored
+    // (no turn for display). Chroma is brought to the luma grid plane by plane, only along
+    // the axes it is subsampled on, centred on its luma samples as the renderer places it
+    // and exact at odd sizes; zscale then converts with the tagged matrix and range, and
+    // the display turn is applied to the RGB picture, where turning moves no chroma.
     std::string fmt = s.avFormat;
     bool tenBit = fmt == "yuv420p10le";
-    std::string sx = fmt == "yuv444p" ? "iw" : "2*iw", sy = (fmt == "yuv420p" || tenBit) ? "2*ih" : "ih";
-    // ffmpeg turns the picture for display before the graph sees it.
-    bool across = s.rotation == 90 || s.rotation == 270;
-    std::string crop = ",crop=" + std::to_string(across ? s.height : s.width) + ":" +
-                       std::to_string(across ? s.width : s.height) + ":0:0";
-    std::string upsample = "scale=" + sx + ":" + sy + ":flags=bilinear:in_range=pc:out_range=pc" + crop;
+    bool halfHeight = fmt == "yuv420p" || tenBit;
+    std::string sx = fmt == "yuv444p" ? "iw" : "2*iw", sy = halfHeight ? "2*ih" : "ih";
+    std::string upsample = "scale=" + sx + ":" + sy + ":flags=bilinear:in_range=pc:out_range=pc,crop=" +
+                           std::to_string(s.width) + ":" + std::to_string(s.height) + ":0:0,setsar=1";
     std::string zMatrix = matrixName == "bt709" ? "709" : "170m";
     std::string zRange = std::string(s.range) == "tv" ? "limited" : "full";
-    std::string graph = "[0:v]extractplanes=y+u+v[y][u][v];[u]" + upsample + "[uu];[v]" + upsample +
+    std::string turn = s.rotation == 90    ? ",transpose=clock"
+                       : s.rotation == 180 ? ",hflip,vflip"
+                       : s.rotation == 270 ? ",transpose=cclock"
+                                           : "";
+    std::string graph = "[0:v]setsar=1,extractplanes=y+u+v[y][u][v];[u]" + upsample + "[uu];[v]" + upsample +
                         "[vv];[y][uu][vv]mergeplanes=0x001020:" + (tenBit ? "yuv444p10le" : "yuv444p") +
                         ",zscale=matrixin=" + zMatrix + ":rangein=" + zRange +
-                        ":range=full,format=gbrp,format=rgb24[out]";
+                        ":range=full,format=gbrp,format=rgb24" + turn + "[out]";
     std::string referencePath = dir.file("reference.rgb");
-    ASSERT_TRUE(RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", media,
+    ASSERT_TRUE(RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-noautorotate", "-i", media,
                             "-filter_complex", graph, "-map", "[out]", "-frames:v", "1", "-f", "rawvideo",
                             referencePath}));
     std::vector<uint8_t> reference = ReadAll(referencePath);
 
+    // The frame as the decoder hands it out, in the format that was made.
     DecodedPicture picture;
-    ASSERT_TRUE(DecodeFirstFrame(media, s.interleaved, picture));
+    ASSERT_TRUE(DecodeFirstFrame(media, s.layout, picture)) << picture.error;
+    FrameKind expected = ExpectedFrame(fmt);
+    EXPECT_EQ(picture.colorFormat, expected.colorFormat);
+    EXPECT_EQ(picture.bitsPerChannel, expected.bits);
+    EXPECT_EQ(picture.info.bitsPerChannel, expected.bits);
     ZQPixelBuffer* buffer = picture.buffer;
     ASSERT_EQ(buffer->width, s.width);
     ASSERT_EQ(buffer->height, s.height);
-    int theta = int(picture.rotation);
-    EXPECT_EQ(theta, s.rotation);  // the angle written is the clockwise turn for display
+    unsigned matrixCode = unsigned(picture.info.matrix);
+    EXPECT_EQ(matrixCode, matrixName == "bt709" ? 2u : 1u);  // the tag the file carries
+    int theta = picture.info.rotation;
+    EXPECT_EQ(theta, s.rotation);  // the clockwise turn for display
     int outW = (theta == 90 || theta == 270) ? s.height : s.width;
     int outH = (theta == 90 || theta == 270) ? s.width : s.height;
     ASSERT_EQ(reference.size(), size_t(outW) * outH * 3);
-    // Tags the mov container cannot carry fall back to limited range, as the reference assumes.
-    if (buffer->color_range == AVCOL_RANGE_UNSPECIFIED) buffer->color_range = AVCOL_RANGE_MPEG;
+    // The decoder's video information carries no range: the host uses the one it made.
+    bool fullRange = std::string(s.range) == "pc";
 
     RenderSystemHolder r;
     ASSERT_TRUE(r.make(0, rs::ViewKind_OffscreenSurfaceless, outW, outH));
@@ -242,10 +259,9 @@ TEST_P(EndToEnd, DecodedFrameDrawsLikeTheFfmpegConversion) {
     SourceCorners(theta, float(s.width), float(s.height), corners);
     v->setValue("source", corners, sizeof corners);
 
-    ShaderInputs in = InputsFor(buffer, picture.chromaLocation);
+    ShaderInputs in = InputsFor(buffer, matrixCode, fullRange);
     pixel->setMatrix("yuvToRgb", in.yuvToRgb, false);
     pixel->setValue("chromaScale", in.chromaScale, sizeof in.chromaScale);
-    pixel->setValue("chromaOffset", in.chromaOffset, sizeof in.chromaOffset);
     pixel->setValue("interleaved", &in.interleaved, sizeof in.interleaved);
     pixel->setValue("sampleScale", &in.sampleScale, sizeof in.sampleScale);
 
