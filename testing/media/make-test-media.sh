@@ -59,4 +59,10 @@ ff -i h264_aac_gop50.mp4 -ss 1 -c copy -copyinkf "h264_late_keyframe.mkv"
 # bytes of no format at all (fixed seed, so every build tree gets the same file)
 LC_ALL=C awk 'BEGIN { srand(7); for (i = 0; i < 65536; i++) printf "%c", int(rand() * 255) + 1 }' > random_bytes.bin
 
+# an audio track held in a file of its own (a tone the main files do not have)
+ff -f lavfi -i "sine=frequency=660:sample_rate=48000:duration=5" -c:a aac -b:a 96k "external_660.m4a"
+
+# a steady stereo tone for tempo checks
+ff -f lavfi -i "sine=frequency=500:sample_rate=44100:duration=6" -ac 2 -c:a pcm_s16le "tone_500_stereo.wav"
+
 touch .complete

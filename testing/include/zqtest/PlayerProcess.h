@@ -1,0 +1,48 @@
+#pragma once
+// Starting the real player program as a user would, with private XDG folders, and watching it
+// through its day's log file.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zqtest {
+
+// A private home for one run: cache, config, data and runtime folders under /tmp.
+class PlayerSandbox {
+ public:
+  PlayerSandbox();
+  ~PlayerSandbox();
+  PlayerSandbox(const PlayerSandbox&) = delete;
+  PlayerSandbox& operator=(const PlayerSandbox&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  // Writes the defaults file the player reads at start.
+  void writeDefaults(const std::string& json) const;
+  // Today's log file of the player inside the sandbox.
+  std::filesystem::path logFile() const;
+  std::string log() const;
+  bool logHas(const std::string& text) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+// Forks and execs build/bin/QuorvelPlayerForMac (ZQ_BIN_DIR from the environment) inside the
+// sandbox, with the X display the test runs under. Extra variables are set in the child.
+pid_t startPlayer(const PlayerSandbox& box, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& extraEnv = {});
+
+// Polls the condition every 50 ms for up to a minute (a loaded machine may be slow to start Qt).
+bool waitFor(const std::function<bool()>& condition);
+// Waits for the child to exit; false if it is still running after the wait.
+bool waitExit(pid_t pid, int* status);
+// Saves the X screen as a PNG through ffmpeg's x11grab; false when it could not.
+bool saveScreen(const std::string& path, const std::string& size = "1600x1000");
+
+std::string readFile(const std::filesystem::path& path);
+
+}  // namespace zqtest

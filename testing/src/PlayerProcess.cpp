@@ -1,0 +1,103 @@
+#include "zqtest/PlayerProcess.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace zqtest {
+namespace {
+constexpr const char* kBundle = "org.quorvel.QuorvelPlayerForMac";
+}
+
+PlayerSandbox::PlayerSandbox() {
+  char folder[] = "/tmp/zq-player-XXXXXX";
+  root_ = ::mkdtemp(folder);
+  for (const char* d : {"cache", "config", "data", "runtime"}) fs::create_directories(root_ / d);
+  fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+}
+
+PlayerSandbox::~PlayerSandbox() {
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+void PlayerSandbox::writeDefaults(const std::string& json) const {
+  fs::create_directories(root_ / "config" / kBundle);
+  std::ofstream(root_ / "config" / kBundle / (std::string(kBundle) + ".json")) << json;
+}
+
+fs::path PlayerSandbox::logFile() const {
+  std::time_t now = std::time(nullptr);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y%m%d", std::localtime(&now));
+  return root_ / "cache" / kBundle / "log" / (std::string(kBundle) + "_" + day + ".log");
+}
+
+std::string PlayerSandbox::log() const { return readFile(logFile()); }
+
+bool PlayerSandbox::logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+
+pid_t startPlayer(const PlayerSandbox& box, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& extraEnv) {
+  const char* binDir = ::getenv("ZQ_BIN_DIR");
+  std::string exe = std::string(binDir ? binDir : ".") + "/QuorvelPlayerForMac";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("XDG_CACHE_HOME", (box.root() / "cache").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (box.root() / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (box.root() / "data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (box.root() / "runtime").c_str(), 1);
+    ::unsetenv("QT_QPA_PLATFORM");
+    for (const auto& [name, value] : extraEnv) ::setenv(name.c_str(), value.c_str(), 1);
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{exe.data()};
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+bool waitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 1200; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+bool waitExit(pid_t pid, int* status) {
+  return waitFor([&] { return ::waitpid(pid, status, WNOHANG) == pid; });
+}
+
+bool saveScreen(const std::string& path, const std::string& size) {
+  const char* display = ::getenv("DISPLAY");
+  if (!display) return false;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execlp("ffmpeg", "ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", size.c_str(), "-i",
+             display, "-frames:v", "1", path.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace zqtest
