@@ -9,6 +9,8 @@ function(zq_add_gtest name)
   cmake_parse_arguments(T "XVFB;DBUS;MEDIA" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # The header-only test helpers (zqtest/TempDir.h) are at hand in every test.
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testing/include)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     ZQ_TEST_MEDIA_DIR="${ZQ_TEST_MEDIA_DIR}"

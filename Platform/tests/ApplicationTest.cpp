@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "Platform/tests/ChildProcess.h"
-#include "Platform/tests/TempDir.h"
+#include "zqtest/TempDir.h"
 
 using zq::platform::test::ChildProcess;
-using zq::platform::test::TempDir;
+using zqtest::TempDir;
 
 namespace {
 

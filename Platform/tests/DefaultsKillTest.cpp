@@ -13,7 +13,7 @@
 
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/tests/DefaultsWriterRecord.h"
-#include "Platform/tests/TempDir.h"
+#include "zqtest/TempDir.h"
 
 using namespace zq::platform;
 
@@ -70,7 +70,7 @@ class Writer {
 }  // namespace
 
 TEST(DefaultsKill, FileAlwaysHoldsACompleteRecordAfterSigkill) {
-  test::TempDir dir;
+  zqtest::TempDir dir;
   const auto file = dir / "store.json";
   std::int64_t acknowledged = 3;
   {

@@ -6,10 +6,10 @@
 
 #include "Platform/Defaults/UserDefaults.h"
 #include "Platform/Device/DeviceId.h"
-#include "Platform/tests/TempDir.h"
+#include "zqtest/TempDir.h"
 
 using namespace zq::platform;
-using zq::platform::test::TempDir;
+using zqtest::TempDir;
 
 namespace {
 

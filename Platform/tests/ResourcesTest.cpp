@@ -5,10 +5,10 @@
 
 #include "Platform/Resources/LocalizedStrings.h"
 #include "Platform/Resources/ResourceLookup.h"
-#include "Platform/tests/TempDir.h"
+#include "zqtest/TempDir.h"
 
 using namespace zq::platform;
-using zq::platform::test::TempDir;
+using zqtest::TempDir;
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "Platform/Defaults/UserDefaults.h"
-#include "Platform/tests/TempDir.h"
+#include "zqtest/TempDir.h"
 
 using namespace zq::platform;
-using zq::platform::test::TempDir;
+using zqtest::TempDir;
 
 namespace {
 

@@ -15,36 +15,9 @@
 #include <string>
 
 #include "Business/Preference/Store/ZQPreference.h"
+#include "zqtest/TempDir.h"
 
-class PreferenceTempDir {
- public:
-  PreferenceTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zqpref-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~PreferenceTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  PreferenceTempDir(const PreferenceTempDir&) = delete;
-  PreferenceTempDir& operator=(const PreferenceTempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-  std::string write(const std::string& relative, const std::string& contents) const {
-    const std::filesystem::path file = std::filesystem::path(path_) / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << contents;
-    return file.string();
-  }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  std::string path_;
-};
+using PreferenceTempDir = zqtest::TempDir;
 
 inline QApplication& preferenceTestApp() {
   static int argc = 1;

@@ -49,7 +49,7 @@ class ModuleTest : public PreferenceStoreTest {
     ::chmod(script.c_str(), 0755);
     const char* path = std::getenv("PATH");
     oldPath = path ? path : "";
-    ::setenv("PATH", (dir / "bin:" + oldPath).c_str(), 1);
+    ::setenv("PATH", (dir.str() + "/bin:" + oldPath).c_str(), 1);
   }
   void TearDown() override {
     ::setenv("PATH", oldPath.c_str(), 1);

@@ -10,7 +10,9 @@
 
 #include "Foundation/Util/Log/ZQDailyLogFile.h"
 #include "Foundation/Util/Log/ZQLogQueue.h"
-#include "TempDir.h"
+#include "zqtest/TempDir.h"
+
+using zqtest::TempDir;
 
 namespace fs = std::filesystem;
 using std::chrono::seconds;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Foundation/Util/FileManager/ZQFileManager.h"
-#include "TempDir.h"
+#include "zqtest/TempDir.h"
+
+using zqtest::TempDir;
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,9 @@
 #include "Foundation/Util/FileManager/ZQFileManager.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Foundation/Util/Log/ZQLogQueue.h"
-#include "TempDir.h"
+#include "zqtest/TempDir.h"
+
+using zqtest::TempDir;
 
 namespace {
 

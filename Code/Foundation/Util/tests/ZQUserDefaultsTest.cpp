@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Foundation/Util/UserDefaults/ZQUserDefaults.h"
-#include "TempDir.h"
+#include "zqtest/TempDir.h"
+
+using zqtest::TempDir;
 
 using zq::platform::DefaultsBytes;
 using zq::platform::DefaultsDate;
