@@ -1,5 +1,6 @@
 #include "App/ZQClassList.h"
 
+#include "Business/Player/Boxes/InputHub/ZQPlayerHardwareBox.h"
 #include "Business/Player/Boxes/RightSideContainer/ZQPlayerRightSideContainerBox.h"
 #include "Business/Player/Module/ZQPlayerAppDelegate.h"
 #include "Business/Preference/Module/ZQPreferenceAppDelegate.h"
@@ -12,5 +13,6 @@ void ZQRegisterApplicationClasses() {
   // Modules and boxes enter here as they are built; a name missing here is skipped at lookup.
   ZQClassRegistry::registerClass<ZQPlayerAppDelegate>("ZQPlayerAppDelegate");
   ZQClassRegistry::registerClass<ZQPreferenceAppDelegate>("ZQPreferenceAppDelegate");
+  ZQClassRegistry::registerClass<ZQPlayerHardwareBox>("ZQPlayerHardwareBox");
   ZQClassRegistry::registerClass<ZQPlayerRightSideContainerBox>("ZQPlayerRightSideContainerBox");
 }
