@@ -1,6 +1,7 @@
 #include "App/ZQClassList.h"
 
 #include "Business/Player/Boxes/InputHub/ZQPlayerHardwareBox.h"
+#include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 #include "Business/Player/Boxes/RightSideContainer/ZQPlayerRightSideContainerBox.h"
 #include "Business/Player/Module/ZQPlayerAppDelegate.h"
 #include "Business/Preference/Module/ZQPreferenceAppDelegate.h"
@@ -14,5 +15,6 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerAppDelegate>("ZQPlayerAppDelegate");
   ZQClassRegistry::registerClass<ZQPreferenceAppDelegate>("ZQPreferenceAppDelegate");
   ZQClassRegistry::registerClass<ZQPlayerHardwareBox>("ZQPlayerHardwareBox");
+  ZQClassRegistry::registerClass<ZQPlayerEngineBox>("ZQPlayerEngineBox");
   ZQClassRegistry::registerClass<ZQPlayerRightSideContainerBox>("ZQPlayerRightSideContainerBox");
 }

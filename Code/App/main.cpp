@@ -8,6 +8,7 @@
 #include "Platform/Application/Application.h"
 
 int main(int argc, char** argv) {
+  setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);  // the render system borrows the canvas's EGL context
   auto& app = zq::platform::Application::create(argc, argv);
   ZQRegisterApplicationClasses();
   static std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();

@@ -1,18 +1,87 @@
-// Aspect-fit geometry, the render view slot and the frame's drawing.
+// Aspect-fit geometry, the render view slot, the engine's render view and the frame's drawing.
 #include "Business/Player/UIManager/ZQPlayerCanvasView.h"
 
+#include <atomic>
 #include <cmath>
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QSurfaceFormat>
 #include <QResizeEvent>
 
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
+#include "Corvex/CXRenderView.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+// The engine reaches the canvas only through this object: size and framebuffer are copied on
+// the main thread so that any thread may read them, and redraw requests are posted to the main
+// queue, at most one waiting at a time.
+class ZQPlayerCanvasView::RenderView : public Corvex::CXRenderView,
+                                       public std::enable_shared_from_this<ZQPlayerCanvasView::RenderView> {
+ public:
+  explicit RenderView(ZQPlayerCanvasView* canvas) : canvas_(canvas) {}
+
+  // Main thread: the canvas is going away.
+  void detach() { canvas_ = nullptr; }
+
+  bool makeCurrent() override {
+    if (!canvas_ || !canvas_->context()) return false;
+    canvas_->makeCurrent();
+    return canvas_->context()->isValid();
+  }
+  void doneCurrent() override {
+    if (canvas_) canvas_->doneCurrent();
+  }
+  Corvex::CXPixelSize sizeInPixels() const override { return {width_.load(), height_.load()}; }
+  unsigned int framebufferObject() const override { return framebuffer_.load(); }
+
+  void requestRedraw() override {
+    if (redrawPending_.exchange(true)) return;
+    std::weak_ptr<RenderView> weak = weak_from_this();
+    zq::platform::DispatchQueue::main()->async([weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->redrawPending_ = false;
+      if (self->canvas_) self->canvas_->update();
+    });
+  }
+
+  void setPixelSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+  void setFramebuffer(unsigned int framebuffer) { framebuffer_ = framebuffer; }
+
+ private:
+  QPointer<ZQPlayerCanvasView> canvas_;
+  std::atomic<int> width_{0};
+  std::atomic<int> height_{0};
+  std::atomic<unsigned int> framebuffer_{0};
+  std::atomic<bool> redrawPending_{false};
+};
 
 ZQPlayerCanvasView::ZQPlayerCanvasView(QWidget* parent) : QOpenGLWidget(parent) {
+  // The render system draws with the 3.2 core profile into the context it borrows.
+  QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+  format.setVersion(3, 2);
+  format.setProfile(QSurfaceFormat::CoreProfile);
+  setFormat(format);
   // Hidden until the engine box paints it: an OpenGL surface cannot let the backdrop through.
   setVisible(false);
+}
+
+ZQPlayerCanvasView::~ZQPlayerCanvasView() {
+  if (renderView_) renderView_->detach();
+}
+
+std::shared_ptr<Corvex::CXRenderView> ZQPlayerCanvasView::renderView() {
+  if (!renderView_) {
+    renderView_ = std::make_shared<RenderView>(this);
+    const qreal scale = devicePixelRatioF();
+    renderView_->setPixelSize(int(width() * scale), int(height() * scale));
+  }
+  return renderView_;
 }
 
 QRectF ZQPlayerCanvasView::aspectFitRect(double aspect, const QSizeF& bounds) {
@@ -60,6 +129,10 @@ void ZQPlayerCanvasView::setBackgroundColor(const QColor& color) {
 
 void ZQPlayerCanvasView::resizeEvent(QResizeEvent* event) {
   QOpenGLWidget::resizeEvent(event);
+  if (renderView_) {
+    const qreal scale = devicePixelRatioF();
+    renderView_->setPixelSize(int(width() * scale), int(height() * scale));
+  }
   updateVideoConstraints();
   layoutRenderArea();
 }
@@ -80,4 +153,7 @@ void ZQPlayerCanvasView::drawFrame() {
   gl->glClearColor(backgroundColor_.redF(), backgroundColor_.greenF(), backgroundColor_.blueF(),
                    backgroundColor_.alphaF());
   gl->glClear(GL_COLOR_BUFFER_BIT);
+  if (!renderView_) return;
+  renderView_->setFramebuffer(defaultFramebufferObject());
+  renderView_->draw();
 }

@@ -2,7 +2,9 @@
 // The video layer: the OpenGL surface the engine draws into. The video occupies the largest
 // rectangle of its aspect ratio that fits, centred; the canvas stays hidden (the backdrop shows)
 // until the engine box gives it a background colour. A render view handed to addSubview is kept
-// in that rectangle too; the canvas owns it and holds at most one.
+// in that rectangle too; the canvas owns it and holds at most one. The canvas is also the
+// engine's render view: the engine draws its frame inside the canvas's paint.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,12 +12,20 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 
+namespace Corvex {
+class CXRenderView;
+}
+
 class ZQPlayerCanvasView : public QOpenGLWidget {
   Q_OBJECT
  public:
   static constexpr double kDefaultVideoAspect = 16.0 / 9.0;
 
   explicit ZQPlayerCanvasView(QWidget* parent = nullptr);
+  ~ZQPlayerCanvasView() override;
+
+  // What the engine draws through; it outlives the canvas harmlessly (then it draws nothing).
+  std::shared_ptr<Corvex::CXRenderView> renderView();
 
   std::optional<std::string> id;
   // Width over height of the video; takes effect at the next updateVideoConstraints().
@@ -54,4 +64,6 @@ class ZQPlayerCanvasView : public QOpenGLWidget {
   QRectF videoRect_;
   QPointer<QWidget> subview_;
   QColor backgroundColor_ = Qt::transparent;
+  class RenderView;
+  std::shared_ptr<RenderView> renderView_;
 };

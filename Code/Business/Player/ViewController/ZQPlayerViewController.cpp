@@ -12,6 +12,7 @@
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Player/ViewController/ZQPlayerEngineServices.h"
 #include "Business/Player/WindowController/ZQPlayerWindowInterface.h"
+#include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
 #include "Business/Protocols/ZQPlayerOpenFileBoxInterface.h"
 #include "Foundation/UIKit/Scene/ZQSceneCoder.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
@@ -103,8 +104,14 @@ void ZQPlayerViewController::openFile(const std::string& fileName) {
   qInfo("[OpenFile] function check: openFile(fileName:) in %s fileName: %s", className().c_str(), fileName.c_str());
   if (!boxManager_) return;
   auto boxes = ZQDelegateManager::delegates<ZQPlayerOpenFileBoxInterface>(boxManager_->id());
-  if (!boxes) return;
-  for (const auto& box : *boxes) box->openFiles({fileName});
+  if (boxes && !boxes->empty()) {
+    for (const auto& box : *boxes) box->openFiles({fileName});
+    return;
+  }
+  // A window without an open-file box still plays the file: its engine box opens it directly.
+  auto engines = ZQDelegateManager::delegates<ZQPlayerEngineBoxInterface>(boxManager_->id());
+  if (!engines) return;
+  for (const auto& engine : *engines) engine->playPath(fileName, true);
 }
 
 void ZQPlayerViewController::boxesWillTerminate() {

@@ -12,7 +12,7 @@
 #include <QUrl>
 
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
-#include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
+#include "Business/Player/tests/ZQEngineBoxInterfaceStub.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "PlayerTestSupport.h"
 
@@ -72,7 +72,7 @@ TEST(PlayerUIManagerGeometry, BackdropPictureHangsBelowTheBottomAtItsAspect) {
   }
 }
 
-class RecordingEngine : public ZQPlayerEngineBoxInterface {
+class RecordingEngine : public ZQEngineBoxInterfaceStub {
  public:
   void resize(double width, double height) override { sizes.emplace_back(width, height); }
   std::vector<QSizeF> sizes;

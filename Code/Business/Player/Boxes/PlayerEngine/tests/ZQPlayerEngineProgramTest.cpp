@@ -1,0 +1,86 @@
+// The whole program under the test's X server: a file given on the command line plays in the
+// first window's canvas (a screenshot after one second shows the clip's colour, not black) and
+// its sound reaches SDL2's disk driver; a missing file ends in the failure's stop.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <QColor>
+#include <QImage>
+
+#include "zqtest/PlayerProcess.h"
+
+namespace {
+
+using zqtest::PlayerSandbox;
+
+// A red picture with a 440 Hz tone, made by the ffmpeg command line.
+std::filesystem::path makeClip(const PlayerSandbox& box) {
+  const auto clip = box.root() / "red-tone.mp4";
+  const std::string command =
+      "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=red:s=320x240:r=25:d=6 "
+      "-f lavfi -i sine=frequency=440:duration=6 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest '" +
+      clip.string() + "'";
+  return std::system(command.c_str()) == 0 ? clip : std::filesystem::path();
+}
+
+// Share of non-zero bytes: silence from the disk driver is all zeros.
+double nonZeroShare(const std::string& bytes) {
+  if (bytes.empty()) return 0;
+  size_t nonZero = 0;
+  for (char c : bytes) nonZero += c != 0;
+  return double(nonZero) / double(bytes.size());
+}
+
+void endPlayer(pid_t player) {
+  ::kill(player, SIGTERM);
+  int status = 0;
+  zqtest::waitExit(player, &status);
+}
+
+}  // namespace
+
+TEST(EngineProgram, AFileOnTheCommandLinePlaysInTheCanvasWithSound) {
+  PlayerSandbox box;
+  const auto clip = makeClip(box);
+  ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+  const auto sound = box.root() / "sound.raw";
+  pid_t player = zqtest::startPlayer(box, {clip.string()},
+                                     {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound.string()}});
+  ASSERT_GT(player, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto shot = box.root() / "screen.png";
+  ASSERT_TRUE(zqtest::saveScreen(shot.string()));
+  if (const char* keep = ::getenv("ZQ_ENGINE_SCREENSHOT"); keep && *keep) std::filesystem::copy_file(
+      shot, keep, std::filesystem::copy_options::overwrite_existing);
+
+  // The window opens centred on the 1600 x 1000 screen; its centre is the video's centre.
+  QImage screen(QString::fromStdString(shot.string()));
+  ASSERT_FALSE(screen.isNull());
+  const QColor centre = screen.pixelColor(screen.width() / 2, screen.height() / 2 + 40);
+  EXPECT_GT(centre.red(), 200) << "the clip's red is on screen";
+  EXPECT_LT(centre.green(), 60);
+  EXPECT_LT(centre.blue(), 60);
+
+  EXPECT_TRUE(zqtest::waitFor([&] { return nonZeroShare(zqtest::readFile(sound)) > 0.1; }))
+      << "the tone reached the audio device";
+  endPlayer(player);
+  EXPECT_FALSE(box.logHas("[EngineBox]onPlayFailed")) << box.log();
+}
+
+TEST(EngineProgram, AMissingFileEndsInTheFailuresStop) {
+  PlayerSandbox box;
+  const auto missing = box.root() / "not-there.mp4";
+  pid_t player = zqtest::startPlayer(box, {missing.string()}, {{"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_GT(player, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onPlayFailed"); })) << box.log();
+  EXPECT_TRUE(box.logHas("[EngineBox]call player stop"));
+  EXPECT_FALSE(box.logHas("[EngineBox]onVideoHeader"));
+  endPlayer(player);
+}
