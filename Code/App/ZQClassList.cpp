@@ -1,6 +1,9 @@
 #include "App/ZQClassList.h"
 
+#include "Business/Player/Boxes/ControlBar/ZQPlayerControlBox.h"
+#include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
 #include "Business/Player/Boxes/InputHub/ZQPlayerHardwareBox.h"
+#include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 #include "Business/Player/Boxes/RightSideContainer/ZQPlayerRightSideContainerBox.h"
 #include "Business/Player/Module/ZQPlayerAppDelegate.h"
@@ -17,4 +20,7 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerHardwareBox>("ZQPlayerHardwareBox");
   ZQClassRegistry::registerClass<ZQPlayerEngineBox>("ZQPlayerEngineBox");
   ZQClassRegistry::registerClass<ZQPlayerRightSideContainerBox>("ZQPlayerRightSideContainerBox");
+  ZQClassRegistry::registerClass<ZQPlayerControlBox>("ZQPlayerControlBox");
+  ZQClassRegistry::registerClass<ZQPlayerControlViewBox>("ZQPlayerControlViewBox");
+  ZQClassRegistry::registerClass<ZQPlayerOpenFileBox>("ZQPlayerOpenFileBox");
 }

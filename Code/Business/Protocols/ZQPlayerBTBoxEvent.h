@@ -8,4 +8,7 @@ class ZQPlayerBTBoxEvent {
 
   // The shared task list changed; isEmpty tells whether it holds no task now.
   virtual void onDownloadListChangeWithIsEmpty(bool isEmpty) {}
+  // Around the fetch of a magnet link's metadata.
+  virtual void onMagnetParseStart() {}
+  virtual void onMagnetParseEnd() {}
 };

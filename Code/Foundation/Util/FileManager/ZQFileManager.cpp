@@ -146,7 +146,7 @@ std::int64_t ZQFileManager::fileSize(const std::optional<std::string>& path) {
 std::vector<std::string> ZQFileManager::allFiles(const std::optional<std::vector<std::string>>& paths,
                                                  const std::optional<std::vector<std::string>>& extensions,
                                                  bool includeHidden, bool topLevelOnly,
-                                                 std::optional<int> limit) {
+                                                 std::optional<int> limit, bool stopTreeAtLimit) {
   std::vector<std::string> result;
   if (!paths || paths->empty()) return result;
 
@@ -213,6 +213,7 @@ std::vector<std::string> ZQFileManager::allFiles(const std::optional<std::vector
     if (ec) continue;
     for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
       if (ec) break;
+      if (stopTreeAtLimit && limited && result.size() >= static_cast<std::size_t>(*limit)) break;
       const std::string candidate = given + "/" + it->path().lexically_relative(root).string();
       if (qualifies(candidate, true)) result.push_back(candidate);
     }

@@ -39,8 +39,10 @@ class ZQFileManager {
   // Files below the given paths, filtered by extension (none: all; empty list: nothing) and
   // hidden-ness, optionally only the top level (then capped by limit per the browser order),
   // and finally sorted by plain byte order. Directory symbolic links are never descended into.
+  // A tree walk ignores the limit unless stopTreeAtLimit asks it to end there (in walk order),
+  // so that a scan of a huge folder costs no more than the cap.
   static std::vector<std::string> allFiles(const std::optional<std::vector<std::string>>& paths,
                                            const std::optional<std::vector<std::string>>& extensions,
                                            bool includeHidden, bool topLevelOnly,
-                                           std::optional<int> limit);
+                                           std::optional<int> limit, bool stopTreeAtLimit = false);
 };

@@ -181,4 +181,19 @@ TEST(FileManagerLimit, TopLevelKeepsTheFirstNamesInBrowserOrder) {
   EXPECT_EQ(ZQFileManager::allFiles(dirs, std::vector<std::string>{"mp4"}, false, true, 0).size(), 200u);
 }
 
+TEST(FileManagerLimit, ATreeWalkAskedToStopEndsAtTheCap) {
+  TempDir root;
+  for (int i = 1; i <= 40; ++i) root.write("tree/a/clip" + std::to_string(i) + ".mp4");
+  for (int i = 1; i <= 40; ++i) root.write("tree/b/c/clip" + std::to_string(i) + ".mkv");
+  root.write("tree/notes.txt");
+  const std::vector<std::string> dirs{root / "tree"};
+  const std::vector<std::string> media{"mp4", "mkv"};
+  const auto capped = ZQFileManager::allFiles(dirs, media, false, false, 25, true);
+  ASSERT_EQ(capped.size(), 25u);
+  EXPECT_TRUE(std::is_sorted(capped.begin(), capped.end()));
+  for (const auto& path : capped) EXPECT_EQ(path.find("notes.txt"), std::string::npos);
+  EXPECT_EQ(ZQFileManager::allFiles(dirs, media, false, false, 25).size(), 80u);
+  EXPECT_EQ(ZQFileManager::allFiles(dirs, media, false, false, std::nullopt, true).size(), 80u);
+}
+
 }  // namespace

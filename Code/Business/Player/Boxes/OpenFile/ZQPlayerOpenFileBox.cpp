@@ -1,0 +1,144 @@
+// The open-file box: bus roles, the file panel, drops, and the engine's news for the surface.
+#include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
+
+#include <QFileDialog>
+#include <QMimeData>
+#include <filesystem>
+
+#include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
+#include "Business/Player/UIManager/ZQPlayerUIManager.h"
+#include "Business/Protocols/ZQPlayerControlBoxInterface.h"
+#include "Foundation/UIKit/Alert/ZQAlert.h"
+#include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+
+namespace {
+
+// Network addresses a drop may carry; anything else dropped (other schemes, files on other
+// hosts) is left out.
+bool isDroppableAddress(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
+}  // namespace
+
+ZQPlayerOpenFileBox::ZQPlayerOpenFileBox() = default;
+
+ZQPlayerOpenFileBox::~ZQPlayerOpenFileBox() {
+  if (timer_) timer_->deleteLater();
+  // A surface that never reached the controls layer has no parent to free it.
+  if (openFileView_ && !openFileView_->parent()) delete openFileView_.data();
+}
+
+void ZQPlayerOpenFileBox::init(const ZQPlayerBoxParameters& parameters) {
+  ZQPlayerBaseBox::init(parameters);
+  if (boxManager()) {
+    registerRole<ZQPlayerOpenFileBoxInterface>();
+    registerRole<ZQPlayerEngineBoxEvent>();
+    registerRole<ZQPlayerWindowEvent>();
+    registerRole<ZQPlayerBTBoxEvent>();
+  }
+  // The file-location notification and the default-player registration come with the
+  // notification hub and the registration utility.
+}
+
+void ZQPlayerOpenFileBox::boxLoadView() {
+  auto ui = UIManager();
+  if (ui && ui->flipLayout) {
+    ui->flipLayout->delegate = std::dynamic_pointer_cast<ZQPlayerFilpLayoutViewDelegate>(shared_from_this());
+  }
+  QWidget* surface = openFileView();
+  surface->setParent(nullptr);
+  if (ui && ui->attachLayout) {
+    surface->setParent(ui->attachLayout);
+    layoutSurface();
+    surface->show();
+  }
+}
+
+std::function<void(const QString&)>& ZQPlayerOpenFileBox::alertPresenter() {
+  static std::function<void(const QString&)> presenter = [](const QString& message) {
+    ZQAlert::show(std::nullopt, message, ZQAlertStyle::critical);
+  };
+  return presenter;
+}
+
+void ZQPlayerOpenFileBox::showOpenPanel() {
+  QFileDialog panel;
+  panel.setWindowTitle(ZQUIKitStyle::localized("boxes.openfile.select", "boxes.openfile.select"));
+  panel.setFileMode(QFileDialog::ExistingFiles);
+  // The desktop's own dialog cannot take folders and files together; Qt's own can.
+  panel.setOption(QFileDialog::DontUseNativeDialog, true);
+  panel.setOption(QFileDialog::ReadOnly, false);
+  if (panel.exec() != QDialog::Accepted) return;
+  std::vector<std::string> chosen;
+  for (const QUrl& url : panel.selectedUrls()) {
+    chosen.push_back((url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString());
+  }
+  if (!chosen.empty()) openFiles(chosen);
+}
+
+void ZQPlayerOpenFileBox::openFile(const std::string& fileName) {
+  if (fileName.empty()) return;
+  qInfo("[OpenFile] function check: openFile(fileName:) in %s fileName: %s",
+        ZQClassRegistry::qualifiedName(className()).c_str(), fileName.c_str());
+  auto manager = boxManager();
+  if (!manager) return;
+  ZQDelegateManager::notify<ZQPlayerControlBoxInterface>(
+      manager->id(), [&](ZQPlayerControlBoxInterface& facade) { facade.play(fileName, true); });
+}
+
+bool ZQPlayerOpenFileBox::isDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::path(path), error);
+}
+
+std::vector<std::string> ZQPlayerOpenFileBox::droppedPaths(const QMimeData& data) {
+  std::vector<std::string> paths;
+  if (!data.hasUrls()) return paths;
+  for (const QUrl& url : data.urls()) {
+    if (url.isLocalFile()) {
+      // Only files of this machine: a file address naming another host is not opened.
+      if (!url.host().isEmpty() && url.host() != "localhost") continue;
+      const QString path = url.toLocalFile();
+      if (!path.isEmpty()) paths.push_back(path.toStdString());
+    } else if (isDroppableAddress(url)) {
+      paths.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+    }
+  }
+  return paths;
+}
+
+int ZQPlayerOpenFileBox::draggingEntered(const QMimeData& data) {
+  return droppedPaths(data).empty() ? kDragOperationNone : kDragOperationCopy;
+}
+
+bool ZQPlayerOpenFileBox::performDragOperation(const QMimeData& data) { return handleDrop(data); }
+
+bool ZQPlayerOpenFileBox::handleDrop(const QMimeData& data) {
+  const auto paths = droppedPaths(data);
+  if (paths.empty()) return false;
+  openFiles(paths);
+  return true;
+}
+
+void ZQPlayerOpenFileBox::onPlayerSourceWillChanged() {
+  if (openFileView_) openFileView_->hide();
+}
+
+void ZQPlayerOpenFileBox::onVideoHeaderDidOccured(const Corvex::CXVideoHeader& header) { videoHeader_ = header; }
+
+void ZQPlayerOpenFileBox::onPlayerDidStopWithFail(bool) {
+  if (openFileView_ && openFileView_->parent()) openFileView_->show();
+}
+
+std::string ZQPlayerOpenFileBox::videoSizeText() const {
+  if (!videoHeader_) return "";
+  return std::to_string(videoHeader_->width) + " x " + std::to_string(videoHeader_->height);
+}
+
+bool ZQPlayerOpenFileBox::isLocalOrTorrentURL(const std::optional<QUrl>& url) {
+  if (!url) return false;
+  if (url->isLocalFile()) return true;
+  return url->toString().startsWith("torrent");
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The open-file box of a player window: everything opened in the window (the file panel, the
+// Open menu, the command line, a drop, the address field) passes through it. It lists folders
+// and the folder of a single chosen medium off the main thread, sorts out media, subtitles and
+// torrents, then plays one medium, hands several to the playlist, loads or announces subtitles,
+// opens torrents, and reports when nothing usable was found. It also owns the open surface of
+// an empty window with its address field.
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Business/Player/Boxes/Base/ZQPlayerBaseBox.h"
+#include "Business/Player/UIManager/ZQPlayerFilpLayoutViewDelegate.h"
+#include "Business/Player/WindowController/ZQPlayerWindowEvent.h"
+#include "Business/Protocols/ZQPlayerBTBoxEvent.h"
+#include "Business/Protocols/ZQPlayerEngineBoxEvent.h"
+#include "Business/Protocols/ZQPlayerOpenFileBoxInterface.h"
+#include "Corvex/CXTypes.h"
+
+#include "Foundation/UIKit/Button/ZQButton.h"
+#include "Foundation/UIKit/Label/ZQLabel.h"
+#include "Foundation/UIKit/TextField/ZQTextField.h"
+
+class QMimeData;
+
+class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
+                            public ZQPlayerOpenFileBoxInterface,
+                            public ZQPlayerFilpLayoutViewDelegate,
+                            public ZQPlayerEngineBoxEvent,
+                            public ZQPlayerWindowEvent,
+                            public ZQPlayerBTBoxEvent {
+ public:
+  static constexpr qint64 kProgressTag = 3000000111;
+  static constexpr double kProgressSize = 32;
+  static constexpr int kMaxFolderFiles = 150;
+  static constexpr std::size_t kMaxTorrentFiles = 10;
+  static constexpr int kSubtitleDelayMs = 1000;
+  static constexpr const char* kEnableInPrivateKey = "enableInPrivateKey";
+
+  ZQPlayerOpenFileBox();
+  ~ZQPlayerOpenFileBox() override;
+  std::string className() const override { return "ZQPlayerOpenFileBox"; }
+  void init(const ZQPlayerBoxParameters& parameters) override;
+  void boxLoadView() override;
+
+  // ZQPlayerOpenFileBoxInterface
+  void showOpenPanel() override;
+  void openFiles(const std::vector<std::string>& files) override;
+  void openFile(const std::string& fileName) override;
+  bool isDirectory(const std::string& path) override;
+
+  // ZQPlayerFilpLayoutViewDelegate: local files and network addresses only.
+  int draggingEntered(const QMimeData& data) override;
+  bool performDragOperation(const QMimeData& data) override;
+  bool handleDrop(const QMimeData& data);
+  // The paths and addresses of a drop that the window takes; the rest is left out.
+  static std::vector<std::string> droppedPaths(const QMimeData& data);
+
+  // ZQPlayerEngineBoxEvent
+  void onPlayerSourceWillChanged() override;
+  void onVideoHeaderDidOccured(const Corvex::CXVideoHeader& header) override;
+  void onPlayerDidStopWithFail(bool fail) override;
+  // ZQPlayerWindowEvent
+  void playerWindowSwitchMiniMode(bool isMiniMode) override;
+  // ZQPlayerBTBoxEvent
+  void onMagnetParseStart() override;
+  void onMagnetParseEnd() override;
+
+  // --- The pipeline, as pure steps ---
+  struct Resolved {
+    std::vector<std::string> paths;
+    bool singleMedium = false;
+  };
+  // The listing of what was opened: folders (one level for a single chosen medium's folder),
+  // Blu-ray streams collapsed to their disc folder, ".ts" segments dropped beside a playlist.
+  static Resolved resolvePaths(const std::vector<std::string>& paths);
+  struct Classified {
+    std::vector<std::string> media;
+    std::vector<std::string> subtitles;
+    std::vector<std::string> torrents;
+  };
+  static Classified classifyPaths(const std::vector<std::string>& paths);
+
+  // The error alert; replaceable so that a test can read it instead of a modal window.
+  static std::function<void(const QString& message)>& alertPresenter();
+
+  // --- The open surface ---
+  QWidget* openFileView();
+  ZQTextField* openResourceUrlTF() const { return openResourceUrlTF_; }
+  ZQButton* clickPlayBtn() const { return clickPlayBtn_; }
+  ZQLabel* clickPlayText() const { return clickPlayText_; }
+  bool lastClickedMagnet() const { return lastClickedMagnet_; }
+  std::optional<Corvex::CXVideoHeader> videoHeader() const { return videoHeader_; }
+  // "<width> x <height>" of the last video header; "" before any.
+  std::string videoSizeText() const;
+  static bool isLocalOrTorrentURL(const std::optional<QUrl>& url);
+  // The address field was edited / the play button beside it was pressed.
+  void controlTextDidChange();
+  void openRemoteUrl();
+  void updateParsingDots();
+
+ private:
+  void mainStage(const std::shared_ptr<bool>& handled, const Classified& lists,
+                 const std::vector<std::string>& opened, qint64 t0, qint64 t1, qint64 t2);
+  void playlistStep(const std::vector<std::string>& media, const std::vector<std::string>& opened);
+  bool subtitleStep(const std::vector<std::string>& subtitles, std::size_t mediaCount);
+  void forceOpenSubtitles(const std::vector<std::string>& subtitles);
+  bool engineIsRunning() const;
+  void buildSurface();
+  void layoutSurface();
+
+  std::optional<Corvex::CXVideoHeader> videoHeader_;
+  std::optional<QUrl> currentDirUrl_;
+  QPointer<QTimer> timer_;
+  bool lastClickedMagnet_ = false;
+  QPointer<QWidget> openFileView_;
+  QPointer<QPushButton> openFileButton_;
+  QPointer<QLabel> topImage_;
+  QPointer<ZQTextField> openResourceUrlTF_;
+  QPointer<ZQButton> openResourceTFBg_;
+  QPointer<ZQButton> clickPlayBtn_;
+  QPointer<ZQLabel> clickPlayText_;
+};

@@ -1,0 +1,260 @@
+// From opened paths to playback: resolving folders, sorting out kinds, and the main-thread
+// steps that play, list, load subtitles and open torrents.
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <filesystem>
+
+#include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
+#include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
+#include "Business/Player/UIManager/ZQPlayerUIManager.h"
+#include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Protocols/ZQPlayerBTBoxInterface.h"
+#include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
+#include "Business/Protocols/ZQPlayerNoticeBoxInterface.h"
+#include "Business/Protocols/ZQPlayerPlayListBoxInterface.h"
+#include "Business/Protocols/ZQPlayerSubTitleBoxInterface.h"
+#include "Foundation/UIKit/Progress/ProgressView.h"
+#include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+#include "Foundation/Util/FileManager/ZQFileManager.h"
+#include "Foundation/Util/FileTypes/ZQSupportFileUtil.h"
+#include "Foundation/Util/Log/ZQLog.h"
+#include "Platform/Dispatch/DispatchQueue.h"
+
+namespace {
+
+constexpr const char* kBDMVStream = "/BDMV/STREAM/";
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool existingDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(std::filesystem::path(path), error);
+}
+
+std::vector<std::string> wantedExtensions() {
+  std::vector<std::string> wanted = ZQSupportFileUtil::mediaExtensions();
+  for (const auto* list : {&ZQSupportFileUtil::subtitleExtensions(), &ZQSupportFileUtil::streamExtensions(),
+                           &ZQSupportFileUtil::torrentExtensions()}) {
+    wanted.insert(wanted.end(), list->begin(), list->end());
+  }
+  return wanted;
+}
+
+QUrl urlOf(const std::string& text) {
+  if (!text.empty() && text.front() == '/') return QUrl::fromLocalFile(QString::fromStdString(text));
+  return QUrl(QString::fromStdString(text));
+}
+
+std::string textOf(const QUrl& url) {
+  return (url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString();
+}
+
+std::vector<std::string> textsOf(const std::vector<QUrl>& urls) {
+  std::vector<std::string> texts;
+  for (const auto& url : urls) texts.push_back(textOf(url));
+  return texts;
+}
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+}  // namespace
+
+ZQPlayerOpenFileBox::Resolved ZQPlayerOpenFileBox::resolvePaths(const std::vector<std::string>& given) {
+  Resolved resolved;
+  std::vector<std::string> list = given;
+  if (list.size() == 1 && !existingDirectory(list.front()) &&
+      ZQSupportFileUtil::matches(list.front(), ZQSupportFileUtil::mediaExtensions())) {
+    // A single chosen medium opens the folder it lies in (one level).
+    // A bare name has no folder part and stays as it is.
+    const std::size_t slash = list.front().rfind('/');
+    if (slash != std::string::npos) list.front() = slash == 0 ? "/" : list.front().substr(0, slash);
+    resolved.singleMedium = true;
+  }
+
+  // Folders are listed up to the cap; plain files named in the list are not counted in it.
+  std::vector<std::string> folders, files, addresses;
+  for (const auto& path : list) {
+    if (path.empty()) continue;
+    if (path.front() != '/') {
+      // An address (a stream, a dropped link) is no file to list; it goes on as it is.
+      const QUrl url(QString::fromStdString(path), QUrl::StrictMode);
+      if (url.isValid() && !url.scheme().isEmpty() && !url.isLocalFile()) addresses.push_back(path);
+      continue;
+    }
+    (existingDirectory(path) ? folders : files).push_back(path);
+  }
+  const auto wanted = wantedExtensions();
+  std::vector<std::string> listed =
+      ZQFileManager::allFiles(folders, wanted, false, resolved.singleMedium, kMaxFolderFiles, true);
+  std::vector<std::string> plain = ZQFileManager::allFiles(files, wanted, false, false, std::nullopt);
+  listed.insert(listed.end(), plain.begin(), plain.end());
+  std::sort(listed.begin(), listed.end());
+
+  std::vector<std::string> segments;
+  bool sawPlaylist = false;
+  for (const auto& path : listed) {
+    if (auto at = path.find(kBDMVStream); at != std::string::npos) {
+      const std::string disc = path.substr(0, at);
+      if (std::find(resolved.paths.begin(), resolved.paths.end(), disc) == resolved.paths.end()) {
+        resolved.paths.push_back(disc);
+        ZQLog::log(2, "OpenFileBox", disc);
+      }
+    } else if (endsWith(path, ".ts")) {
+      resolved.paths.push_back(path);
+      segments.push_back(path);
+    } else if (endsWith(path, ".m3u8")) {
+      resolved.paths.push_back(path);
+      sawPlaylist = true;
+    } else {
+      resolved.paths.push_back(path);
+      ZQLog::log(2, "OpenFileBox", path);
+    }
+  }
+  resolved.paths.insert(resolved.paths.end(), addresses.begin(), addresses.end());
+  // A playlist's segments are played through the playlist, not as files of their own.
+  if (sawPlaylist) {
+    std::erase_if(resolved.paths, [&](const std::string& p) {
+      return std::find(segments.begin(), segments.end(), p) != segments.end();
+    });
+  }
+  return resolved;
+}
+
+ZQPlayerOpenFileBox::Classified ZQPlayerOpenFileBox::classifyPaths(const std::vector<std::string>& paths) {
+  std::vector<QUrl> urls;
+  for (const auto& text : paths) {
+    QUrl url = urlOf(text);
+    // The classification enumerates a folder (a disc folder) when its address ends in "/".
+    if (url.isLocalFile() && existingDirectory(text) && !url.path().endsWith('/')) url.setPath(url.path() + "/");
+    urls.push_back(url);
+  }
+  const auto sorted = ZQSupportFileUtil::supportedFiles(urls);
+  Classified result;
+  result.subtitles = textsOf(sorted.subtitles);
+  result.torrents = textsOf(sorted.torrents);
+  // Media: every input that is neither a subtitle nor a torrent, in the resolved order; a link is
+  // compared by its target, as the classification reports targets.
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const QUrl target = ZQSupportFileUtil::resolvingAliases({urlOf(paths[i])}).front();
+    const auto isIn = [&](const std::vector<QUrl>& list) {
+      return std::find(list.begin(), list.end(), target) != list.end();
+    };
+    if (isIn(sorted.subtitles) || isIn(sorted.torrents)) continue;
+    result.media.push_back(textOf(urlOf(paths[i])));
+  }
+  return result;
+}
+
+void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& files) {
+  auto ui = UIManager();
+  if (ui && ui->flipLayout) ZQProgress::showProgress(ui->flipLayout, true, kProgressTag, kProgressSize);
+  auto handled = std::make_shared<bool>(false);
+  std::weak_ptr<ZQPlayerOpenFileBox> weak = std::dynamic_pointer_cast<ZQPlayerOpenFileBox>(shared_from_this());
+  zq::platform::DispatchQueue::global()->async([weak, handled, files] {
+    const qint64 t0 = nowMs();
+    Resolved resolved = resolvePaths(files);
+    const qint64 t1 = nowMs();
+    Classified lists = classifyPaths(resolved.paths);
+    // Torrent files lying beside a single chosen medium are not opened.
+    if (resolved.singleMedium) lists.torrents.clear();
+    const qint64 t2 = nowMs();
+    zq::platform::DispatchQueue::main()->async([weak, handled, lists, files, t0, t1, t2] {
+      if (auto self = weak.lock()) self->mainStage(handled, lists, files, t0, t1, t2);
+    });
+  });
+}
+
+void ZQPlayerOpenFileBox::mainStage(const std::shared_ptr<bool>& handled, const Classified& lists,
+                                    const std::vector<std::string>& opened, qint64 t0, qint64 t1, qint64 t2) {
+  auto ui = UIManager();
+  if (ui && ui->flipLayout) ZQProgress::showProgress(ui->flipLayout, false, kProgressTag, kProgressSize);
+  QString message = ZQUIKitStyle::localized("boxes.openfile.unsupported", "boxes.openfile.unsupported");
+
+  if (lists.media.size() == 1) openFile(lists.media.front());
+  else if (lists.media.size() >= 2) playlistStep(lists.media, opened);
+  if (!lists.media.empty()) *handled = true;
+  const qint64 t3 = nowMs();
+
+  *handled = subtitleStep(lists.subtitles, lists.media.size()) || *handled;
+  const qint64 t4 = nowMs();
+
+  if (lists.torrents.size() <= kMaxTorrentFiles) {
+    if (auto manager = boxManager()) {
+      for (const auto& path : lists.torrents) {
+        ZQDelegateManager::notify<ZQPlayerBTBoxInterface>(manager->id(),
+                                                         [&](ZQPlayerBTBoxInterface& bt) { bt.open(path); });
+      }
+    }
+    *handled = !lists.torrents.empty() || *handled;
+  } else {
+    message = ZQUIKitStyle::localized("boxes.openfile.btfiles.maxcount", "暂不支持一次性解析超过10个种子");
+    *handled = false;
+  }
+  const qint64 t5 = nowMs();
+
+  ZQLog::log(2, TAG(), "duration 1: " + std::to_string(t1 - t0));
+  ZQLog::log(2, TAG(), "duration 2: " + std::to_string(t2 - t1));
+  ZQLog::log(2, TAG(), "duration 3: " + std::to_string(t3 - t2));
+  ZQLog::log(2, TAG(), "duration 4: " + std::to_string(t4 - t3));
+  ZQLog::log(2, TAG(), "duration 5: " + std::to_string(t5 - t4));
+
+  if (!*handled) alertPresenter()(message);
+}
+
+void ZQPlayerOpenFileBox::playlistStep(const std::vector<std::string>& media, const std::vector<std::string>& opened) {
+  auto manager = boxManager();
+  if (!manager) return;
+  auto playlists = ZQDelegateManager::delegates<ZQPlayerPlayListBoxInterface>(manager->id());
+  if (!playlists) return;
+  const bool singleOpenedFile = opened.size() == 1 && !isDirectory(opened.front());
+  for (const auto& playlist : *playlists) {
+    if (ZQPreference::defaults().boolForKey(kEnableInPrivateKey)) {
+      // Private mode remembers nothing: no entries, only playback.
+      openFile(singleOpenedFile ? opened.front() : media.front());
+      continue;
+    }
+    const std::vector<QUrl> entries = playlist->addMedia(media);
+    if (singleOpenedFile) openFile(opened.front());
+    else if (!entries.empty()) openFile(entries.front().toLocalFile().toStdString());
+  }
+}
+
+bool ZQPlayerOpenFileBox::engineIsRunning() const {
+  auto manager = boxManager();
+  if (!manager) return false;
+  auto engine = ZQDelegateManager::first<ZQPlayerEngineBoxInterface>(manager->id());
+  return engine && engine->isRunning();
+}
+
+void ZQPlayerOpenFileBox::forceOpenSubtitles(const std::vector<std::string>& subtitles) {
+  auto manager = boxManager();
+  if (!manager) return;
+  ZQDelegateManager::notify<ZQPlayerSubTitleBoxInterface>(
+      manager->id(), [&](ZQPlayerSubTitleBoxInterface& box) { box.forceOpenSubtitle(subtitles); });
+}
+
+bool ZQPlayerOpenFileBox::subtitleStep(const std::vector<std::string>& subtitles, std::size_t mediaCount) {
+  if (mediaCount >= 2) return !subtitles.empty();  // a list of media keeps its subtitles to itself
+  if (subtitles.empty()) return false;
+  if (mediaCount == 1) {
+    // The medium just started opening: its subtitles follow once the engine runs it.
+    std::weak_ptr<ZQPlayerOpenFileBox> weak = std::dynamic_pointer_cast<ZQPlayerOpenFileBox>(shared_from_this());
+    zq::platform::DispatchQueue::main()->asyncAfter(std::chrono::milliseconds(kSubtitleDelayMs), [weak, subtitles] {
+      auto self = weak.lock();
+      if (self && self->engineIsRunning()) self->forceOpenSubtitles(subtitles);
+    });
+    return true;
+  }
+  if (engineIsRunning()) {
+    forceOpenSubtitles(subtitles);
+  } else if (auto manager = boxManager()) {
+    const QString text = ZQUIKitStyle::localized("boxes.openfile.subtitle", "boxes.openfile.subtitle");
+    ZQDelegateManager::notify<ZQPlayerNoticeBoxInterface>(
+        manager->id(), [&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotiText(text); });
+  }
+  return true;
+}

@@ -1,0 +1,192 @@
+// The open surface of an empty player window: the open button, the address field with its
+// play button, and the text of a magnet link being resolved.
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
+#include "Business/Player/Boxes/ControlBar/ZQControlBarFade.h"
+#include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
+#include "Business/Player/UIManager/ZQPlayerImages.h"
+#include "Business/Player/UIManager/ZQPlayerUIManager.h"
+#include "Business/Protocols/ZQPlayerBTBoxInterface.h"
+#include "Business/Protocols/ZQPlayerControlBoxInterface.h"
+#include "Foundation/UIKit/Button/ZQButton.h"
+#include "Foundation/UIKit/Label/ZQLabel.h"
+#include "Foundation/UIKit/Layout/ZQHostFollower.h"
+#include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+#include "Foundation/UIKit/TextField/ZQTextField.h"
+#include "Foundation/Util/Extensions/ColorExtension.h"
+
+namespace {
+
+QString playText() { return ZQUIKitStyle::localized("boxes.openfile.play", "boxes.openfile.play"); }
+QString magnetText() {
+  return ZQUIKitStyle::localized("boxes.openfile.play.download.download.text2", "解析磁力链");
+}
+QString parsingText() {
+  return ZQUIKitStyle::localized("boxes.bt.download.list.parsing", "boxes.bt.download.list.parsing");
+}
+
+constexpr QSize kFieldBackground(312, 42);
+constexpr QSize kField(312, 20);
+constexpr QSize kPlayButton(103, 52);
+
+QSize imageSize(const QImage& image) { return image.isNull() ? QSize(0, 0) : image.size(); }
+
+}  // namespace
+
+QWidget* ZQPlayerOpenFileBox::openFileView() {
+  if (!openFileView_) buildSurface();
+  return openFileView_;
+}
+
+void ZQPlayerOpenFileBox::buildSurface() {
+  openFileView_ = new QWidget();
+  openFileView_->setAttribute(Qt::WA_TranslucentBackground);
+
+  const QImage openImage = zqPlayerImageNamed("open");
+  openFileButton_ = new QPushButton(openFileView_);
+  openFileButton_->setFlat(true);
+  openFileButton_->setCheckable(true);
+  openFileButton_->setIcon(QIcon(QPixmap::fromImage(openImage)));
+  openFileButton_->setIconSize(imageSize(openImage));
+  openFileButton_->setFixedSize(imageSize(openImage));
+  openFileButton_->setStyleSheet("QPushButton { border: none; background: transparent; }");
+  QObject::connect(openFileButton_, &QPushButton::clicked, openFileButton_, [this] {
+    openFileButton_->setChecked(false);
+    showOpenPanel();
+  });
+
+  openResourceTFBg_ = new ZQButton(openFileView_);
+  openResourceTFBg_->setCellNormalBackgroundColor(Qt::white);
+  openResourceTFBg_->setCellHighlightedBackgroundColor(Qt::white);
+  openResourceTFBg_->setTitle("");
+  openResourceTFBg_->setFixedSize(kFieldBackground);
+  openResourceTFBg_->setStyleSheet("border: 1px solid #6A6C76;");
+
+  openResourceUrlTF_ = new ZQTextField(openFileView_);
+  openResourceUrlTF_->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  openResourceUrlTF_->setTextColor(QColor("#333333"));
+  openResourceUrlTF_->setPlaceholderText(ZQUIKitStyle::localized("boxes.openfile.enter", "boxes.openfile.enter"));
+  QPalette palette = openResourceUrlTF_->palette();
+  palette.setColor(QPalette::PlaceholderText, QColor("#858583"));
+  openResourceUrlTF_->setPalette(palette);
+  QFont fieldFont = openResourceUrlTF_->font();
+  fieldFont.setPixelSize(14);
+  openResourceUrlTF_->setFont(fieldFont);
+  openResourceUrlTF_->setFixedSize(kField);
+  QObject::connect(openResourceUrlTF_, &QLineEdit::textEdited, openResourceUrlTF_, [this] { controlTextDidChange(); });
+
+  clickPlayBtn_ = new ZQButton(openFileView_);
+  const QImage buttonImage = zqPlayerImageNamed("player_button_bg");
+  clickPlayBtn_->setImage(buttonImage, ZQButton::kStateOn);
+  clickPlayBtn_->setFixedSize(kPlayButton);
+  clickPlayBtn_->addTarget(openFileView_, [this](ZQButton*) { openRemoteUrl(); });
+
+  clickPlayText_ = new ZQLabel(openFileView_);
+  clickPlayText_->setTextColor(QColor("#FEFEFF"));
+  clickPlayText_->setAlignment(Qt::AlignCenter);
+  QFont labelFont = clickPlayText_->font();
+  labelFont.setPixelSize(14);
+  clickPlayText_->setFont(labelFont);
+  clickPlayText_->setText(playText());
+
+  const QImage top = zqPlayerImageNamed("player_top");
+  topImage_ = new QLabel(openFileView_);
+  topImage_->setPixmap(QPixmap::fromImage(top));
+  topImage_->setFixedSize(imageSize(top));
+  topImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ZQPlayerOpenFileBox::layoutSurface() {
+  QWidget* host = openFileView_ ? openFileView_->parentWidget() : nullptr;
+  if (!host) return;
+  // The container: as wide as the address row, tall enough for the picture and the rows.
+  const int rowWidth = kFieldBackground.width() + kPlayButton.width();
+  const int buttonTop = topImage_->height() > 0 ? 88 : 0;
+  const int rowTop = buttonTop + openFileButton_->height() + 30;
+  const int height = std::max(rowTop + kPlayButton.height(), topImage_->height());
+  const int width = std::max(rowWidth, topImage_->width());
+  ZQHostFollower::follow(openFileView_, host, [width, height](const QRect& h) {
+    return QRect(h.width() / 2 - width / 2, h.height() / 2 - 50 - height / 2, width, height);
+  });
+  topImage_->move(width / 2 - 20 - topImage_->width() / 2, 0);
+  openFileButton_->move(width / 2 - openFileButton_->width() / 2, buttonTop);
+  const int playLeft = kFieldBackground.width();
+  clickPlayBtn_->move(playLeft, rowTop);
+  const int backgroundCentreY = rowTop + kPlayButton.height() / 2 - 1;
+  openResourceTFBg_->move(0, backgroundCentreY - kFieldBackground.height() / 2);
+  openResourceUrlTF_->move(8, backgroundCentreY - kField.height() / 2);
+  const QSize label = clickPlayText_->sizeHint();
+  clickPlayText_->setGeometry(playLeft + kPlayButton.width() / 2 - label.width() / 2,
+                              rowTop + kPlayButton.height() / 2 - label.height() / 2, label.width(), label.height());
+  topImage_->raise();
+}
+
+void ZQPlayerOpenFileBox::playerWindowSwitchMiniMode(bool mini) {
+  for (QWidget* view : std::initializer_list<QWidget*>{openResourceTFBg_, openResourceUrlTF_, clickPlayBtn_,
+                                                       clickPlayText_}) {
+    ZQControlBarFade::setHiddenAnimated(view, mini);
+  }
+}
+
+void ZQPlayerOpenFileBox::controlTextDidChange() {
+  if (!openResourceUrlTF_) return;
+  const QString trimmed = openResourceUrlTF_->stringValue().trimmed();
+  if (trimmed != openResourceUrlTF_->stringValue()) openResourceUrlTF_->setStringValue(trimmed);
+  // The plug-in address form joins here once a plug-in module answers on the bus.
+  clickPlayText_->setText(trimmed.startsWith("magnet") ? magnetText() : playText());
+  layoutSurface();
+}
+
+void ZQPlayerOpenFileBox::openRemoteUrl() {
+  lastClickedMagnet_ = false;
+  if (!openResourceUrlTF_) return;
+  const QString text = openResourceUrlTF_->stringValue();
+  auto manager = boxManager();
+  if (!manager) return;
+  if (text.startsWith("magnet")) {
+    lastClickedMagnet_ = true;
+    ZQDelegateManager::notify<ZQPlayerBTBoxInterface>(
+        manager->id(), [&](ZQPlayerBTBoxInterface& bt) { bt.open(text.toStdString()); });
+    return;
+  }
+  const QUrl url(text, QUrl::StrictMode);
+  if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty()) return;
+  ZQDelegateManager::notify<ZQPlayerControlBoxInterface>(
+      manager->id(), [&](ZQPlayerControlBoxInterface& facade) { facade.play(text.toStdString(), true); });
+}
+
+void ZQPlayerOpenFileBox::onMagnetParseStart() {
+  if (!lastClickedMagnet_ || !clickPlayBtn_) return;
+  clickPlayBtn_->setEnabled(false);
+  clickPlayText_->setText(parsingText());
+  if (timer_) timer_->deleteLater();
+  timer_ = new QTimer(clickPlayBtn_);
+  timer_->setInterval(1000);
+  QObject::connect(timer_, &QTimer::timeout, clickPlayBtn_, [this] { updateParsingDots(); });
+  timer_->start();
+}
+
+void ZQPlayerOpenFileBox::updateParsingDots() {
+  if (!clickPlayText_) return;
+  // The parsing text followed by one, two, three, then no dot.
+  const QString text = clickPlayText_->stringValue();
+  const QString base = parsingText();
+  if (text.endsWith("...")) clickPlayText_->setText(base);
+  else if (text.endsWith("..")) clickPlayText_->setText(base + "...");
+  else if (text.endsWith(".")) clickPlayText_->setText(base + "..");
+  else clickPlayText_->setText(base + ".");
+}
+
+void ZQPlayerOpenFileBox::onMagnetParseEnd() {
+  if (!lastClickedMagnet_ || !clickPlayBtn_) return;
+  lastClickedMagnet_ = false;
+  clickPlayBtn_->setEnabled(true);
+  if (timer_) {
+    timer_->stop();
+    timer_->deleteLater();
+  }
+  clickPlayText_->setText(magnetText());
+}
