@@ -49,10 +49,14 @@ protected:
         engine->play(media, view);
         EXPECT_TRUE(runUntil([&] { return recorder->ended > 0 || recorder->failed > 0; }, 60000ms));
         EXPECT_TRUE(engine->playbackStats().audioClock || engine->playbackStats().pcmBytesPlayed > 0);
+        // What the device got from decoded frames; the file also holds the silence of underruns,
+        // which follows the wall clock rather than the media.
+        lastFrameBytes = engine->playbackStats().pcmBytesPlayed;
         engine->stop();
         EXPECT_TRUE(Corvex::AppleCorvex::waitForReleases(20000));
         return readPcm(pcm);
     }
+    int64_t lastFrameBytes = 0;
 };
 
 }  // namespace
@@ -72,8 +76,12 @@ TEST_F(DiskAudioTest, DoubleSpeedHalvesThePcm)
 {
     std::string media = zqtest::mediaPath("audio_only.mp3");
     auto normal = playWhole(media, 100, 1.0f);
+    const int64_t normalBytes = lastFrameBytes;
     auto fast = playWhole(media, 100, 2.0f);
+    const int64_t fastBytes = lastFrameBytes;
     ASSERT_GT(normal.size(), 48000u);
-    EXPECT_NEAR(double(fast.size()) / double(normal.size()), 0.5, 0.01);
+    ASSERT_GT(normalBytes, 48000 * 2);
+    EXPECT_NEAR(double(fastBytes) / double(normalBytes), 0.5, 0.01);
+    EXPECT_GT(rms(fast), 100.0) << "the faster sound reached the device";
     EXPECT_EQ(engine->playSpeed(), 2.0f);
 }

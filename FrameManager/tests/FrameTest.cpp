@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -224,4 +225,59 @@ TEST(AudioFrame, CarriesItsFormat)
     EXPECT_EQ(std::memcmp(frame->buffer(&size), samples, 8), 0);
     EXPECT_EQ(frame->pts(), 90);
     EXPECT_EQ(frame->release(), 0u);
+}
+
+namespace {
+
+// A pool that counts what comes back, and can fail to take it like a pool out of memory.
+class CountingPool : public Recycler {
+public:
+    void recycleObject(IRecyclableObject* object) override
+    {
+        ++recycled;
+        if (failing)
+            throw std::bad_alloc();
+        IObject* base = nullptr;
+        object->queryInterface("IObject", reinterpret_cast<void**>(&base));
+        if (base)
+            base->release();  // drops the reference queryInterface added; the frame now waits in the pool
+        kept.push_back(object);
+    }
+    int recycled = 0;
+    bool failing = false;
+    std::vector<IRecyclableObject*> kept;
+};
+
+}  // namespace
+
+// Every way a pooled frame's last reference can go must stay inside the library: none of them throws.
+TEST(PooledFrame, LastReleaseNeverThrows)
+{
+    struct Case {
+        const char* name;
+        bool detach;
+        bool failingPool;
+        int recycledExpected;
+    };
+    const Case cases[] = {
+        {"attached: back to the pool", false, false, 1},
+        {"detached without being given up: ends itself", true, false, 0},
+        {"pool cannot take it: ends itself", false, true, 1},
+    };
+    for (const Case& c : cases) {
+        auto* pool = new CountingPool();
+        pool->failing = c.failingPool;
+        auto* frame = new CoVideoFrame();
+        frame->primary()->addRef();
+        frame->construct(4, 4, false, nullptr);
+        frame->attachRecycler(pool);
+        frame->attachRecycler(pool);  // a second attach is refused quietly
+        if (c.detach)
+            frame->detachRecycler();
+        EXPECT_NO_THROW(frame->primary()->release()) << c.name;
+        EXPECT_EQ(pool->recycled, c.recycledExpected) << c.name;
+        for (IRecyclableObject* kept : pool->kept)
+            kept->internalRelease(true);
+        delete pool;
+    }
 }

@@ -22,9 +22,11 @@ MediaDemuxer::MediaDemuxer()
       m_videoTasks(std::make_unique<DuvovArevov::TaskQueue>()),
       m_audioTasks(std::make_unique<DuvovArevov::TaskQueue>()),
       m_status(MDS_BUFFERING | MDS_HARDWARE_DECODE | MDS_WAIT_FIRST_KEYFRAME),
-      m_timeStretcher(std::make_unique<soundtouch::SoundTouch>())
+      m_soundTouch(std::make_unique<soundtouch::SoundTouch>())
 {
-    m_currentAudioMap = &m_audioPacketMap;
+    m_audioListsInUse = &m_audioPacketLists;
+    for (DuvovArevov::TaskQueue* tasks : {m_demuxTasks.get(), m_videoTasks.get(), m_audioTasks.get()})
+        tasks->setWakeFunction([this] { wakeThreads(); });
     m_hardwareDecoder = CreateHardwareDecoder(zq::md::HDT_DEFAULT);
     m_hardwareDecoder->setEventFunction(&MediaDemuxer::hardwareEvent, this);
     m_options.pluginDirectory = GetPluginLoadDir(L"MediaPlugin");
@@ -34,6 +36,7 @@ MediaDemuxer::MediaDemuxer()
 MediaDemuxer::~MediaDemuxer()
 {
     m_status.setFlag(MDS_EXIT);
+    wakeThreads();
     if (m_demuxThread) {
         if (m_demuxThread->joinable())
             m_demuxThread->join();
@@ -47,9 +50,8 @@ MediaDemuxer::~MediaDemuxer()
     sws_freeContext(m_scaleContext);
     m_scaleContext = nullptr;
     m_deinterlaceFilter.reset();
-    if (m_audioFormatContext && m_audioFormatContext != m_formatContext)
-        avformat_close_input(&m_audioFormatContext);
-    m_audioFormatContext = nullptr;
+    // An external track's context belongs to its AudioTrackSource.
+    m_audioFormatInUse = nullptr;
     if (m_formatContext)
         avformat_close_input(&m_formatContext);
     m_demuxTasks.reset();
@@ -71,7 +73,7 @@ MediaDemuxer::~MediaDemuxer()
     }
     if (cleared)
         MediaLog("%s,cleared %d audio frames", "~MediaDemuxer", cleared);
-    m_audioPacketMap.deleteAll();
+    m_audioPacketLists.deleteAll();
     m_videoPackets.clear();
     MediaLog("%s,this:%p", "~MediaDemuxer", static_cast<void*>(this));
 }
@@ -109,13 +111,37 @@ void MediaDemuxer::hardwareEvent(zq::md::OrvaneEvent event, void* data, int size
     static_cast<MediaDemuxer*>(user)->callbackEvents(event, data, size);
 }
 
+uint64_t MediaDemuxer::wakeSequence()
+{
+    std::lock_guard<std::mutex> guard(m_wakeMutex);
+    return m_wakeSequence;
+}
+
+void MediaDemuxer::wakeThreads()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_wakeMutex);
+        ++m_wakeSequence;
+    }
+    m_wakeCondition.notify_all();
+}
+
+void MediaDemuxer::waitForWork(uint64_t seen, int ms)
+{
+    // The time-out is a safety net only: every change a thread waits for wakes it.
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    m_wakeCondition.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_wakeSequence != seen; });
+}
+
 void MediaDemuxer::runDecodeLoop(DuvovArevov::TaskQueue& tasks, const std::atomic<bool>& stop,
                                  bool (MediaDemuxer::*pass)())
 {
     while (!m_status.hasFlag(MDS_EXIT) && !stop) {
+        const uint64_t seen = wakeSequence();
         tasks.procAllTask();
+        t_idleWaitMs = kIdleWaitMs;
         if (!(this->*pass)())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            waitForWork(seen, t_idleWaitMs);
     }
 }
 
@@ -134,13 +160,7 @@ void MediaDemuxer::startAudioThread()
         return;
     m_stopAudioThread = false;
     m_audioThreadRunning = true;
-    m_audioThread = std::make_unique<std::thread>([this] {
-        try {
-            runDecodeLoop(*m_audioTasks, m_stopAudioThread, &MediaDemuxer::decodeAudioOnce);
-        } catch (const std::exception& e) {
-            MediaLog("%s, exception:%s", "audioDecodeThread", e.what());
-        }
-    });
+    m_audioThread = std::make_unique<std::thread>([this] { audioDecodeThread(); });
 }
 
 void MediaDemuxer::stopVideoThread()
@@ -148,6 +168,7 @@ void MediaDemuxer::stopVideoThread()
     if (!m_videoThread)
         return;
     m_stopVideoThread = true;
+    wakeThreads();
     if (m_videoThread->joinable())
         m_videoThread->join();
     m_videoThread.reset();
@@ -159,6 +180,7 @@ void MediaDemuxer::stopAudioThread()
     if (!m_audioThread)
         return;
     m_stopAudioThread = true;
+    wakeThreads();
     if (m_audioThread->joinable())
         m_audioThread->join();
     m_audioThread.reset();
@@ -211,15 +233,22 @@ zq::md::IFrameBuffer* MediaDemuxer::popFrameBuffer(bool video)
         }
         if ((status & MDS_QUERY_FIRST_SEEKED_FRAME) && !(status & MDS_SEEK_FLUSH_PENDING))
             clearQuerySeekedFrameFlag(1);
+        ++m_framesConsumed;
+        wakeThreads();
         // The list's reference is gone: the pointer is only a token for the caller now.
         return frame;
     }
-    std::lock_guard<std::mutex> guard(m_audioFramesMutex);
-    if (m_audioFrames.empty())
-        return nullptr;
-    AudioFrame* frame = m_audioFrames.front();
-    m_audioFrames.pop_front();
-    frame->release();
+    AudioFrame* frame = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_audioFramesMutex);
+        if (m_audioFrames.empty())
+            return nullptr;
+        frame = m_audioFrames.front();
+        m_audioFrames.pop_front();
+        frame->release();
+    }
+    ++m_framesConsumed;
+    wakeThreads();
     return frame;
 }
 
@@ -248,6 +277,7 @@ void MediaDemuxer::clearQuerySeekedFrameFlag(int reason)
     }
     MediaLog("%s, unset MDS_QUERY_FIRST_SEEKED_FRAME, curVideoTime:%lld", "clearQuerySeekedFrameFlag",
              static_cast<long long>(m_lastVideoTime.load()));
+    wakeThreads();
     int32_t value = reason;
     callbackEvents(zq::md::MDT_SeekCompleted, &value, sizeof(value));
 }
@@ -259,8 +289,11 @@ void MediaDemuxer::recycleObject(IRecyclableObject* object)
     if (!base)
         return;
     base->release();
-    GlobalLockGuard lock(static_cast<Recycler*>(this));
-    m_freeVideoFrames.push_back(VideoFrame::fromObject(base));
+    {
+        GlobalLockGuard lock(static_cast<Recycler*>(this));
+        m_freeVideoFrames.push_back(VideoFrame::fromObject(base));
+    }
+    wakeThreads();
 }
 
 void MediaDemuxer::destroyVideoFrames(bool detach)
@@ -283,6 +316,7 @@ void MediaDemuxer::cleanCachedFrames()
 void MediaDemuxer::setHardwareDecode(bool on)
 {
     m_status.setFlag(MDS_HARDWARE_DECODE, on);
+    wakeThreads();
     MediaLog("%s, hardware decode:%d", "setHardwareDecode", on ? 1 : 0);
 }
 
@@ -305,6 +339,7 @@ void MediaDemuxer::setDecodeEnable(zq::md::DecodingFlags flags)
     if ((flags ^ old) & zq::md::DECODE_VIDEO)
         m_noAudioClockBase = -1;
     m_decodeFlags = flags;
+    wakeThreads();
     MediaLog("%s, decode flag:%d", "setDecodeEnable", static_cast<int>(flags));
 }
 
@@ -337,8 +372,9 @@ void MediaDemuxer::setAudioSpeed(float speed)
         return;
     m_audioTasks->queueTask([this, speed] {
         m_audioSpeed = speed;
-        m_timeStretcher->setRate(speed);
-        m_timeStretcher->setPitch(1.0 / speed);
+        m_audioTickBase = 0;
+        m_soundTouch->setRate(speed);
+        m_soundTouch->setPitch(1.0 / speed);
     });
 }
 

@@ -1,6 +1,8 @@
 // The decoder object behind IOrvaneEx: state, threads with their task queues, frame lists, options.
 #pragma once
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -10,10 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "AudioTrackSource.h"
 #include "DecoderOptions.h"
 #include "HardwareDecoder.h"
 #include "OrvaneStatus.h"
 #include "PacketList.h"
+#include "Resampler.h"
+#include "Serializer.h"
 #include "Statistic.h"
 #include "framemanager/AudioFrame.h"
 #include "framemanager/VideoFrame.h"
@@ -211,8 +216,41 @@ protected:
     int64_t videoFrameTime(const AVFrame* frame) const;
     void flushVideoForSeek();
 
-    // Placeholder audio thread: keeps the audio queues in step until audio decoding exists.
+    // Audio decoding (audio thread).
+    static constexpr int kMaxWaitingAudioFrames = 5;
+    void audioDecodeThread();
     bool decodeAudioOnce();
+    bool openAudioDecoder(AVFormatContext* format, int index);
+    bool canDecodingAudio(PacketList& queue);
+    void decodeAudioPacket(AVPacket* packet, PacketList& queue);
+    void receiveAudioFrames(const AVPacket* packet, PacketList& queue);
+    void drainAudioDecoder(PacketList& queue);
+    void handleDecodedAudioFrame(AVFrame* frame, const AVPacket* packet, PacketList& queue);
+    void passThroughPacket(AVPacket* packet, AVFormatContext* format, int64_t clockTime);
+    void setAudioDecodeFailed(bool failed, int result, int64_t pts);
+    void appendAudioFrame(AVFrame* frame, int64_t time, int channelLayout, int sampleRate, bool final,
+                          const std::function<void(AudioFrame*)>& onFrame);
+    void stretchS16(const int16_t* samples, int count, int channels, bool flush);
+    void cutAudioFrames(int64_t time, bool final, const std::function<void(AudioFrame*)>& onFrame);
+    void emitHeldAudio(int64_t time);
+    void finishHeldAudio();
+    int audioFramesWaiting();
+    void syncAudioPackets(int64_t time);
+    int64_t adjustTime(int64_t time, AVFormatContext* from, AVFormatContext* to);
+    void notifyAudioHeader();
+    void judgeOnlyAudioMode();
+    int dropAudioPacketsByTick(PacketList& queue, int64_t& tickBase);
+    void dropAudioFramesByTick(int64_t tickBase);
+    void flushAudioForSeek();
+    void enumAudioTracks(AVFormatContext* format);
+    void notifyAudioTrackFileFailed(const std::string& path);
+
+    // Idle waits: a thread with nothing to do sleeps until another one changes something it waits for.
+    static constexpr int kIdleWaitMs = 20;
+    static thread_local int t_idleWaitMs;
+    uint64_t wakeSequence();
+    void wakeThreads();
+    void waitForWork(uint64_t seen, int ms);
 
     // Frame output (video thread).
     VideoFrame* getFreeVideoFrame(zq::md::HardwareOutputType type);
@@ -251,7 +289,7 @@ protected:
     AVCodecContext* m_audioCodecContext = nullptr;
     std::atomic<int32_t> m_audioStreamIndex{-1};
     std::atomic<int32_t> m_videoStreamIndex{-1};
-    AVFormatContext* m_audioFormatContext = nullptr;
+    AVFormatContext* m_audioFormatInUse = nullptr;
     bool m_noVideo = false;  // demux thread
     // Open and read deadline, checked by the interrupt callback from inside ffmpeg.
     std::atomic<int64_t> m_deadlineStart{0};
@@ -276,8 +314,8 @@ protected:
 
     // Packet queues.
     PacketList m_videoPackets;
-    SafeMap m_audioPacketMap;
-    std::atomic<SafeMap*> m_currentAudioMap{nullptr};
+    SafeMap m_audioPacketLists;
+    std::atomic<SafeMap*> m_audioListsInUse{nullptr};
 
     // Frame lists: video ones under the pool's global lock, audio ones under their mutex.
     std::list<VideoFrame*> m_readyVideoFrames;
@@ -348,12 +386,50 @@ protected:
         int64_t wallStart = 0;
     };
     std::unique_ptr<VideoThreadState> m_video;
+    struct AudioThreadState {
+        AVFrame* frame = nullptr;
+        int64_t origin = 0;             // wall-clock ms at which media time 0 would have played
+        bool decodeFailed = false;
+        bool headerSent = false;
+        bool missingLogged = false;
+        bool justOpened = false;
+        bool openFailed = false;
+        bool drained = false;
+        bool stretchFlushed = false;
+        AVFormatContext* codecFormat = nullptr;  // what m_audioCodecContext was opened for
+        int codecIndex = -1;
+        int stretchRate = 0;            // last pair given to SoundTouch
+        int stretchLayout = 0;
+        int64_t sampleCount = 0;
+        int64_t lastFrameTime = 0;
+        Serializer bytes;               // output PCM not yet cut into frames, in the held format below
+        int heldLayout = 0;
+        int heldRate = 0;
+        int heldFormat = 1;
+        int64_t heldTime = 0;
+        Resampler resampler;
+        std::vector<float> floatIn;
+        std::vector<float> floatOut;
+        std::vector<int16_t> shortOut;
+    };
+    std::unique_ptr<AudioThreadState> m_audio;
+    int64_t m_audioTickBase = 0;        // audio thread
+    std::atomic<int32_t> m_audioCodecId{0};
+    std::atomic<int32_t> m_audioFlushPending{0};
+    AudioTrackSourceManager m_trackSources;            // demux thread
+    AudioTrackSource* m_readingTrackSource = nullptr;  // demux thread: the track file being read
+    std::atomic<AudioTrackSource*> m_audioSourceInUse{nullptr};
+    std::atomic<uint64_t> m_framesConsumed{0};             // frames the host has popped
+    std::atomic<uint64_t> m_endCheckedAt{UINT64_MAX};      // m_framesConsumed at the last end-of-play check
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wakeCondition;
+    uint64_t m_wakeSequence = 0;
     int32_t m_audioEofState = 0;
 
     // Options and companions.
     DecoderOptions m_options;
     std::atomic<float> m_audioSpeed{1.0f};
-    std::unique_ptr<soundtouch::SoundTouch> m_timeStretcher;  // audio thread
+    std::unique_ptr<soundtouch::SoundTouch> m_soundTouch;  // audio thread
     Statistic m_statistic;
 
     std::map<std::string, void*> m_userPointers;

@@ -74,9 +74,28 @@ bool MediaDemuxer::unLoadPlugin(const wchar_t* path)
     return true;
 }
 
-// Work that needs an open source or the plug-in host; without them there is nothing to change.
-void MediaDemuxer::selectAudioTrackSource(int index, const std::string& path) {}
-void MediaDemuxer::openAudioTrackFile(const std::string& path, bool switchTo) {}
+void MediaDemuxer::selectAudioTrackSource(int index, const std::string& path)
+{
+    switchAudioTrack(index, path);
+}
+
+void MediaDemuxer::openAudioTrackFile(const std::string& path, bool switchTo)
+{
+    if (!m_sourceOpened)
+        return;
+    AudioTrackSource* file = m_trackSources.open(path.c_str());
+    // Opening alone does not move the audio: the file being read stays the current one.
+    m_trackSources.setCurrent(m_readingTrackSource);
+    if (!file) {
+        notifyAudioTrackFileFailed(path);
+        return;
+    }
+    enumAudioTracks(file->format());
+    if (switchTo)
+        switchAudioTrack(file->selectedStream(), path);
+}
+
+// Work that needs the plug-in host; without it there is nothing to change.
 void MediaDemuxer::requestThumbnail(const zq::md::RequestVideoThumbnail& request) {}
 void MediaDemuxer::loadMediaPlugin(const std::wstring& path) {}
 void MediaDemuxer::unloadMediaPlugin(const std::wstring& path) {}

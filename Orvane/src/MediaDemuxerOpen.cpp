@@ -41,7 +41,7 @@ void MediaDemuxer::demuxThreadMain()
             m_sourceOpened = true;
         callbackEvents(zq::md::MDT_OpenResult, &result, sizeof(result));
         if (result > 0) {
-            m_audioFormatContext = m_formatContext;
+            m_audioFormatInUse = m_formatContext;
             // Chapters come from demuxer plug-ins, which this source was not opened through.
             notifyChapters({}, 0);
             notifyBookmarks();
@@ -50,24 +50,33 @@ void MediaDemuxer::demuxThreadMain()
                 av_seek_frame(m_formatContext, -1, start * 1000, AVSEEK_FLAG_BACKWARD);
         }
         while (!m_status.hasFlag(MDS_EXIT)) {
+            const uint64_t seen = wakeSequence();
             m_demuxTasks->procAllTask();
             bool read = false;
             const int32_t status = m_status.value();
-            if (!(status & (MDS_DEMUX_EOF | MDS_SEEK_FLUSH_PENDING)) &&
+            const bool flushing = (status & MDS_SEEK_FLUSH_PENDING) || m_audioFlushPending > 0;
+            if (!flushing && m_readingTrackSource) {
+                bool full = false;
+                m_readingTrackSource->read(m_options.maxBufferingTime, full);
+                read = !full && !m_readingTrackSource->eof();
+                if (read)
+                    wakeThreads();
+            }
+            if (!(status & MDS_DEMUX_EOF) && !flushing &&
                 ((status & MDS_BUFFERING) || !canStopBuffering(m_options.maxBufferingTime))) {
-                read = demuxStream();
+                read = demuxStream() || read;
                 onDemuxing();
             }
-            if (!read)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             seekImpl();
+            if (!read)
+                waitForWork(seen, kIdleWaitMs);
         }
     } catch (const std::exception& e) {
         MediaLog("%s, exception:%s", "demuxerThread", e.what());
         m_status.setFlag(MDS_EXIT);
     }
     stopAudioThread();
-    m_audioPacketMap.clearAll();
+    m_audioPacketLists.clearAll();
     if (m_videoThread) {
         MediaLog("%s begin stop video decode thread", "demuxerThread");
         stopVideoThread();
@@ -194,7 +203,7 @@ void MediaDemuxer::dumpStream()
                      par->sample_rate, par->ch_layout.nb_channels,
                      static_cast<int>(par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? par->ch_layout.u.mask : 0),
                      static_cast<int>(par->codec_id));
-            m_audioPacketMap.safeAdd(index, new PacketList(stream->time_base));
+            m_audioPacketLists.safeAdd(index, new PacketList(stream->time_base));
         } else if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
             MediaLog("%s, stream:%d,width:%d,height:%d,pixfmt:%d,id:%d,colorspace:%d,colorprimary:%d,transferfunc:%d",
                      "dumpStream", index, par->width, par->height, par->format, static_cast<int>(par->codec_id),

@@ -87,13 +87,17 @@ bool MediaDemuxer::findAudioStream()
     }
     if (index < 0)
         return false;
-    AVCodecContext* context = openCodecContext(index, 0, "audio");
-    if (!context)
-        return false;
-    m_audioCodecContext = context;
+    // The audio thread opens the decoder of whichever track is selected; a missing one fails decoding there.
+    const AVCodecParameters* par = m_formatContext->streams[index]->codecpar;
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+        const AVStream* stream = m_formatContext->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && !m_audioPacketLists.contains(static_cast<int>(i)))
+            m_audioPacketLists.safeAdd(static_cast<int>(i), new PacketList(stream->time_base));
+    }
     m_audioStreamIndex = index;
-    callbackEvents(zq::md::MDT_AudioStreamHeader, context->extradata, context->extradata ? context->extradata_size : 0);
+    callbackEvents(zq::md::MDT_AudioStreamHeader, par->extradata, par->extradata ? par->extradata_size : 0);
     startAudioThread();
+    enumAudioTracks(m_formatContext);
     MediaLog("%s, audio stream id:%d, setup audio decode thread", "demuxStream", index);
     return true;
 }
@@ -181,6 +185,7 @@ bool MediaDemuxer::demuxStream()
     m_readFailures = 0;
     m_readFailureReported = false;
     m_status.unsetFlag(MDS_DEMUX_EOF | MDS_PLAY_ENDED | MDS_PACKET_DRAIN);
+    m_endCheckedAt = UINT64_MAX;
     if (packet->stream_index >= 0 && static_cast<unsigned>(packet->stream_index) < m_formatContext->nb_streams) {
         const AVStream* stream = m_formatContext->streams[packet->stream_index];
         const int64_t t = PacketTimeMs(packet, stream->time_base);
@@ -211,22 +216,28 @@ void MediaDemuxer::queuePacket(AVPacket* packet)
     if (index == m_videoStreamIndex) {
         // A stream whose decoding is switched off keeps no packets beyond what the drop rules trim.
         m_videoPackets.push_back(packet);
+        wakeThreads();
         return;
     }
-    if (PacketList* queue = m_audioPacketMap.find(index)) {
+    if (PacketList* queue = m_audioPacketLists.find(index)) {
         queue->push_back(packet);
+        wakeThreads();
         return;
     }
     if (index >= 0 && static_cast<unsigned>(index) < m_formatContext->nb_streams) {
         AVStream* stream = m_formatContext->streams[index];
         const AVCodecParameters* par = stream->codecpar;
         if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-            m_audioPacketMap.safeAdd(index, new PacketList(stream->time_base));
+            m_audioPacketLists.safeAdd(index, new PacketList(stream->time_base));
             MediaLog("%s,new audio stream:%d,sample rate:%d,channels:%d,layout:%d,id:%d", "demuxStream", index,
                      par->sample_rate, par->ch_layout.nb_channels,
                      static_cast<int>(par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? par->ch_layout.u.mask : 0),
                      static_cast<int>(par->codec_id));
             m_status.setFlag(MDS_DYNAMIC_ADDED_AUDIO_STREAM);
+            // The packet that revealed the stream is its first one: it is kept.
+            m_audioPacketLists.find(index)->push_back(packet);
+            wakeThreads();
+            return;
         }
     }
     av_packet_free(&packet);

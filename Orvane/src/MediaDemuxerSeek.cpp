@@ -11,22 +11,8 @@ extern "C" {
 
 #include "MediaDemuxer.h"
 #include "siu/GlobalLock.h"
+#include "util/StreamUtil.h"
 #include "videocommon/MediaLog.h"
-
-namespace {
-
-// Milliseconds of the first stream's start in a context; 0 when unknown.
-int64_t contextStartMs(const AVFormatContext* context)
-{
-    if (!context || context->nb_streams == 0)
-        return 0;
-    const AVStream* stream = context->streams[0];
-    if (stream->start_time == AV_NOPTS_VALUE)
-        return 0;
-    return av_rescale_q(stream->start_time, stream->time_base, AVRational{1, 1000});
-}
-
-}  // namespace
 
 int MediaDemuxer::audioBufferLength(SafeMap& map)
 {
@@ -53,7 +39,7 @@ bool MediaDemuxer::canStopBuffering(int limit)
     int32_t status = m_status.value();
     if (status & MDS_DEMUX_EOF)
         return true;
-    SafeMap* map = m_currentAudioMap.load();
+    SafeMap* map = m_audioListsInUse.load();
     const int v = m_videoPackets.timeLength();
     int a = audioBufferLength(*map);
     const int maxBuffering = m_options.maxBufferingTime;
@@ -67,7 +53,7 @@ bool MediaDemuxer::canStopBuffering(int limit)
     if ((status & MDS_DYNAMIC_ADDED_AUDIO_STREAM) && a == 0) {
         int found = -1;
         int length = 0;
-        m_audioPacketMap.forEach([&](int index, PacketList* queue) {
+        m_audioPacketLists.forEach([&](int index, PacketList* queue) {
             if (queue->timeLength() >= limit) {
                 found = index;
                 length = queue->timeLength();
@@ -113,6 +99,10 @@ void MediaDemuxer::handleBuffering(bool video)
         return;
     }
     if (status & MDS_PLAY_ENDED)
+        return;
+    // The end can only come from the host taking frames: check again only once it has taken some.
+    const uint64_t consumed = m_framesConsumed;
+    if (m_endCheckedAt.exchange(consumed) == consumed)
         return;
     m_demuxTasks->queueTask([this, video] {
         if (!m_status.hasFlag(MDS_PACKET_DRAIN)) {
@@ -197,7 +187,7 @@ void MediaDemuxer::seekImpl()
         const SeekContext request = m_seekRequests.back();
         m_seekRequests.clear();
         MediaLog("begin seek,time:%lldms", static_cast<long long>(request.time));
-        const int64_t startMs = contextStartMs(m_formatContext);
+        const int64_t startMs = FirstStreamStartMs(m_formatContext);
         const int64_t time = std::max(request.time, startMs);
         result = av_seek_frame(m_formatContext, -1, time * 1000, AVSEEK_FLAG_BACKWARD);
         if (result < 0 && time <= startMs) {
@@ -220,6 +210,8 @@ void MediaDemuxer::seekImpl()
             m_readFailures = 0;
             m_readFailureReported = false;
             m_lastReadEndTime = 0;
+            if (m_readingTrackSource)
+                m_readingTrackSource->seek(adjustTime(time, m_formatContext, m_readingTrackSource->format()));
             onSeekSuccessed();
         }
         m_status.unsetFlag(MDS_SEEKING);
@@ -244,39 +236,59 @@ void MediaDemuxer::onSeekSuccessed()
         callbackEvents(zq::md::MDT_SeekCompleted, &value, sizeof(value));
     }
     if (m_audioThreadRunning) {
-        m_audioTasks->queueTask([this] {
-            SafeMap* map = m_currentAudioMap.load();
-            map->clearAll();
-            if (map != &m_audioPacketMap)
-                m_audioPacketMap.clearAll();
-            if (m_audioCodecContext)
-                avcodec_flush_buffers(m_audioCodecContext);
-            m_timeStretcher->clear();
-            std::lock_guard<std::mutex> guard(m_audioFramesMutex);
-            for (AudioFrame* frame : m_audioFrames)
-                frame->release();
-            m_audioFrames.clear();
-            m_audioClock = 0;
-        });
+        // Reading waits for this flush, so no packet of the new position is thrown away with the old ones.
+        ++m_audioFlushPending;
+        m_audioTasks->queueTask([this] { flushAudioForSeek(); });
     }
 }
 
 void MediaDemuxer::switchAudioTrack(int index, const std::string& path)
 {
-    // Audio track files are not opened by this decoder yet, so only the source's own streams switch.
-    MediaLog("%s, MDO_SELECT_AUDIO_TRACK, value:%d", "switchAudioTrack", index);
+    AudioTrackSource* file = path.empty() ? nullptr : m_trackSources.find(path);
     int resulting = m_audioStreamIndex;
-    if (m_audioPacketMap.contains(index))
-        resulting = index;
-    else
-        MediaLog("%s, MDO_SELECT_AUDIO_TRACK, value:%d invalid", "switchAudioTrack", index);
+    SafeMap* lists = &m_audioPacketLists;
+    AVFormatContext* format = m_formatContext;
+    if (file) {
+        m_trackSources.switchAudioTrack(path.c_str(), index);
+        resulting = file->selectedStream();
+        lists = &file->queues();
+        format = file->format();
+        MediaLog("%s, path:%s, track:%d", "switchAudioTrack", path.c_str(), resulting);
+        if (file != m_readingTrackSource) {
+            int64_t now = std::max(m_audioClock.load(), m_lastVideoTime.load());
+            if (m_status.hasFlag(MDS_SEEKED) || m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME)) {
+                MediaLog("%s, seeking not complete, seeking time:%lld, max playing time:%lld", "switchAudioTrack",
+                         static_cast<long long>(m_seekStartTime.load()), static_cast<long long>(now));
+                now = m_seekStartTime;
+            }
+            file->syncToTime(adjustTime(now, m_formatContext, format));
+        }
+        m_readingTrackSource = file;
+    } else {
+        MediaLog("%s, MDO_SELECT_AUDIO_TRACK, value:%d", "switchAudioTrack", index);
+        if (m_audioPacketLists.contains(index)) {
+            resulting = index;
+        } else {
+            MediaLog("%s, MDO_SELECT_AUDIO_TRACK, value:%d invalid", "switchAudioTrack", index);
+            // The index is kept, and so is the source the audio comes from.
+            if (m_readingTrackSource) {
+                lists = &m_readingTrackSource->queues();
+                format = m_readingTrackSource->format();
+                file = m_readingTrackSource;
+            }
+        }
+        if (!file) {
+            m_readingTrackSource = nullptr;
+            m_trackSources.setCurrent(nullptr);
+        }
+    }
     if (resulting < 0)
         return;
-    AVFormatContext* source = m_formatContext;
-    m_audioTasks->queueTask([this, resulting, source] {
-        m_audioStreamIndex = resulting;
-        m_audioFormatContext = source;
-        m_currentAudioMap = &m_audioPacketMap;
+    m_audioTasks->queueTask([this, resulting, lists, format, file] {
+        m_audioStreamIndex.exchange(resulting);
+        m_audioListsInUse = lists;
+        m_audioFormatInUse = format;
+        m_audioSourceInUse = file;
     });
     if (!m_audioThreadRunning)
         startAudioThread();
@@ -289,7 +301,7 @@ void MediaDemuxer::selectAudioTrack(int streamIndex)
 
 void MediaDemuxer::dropAudioPackets(PacketList& queue, int64_t ms, AVFormatContext* context)
 {
-    const int64_t shift = context == m_formatContext ? 0 : contextStartMs(m_formatContext) - contextStartMs(context);
+    const int64_t shift = context == m_formatContext ? 0 : FirstStreamStartMs(m_formatContext) - FirstStreamStartMs(context);
     AVPacket* first = queue.front();
     if (!first)
         return;
@@ -305,32 +317,4 @@ void MediaDemuxer::dropAudioPackets(PacketList& queue, int64_t ms, AVFormatConte
         av_packet_free(&drop);
         return FER_UNLINK_CONTINUE;
     });
-}
-
-bool MediaDemuxer::decodeAudioOnce()
-{
-    // Audio is not decoded yet: the current track's packets are kept in step with the video, or, without
-    // video, taken as they come, so that buffering, reading and the end of play behave as they will.
-    SafeMap* map = m_currentAudioMap.load();
-    const int32_t status = m_status.value();
-    bool worked = false;
-    const bool audioOn = (m_decodeFlags & zq::md::DECODE_AUDIO) != 0;
-    const int current = m_audioStreamIndex;
-    map->forEach([&](int index, PacketList* queue) {
-        if (queue->empty())
-            return false;
-        if (m_videoStreamIndex >= 0) {
-            const int before = queue->count();
-            dropAudioPackets(*queue, m_lastVideoTime, m_audioFormatContext);
-            worked = worked || queue->count() != before;
-        } else if ((index == current && audioOn && !(status & MDS_BUFFERING)) || index != current || !audioOn) {
-            queue->clear();
-            worked = true;
-        }
-        return false;
-    });
-    PacketList* queue = current >= 0 ? map->find(current) : nullptr;
-    if (m_videoStreamIndex < 0 && (!queue || queue->empty()) && (status & MDS_DEMUX_EOF))
-        handleBuffering(false);
-    return worked;
 }

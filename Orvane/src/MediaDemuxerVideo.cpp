@@ -201,7 +201,8 @@ bool MediaDemuxer::canDecodingVideo()
     if (!videoOn) {
         // Nothing is decoded, so packets are shed here and no seek waits for a frame that cannot come.
         dropPacketsWhenVideoDecodingPaused();
-        if ((status & MDS_QUERY_FIRST_SEEKED_FRAME) && !(status & MDS_SEEK_FLUSH_PENDING))
+        // Done once the new place is found (its keyframe read), so a backward re-seek is part of the same seek.
+        if ((status & MDS_QUERY_FIRST_SEEKED_FRAME) && !(status & (MDS_SEEK_FLUSH_PENDING | MDS_SEEKED)))
             clearQuerySeekedFrameFlag(1);
     }
     if (empty && !m_onlyAudio) {
@@ -215,7 +216,9 @@ bool MediaDemuxer::canDecodingVideo()
         handleBuffering(true);
     }
     status = m_status.value();
-    if ((status & MDS_QUERY_FIRST_SEEKED_FRAME) && !(status & MDS_BUFFERING) && m_videoPackets.empty())
+    // An empty queue only ends the seek once its flush has run: before it, the queue is empty of the old place.
+    if ((status & MDS_QUERY_FIRST_SEEKED_FRAME) && !(status & (MDS_BUFFERING | MDS_SEEK_FLUSH_PENDING)) &&
+        (!(status & MDS_SEEKED) || (status & MDS_DEMUX_EOF)) && m_videoPackets.empty())
         clearQuerySeekedFrameFlag(2);
     return false;
 }
@@ -259,7 +262,10 @@ bool MediaDemuxer::decodeVideoOnce()
     if (!canDecodingVideo())
         return false;
     int lag = 0;
+    const int before = m_videoPackets.count();
     dropPackets(lag);
+    if (m_videoPackets.count() != before)
+        wakeThreads();
     {
         std::lock_guard<std::mutex> guard(m_mediaProfileMutex);
         m_mediaProfile.videoPacketsDropped = m_droppedVideoPackets;
@@ -289,6 +295,7 @@ bool MediaDemuxer::decodeVideoOnce()
     AVPacket* packet = m_videoPackets.getPacket(true);
     if (!packet)
         return true;
+    wakeThreads();
     computeDecodingTimeIfAudioNotExist(packet);
     const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
     if (key)
@@ -435,6 +442,13 @@ void MediaDemuxer::dropPackets(int& lag)
     }
     AVPacket* front = m_videoPackets.front();
     if (!front)
+        return;
+    // Until a seek's first picture is out, the pictures from the keyframe on are what reaches the target, while
+    // the audio clock already starts there: lagging behind it then is no lateness.
+    if (m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME))
+        return;
+    // A host that switched dropping off (a decode benchmark, a frame-exact reader) gets every packet.
+    if (!m_options.enableDropVideoPackets)
         return;
     const int64_t t = videoPacketTime(front) + m_options.vaSyncDelta;
     const int64_t clock = m_audioClock;
@@ -734,12 +748,12 @@ zq::md::INameValuePairList* MediaDemuxer::getMetaData()
             if (video->codec_id == AV_CODEC_ID_HEVC)
                 list->append(new NameValuePair("video_codec", "hevc"));
         }
-        if (AVCodecContext* audio = m_audioCodecContext) {
-            if (audio->codec_id == AV_CODEC_ID_MP3)
-                list->append(new NameValuePair("audio_codec", "MP3"));
-            else if (audio->codec_id == AV_CODEC_ID_AAC)
-                list->append(new NameValuePair("audio_codec", "AAC"));
-        }
+        // The audio thread owns its decoder context; the codec is read from its copy.
+        const int audioCodec = m_audioCodecId;
+        if (audioCodec == AV_CODEC_ID_MP3)
+            list->append(new NameValuePair("audio_codec", "MP3"));
+        else if (audioCodec == AV_CODEC_ID_AAC)
+            list->append(new NameValuePair("audio_codec", "AAC"));
         return list;
     } catch (const std::exception& e) {
         MediaLog("%s, exception:%s", "getMetaData", e.what());

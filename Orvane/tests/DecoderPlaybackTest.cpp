@@ -109,13 +109,19 @@ TEST_P(SeekTest, FirstFrameLandsWhereItMust)
     // A frame counts once the seek has reported completion, or when the report comes inside its own call.
     std::vector<int64_t> after;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int64_t lastPts = INT64_MIN / 2;
+    int idle = 0;
     while (std::chrono::steady_clock::now() < deadline && recorder.count(MDT_PlayEnded) == 0) {
         const size_t before = recorder.count(MDT_SeekCompleted);
         PulledFrame f{};
+        takeSound(lastPts, idle > 20);
         if (!pullOne(f)) {
+            ++idle;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
+        idle = 0;
+        lastPts = f.pts;
         if (before > 0 || recorder.count(MDT_SeekCompleted) > 0)
             after.push_back(f.pts);
     }
@@ -183,7 +189,9 @@ TEST_F(PlaybackTest, AudioOnlySourceEnds)
     makeDecoder();
     open(zqtest::mediaPath("audio_only.mp3"));
     ASSERT_EQ(openResult(), 1);
-    ASSERT_TRUE(recorder.waitFor(MDT_PlayEnded));
+    // The end of play waits for the host to take the sound.
+    EXPECT_TRUE(pullToEnd().empty());
+    ASSERT_EQ(recorder.count(MDT_PlayEnded), 1u);
     const auto begin = recorder.eventsOf(MDT_BeginPlay);
     ASSERT_EQ(begin.size(), 1u);
     EXPECT_EQ(begin[0].size, 0);

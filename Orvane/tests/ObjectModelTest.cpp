@@ -140,7 +140,9 @@ TEST_F(ObjectModel, PooledFramesReturnToTheirPool)
     IRecyclableObject* recyclable = recyclableOf(frame);
     ASSERT_NE(recyclable, nullptr);
     recyclable->attachRecycler(&pool);
-    EXPECT_THROW(recyclable->attachRecycler(&pool), std::exception);
+    // A second attach is refused without an exception crossing into the host.
+    TestPool other;
+    EXPECT_NO_THROW(recyclable->attachRecycler(&other));
 
     // Lent out and returned twice: the same object comes back each time.
     EXPECT_EQ(frame->release(), 0u);
@@ -148,6 +150,7 @@ TEST_F(ObjectModel, PooledFramesReturnToTheirPool)
     frame->addRef();
     EXPECT_EQ(frame->release(), 0u);
     EXPECT_EQ(pool.recycled, 2);
+    EXPECT_EQ(other.recycled, 0);
     ASSERT_EQ(pool.free.size(), 2u);
     EXPECT_EQ(pool.free.front(), recyclable);
 

@@ -119,6 +119,10 @@ protected:
         decoder = create();
         ASSERT_NE(decoder, nullptr);
         decoder->setHardwareDecode(false);
+        // The host takes frames as fast as it can: late-packet dropping would tie the frames seen to the
+        // machine's load.
+        int32_t noDrop = 0;
+        ASSERT_TRUE(decoder->setOption(zq::md::MDO_ENABLE_DROP_VIDEO_PACKETS, &noDrop, sizeof(noDrop)));
     }
     void setInt(zq::md::OrvaneOptions option, int32_t value)
     {
@@ -149,16 +153,37 @@ protected:
         return true;
     }
 
+    // Takes the sound behind the picture at videoPts (the decoder's audio clock runs ahead of the sound taken by
+    // the frames it keeps ready); one frame at a time regardless when pictures have stalled.
+    void takeSound(int64_t videoPts, bool stalled)
+    {
+        while (zq::md::IFrameBuffer* audio = decoder->getFrameBuffer(false)) {
+            const bool due = stalled || audio->pts() <= videoPts - 400;
+            if (due)
+                decoder->popFrameBuffer(false);
+            audio->release();
+            if (!due || stalled)
+                break;
+        }
+    }
+
     // Pulls every frame until `stop` holds, with a generous limit against hangs.
     std::vector<PulledFrame> pullUntil(const std::function<bool()>& stop,
                                        std::chrono::seconds limit = std::chrono::seconds(120))
     {
         std::vector<PulledFrame> frames;
         const auto deadline = std::chrono::steady_clock::now() + limit;
+        int64_t lastPts = INT64_MIN / 2;
+        auto lastPicture = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() < deadline) {
+            // Sound is taken too, as a host plays it. The decoder's audio clock runs ahead of the sound taken by
+            // the frames it keeps ready, so sound is taken behind the pictures, or alone when none come.
+            takeSound(lastPts, std::chrono::steady_clock::now() - lastPicture > std::chrono::milliseconds(20));
             PulledFrame f{};
             if (pullOne(f)) {
                 frames.push_back(f);
+                lastPts = f.pts;
+                lastPicture = std::chrono::steady_clock::now();
                 continue;
             }
             if (stop())

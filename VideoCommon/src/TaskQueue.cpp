@@ -5,9 +5,23 @@ namespace DuvovArevov {
 
 int TaskQueue::queueTask(const Task& task)
 {
+    int count = 0;
+    std::function<void()> wake;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_tasks.push_back(task);
+        count = ++m_count;
+        wake = m_wake;
+    }
+    if (wake)
+        wake();
+    return count;
+}
+
+void TaskQueue::setWakeFunction(std::function<void()> wake)
+{
     std::lock_guard<std::mutex> guard(m_mutex);
-    m_tasks.push_back(task);
-    return ++m_count;
+    m_wake = std::move(wake);
 }
 
 int TaskQueue::procAllTask()

@@ -95,6 +95,8 @@ int main(int argc, char** argv)
     decoder->setOption(zq::md::MDO_MAX_VIDEO_DECODE_THREAD_NUM, &value, sizeof(value));
     value = 0;
     decoder->setOption(zq::md::MDO_ENABLE_AUTO_ADAPT_VIDEO_THREAD_NUM, &value, sizeof(value));
+    // Unpaced decoding: nothing is late, so nothing may be dropped.
+    decoder->setOption(zq::md::MDO_ENABLE_DROP_VIDEO_PACKETS, &value, sizeof(value));
     decoder->setHardwareDecode(false);
     decoder->setPreferedOperation(zq::md::PREFER_HIGH_BIT_DEPTH, true);
 
@@ -102,17 +104,27 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     decoder->open(file.c_str(), &onEvent, &run);
     long long videoFrames = 0;
-    const long long audioSamples = 0;  // audio decoding is not in the library yet
-    const int audioRate = 0;
+    long long audioSamples = 0;
+    int audioRate = 0;
     while (!run.ended) {
-        zq::md::IFrameBuffer* frame = decoder->getFrameBuffer(true);
-        if (!frame) {
-            std::this_thread::yield();
-            continue;
+        bool got = false;
+        // Sound is taken as fast as pictures: the end of play waits for both.
+        while (zq::md::IFrameBuffer* frame = decoder->getFrameBuffer(false)) {
+            auto* audio = static_cast<zq::md::IAudioFrameBuffer*>(frame);
+            audioSamples += audio->frameSize();
+            audioRate = audio->sampleRate();
+            decoder->popFrameBuffer(false);
+            frame->release();
+            got = true;
         }
-        decoder->popFrameBuffer(true);
-        frame->release();
-        ++videoFrames;
+        if (zq::md::IFrameBuffer* frame = decoder->getFrameBuffer(true)) {
+            decoder->popFrameBuffer(true);
+            frame->release();
+            ++videoFrames;
+            got = true;
+        }
+        if (!got)
+            std::this_thread::yield();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     decoder->release();

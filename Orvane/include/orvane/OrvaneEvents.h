@@ -81,4 +81,44 @@ struct MediaProfile {
 #pragma pack(pop)
 static_assert(sizeof(MediaProfile) == 108);
 
+#pragma pack(push, 1)
+// Data of MDT_AudioHeader.
+struct AudioHeaderInfo {
+    int32_t sampleRate;
+    int32_t channels;
+    int64_t duration;
+    int32_t codecId;
+    int32_t channelLayout;
+};
+// Data of MDT_AudioFormat: what the audio frames will carry.
+struct AudioFormatInfo {
+    int32_t sampleRate;
+    int32_t channelLayout;
+    int32_t sampleFormat;
+    int32_t samplesPerFrame;
+};
+// One audio stream in MDT_AudioTracks and MDT_AudioTrackInfo; texts are zero-filled UTF-32.
+struct AudioTrack {
+    int32_t index;
+    int32_t codecId;
+    int32_t sampleRate;
+    int32_t channels;
+    int32_t bitRate;
+    wchar_t title[255];
+    wchar_t language[255];
+    int32_t channelLayout;
+};
+// Head of MDT_AudioTracks / MDT_AudioTrackInfo; `count` AudioTrack records follow (count -1: the file failed).
+struct AudioTrackList {
+    char url[1024];
+    int32_t count;
+    int32_t defaultIndex;
+    AudioTrack tracks[1];
+};
+#pragma pack(pop)
+static_assert(sizeof(AudioHeaderInfo) == 24);
+static_assert(sizeof(AudioFormatInfo) == 16);
+static_assert(sizeof(AudioTrack) == 2064);
+static_assert(sizeof(AudioTrackList) == 3096);
+
 }  // namespace zq::md

@@ -158,3 +158,13 @@ int Align(int value, int alignment)
 {
     return (value + alignment - 1) & ~(alignment - 1);
 }
+
+int64_t FirstStreamStartMs(const AVFormatContext* context)
+{
+    if (!context || context->nb_streams == 0)
+        return 0;
+    const AVStream* stream = context->streams[0];
+    if (stream->start_time == AV_NOPTS_VALUE)
+        return 0;
+    return av_rescale_q(stream->start_time, stream->time_base, AVRational{1, 1000});
+}

@@ -14,6 +14,8 @@ int SafeFindStreamInfo(AVFormatContext* context);
 int GetDefaultVideoStream(AVFormatContext* context);
 // The audio stream with the most channels (at most 8), preferring English among equals; -1 when none.
 int GetDefaultAudioStream(AVFormatContext* context);
+// Start of the first stream in ms; 0 when unknown or there are no streams.
+int64_t FirstStreamStartMs(const AVFormatContext* context);
 
 // Library colour format of a planar YUV pixel format, or -1; bitsPerChannel gets its depth.
 int YUVPlanerFormatToVideoFormat(AVPixelFormat format, int& bitsPerChannel);

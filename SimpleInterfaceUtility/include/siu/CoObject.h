@@ -85,13 +85,7 @@ public:
         } else {
             m_inRelease = 1;
             bool destroyed = false;
-            try {
-                count = releaseNoLock(destroyed);
-            } catch (...) {
-                m_inRelease = 0;
-                GlobalLockUnlock(key);
-                throw;
-            }
+            count = releaseNoLock(destroyed);
             if (!destroyed)
                 m_inRelease = 0;
         }
@@ -101,8 +95,9 @@ public:
 
     void attachRecycler(Recycler* pool) override
     {
-        if (m_lockKey)
-            throw std::exception();
+        // One pool for life: a second attach is refused rather than thrown across a library border.
+        if (m_lockKey || !pool)
+            return;
         m_recycler = pool;
         m_lockKey = pool;
         m_noRecycle = false;
@@ -125,22 +120,26 @@ public:
         return false;
     }
 
-    virtual uint32_t releaseNoLock(bool& destroyed)
+    // Never throws: it runs inside release(), which hosts in other libraries call.
+    virtual uint32_t releaseNoLock(bool& destroyed) noexcept
     {
         destroyed = false;
         int32_t count = --this->m_refCount;
         if (count != 0)
             return static_cast<uint32_t>(count);
-        if (m_noRecycle) {
-            if (m_recycler)
-                m_recycler->removePendingDestroyObject(this);
-            destroyed = true;
-            delete this;
-            return 0;
+        if (!m_noRecycle && m_recycler) {
+            try {
+                m_recycler->recycleObject(this);
+                return 0;
+            } catch (...) {
+                // The pool could not take it back (out of memory): the object ends here instead.
+            }
         }
-        if (!m_recycler)
-            throw std::exception();  // detached without being given up: a usage error
-        m_recycler->recycleObject(this);
+        // Given up, or detached from its pool: nothing can take it back, so the last reference ends it.
+        if (m_recycler)
+            m_recycler->removePendingDestroyObject(this);
+        destroyed = true;
+        delete this;
         return 0;
     }
 

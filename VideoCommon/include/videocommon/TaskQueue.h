@@ -16,11 +16,14 @@ public:
     // Runs every task, including tasks queued by a running task; each runs outside the lock.
     int procAllTask();
     int count() const { return m_count.load(); }
+    // Called after every queueTask, outside the lock: lets an idle owner thread wake up for the task.
+    void setWakeFunction(std::function<void()> wake);
 
 private:
     std::mutex m_mutex;
     std::deque<Task> m_tasks;
     std::atomic<int32_t> m_count{0};
+    std::function<void()> m_wake;
 };
 
 }  // namespace DuvovArevov
