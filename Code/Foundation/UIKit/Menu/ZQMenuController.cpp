@@ -98,6 +98,10 @@ void ZQMenuController::removeItem(const std::string& ID) {
 }
 
 void ZQMenuController::menuItemAction(QAction* sender) {
-  const ZQMenuItemInfo* shown = info(sender);
+  if (!sender) return;
+  const QVariant value = sender->property(kInfoProperty);
+  if (!value.canConvert<SharedInfo>()) return;
+  // Held for the call: a tap that rebuilds or removes its own item frees the item's copy.
+  const SharedInfo shown = value.value<SharedInfo>();
   if (shown && shown->tapEvent) shown->tapEvent(sender);
 }

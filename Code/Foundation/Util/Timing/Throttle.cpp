@@ -8,17 +8,17 @@ Throttle::Throttle(std::string label, std::int64_t interval, std::shared_ptr<zq:
   state_->lastTime = state_->clock();
 }
 
-std::chrono::steady_clock::time_point Throttle::lastTime() const { return state_->lastTime; }
+std::chrono::steady_clock::time_point Throttle::lastTime() const { return state_->lastTime.load(); }
 
 void Throttle::call(std::function<void()> action) {
   if (workItem_) workItem_->cancel();
   std::weak_ptr<State> weakState = state_;
   workItem_ = std::make_shared<zq::platform::DispatchWorkItem>([weakState, action = std::move(action)] {
-    if (auto state = weakState.lock()) state->lastTime = state->clock();
+    if (auto state = weakState.lock()) state->lastTime.store(state->clock());
     action();
   });
 
-  const std::chrono::duration<double> elapsed = state_->clock() - state_->lastTime;
+  const std::chrono::duration<double> elapsed = state_->clock() - state_->lastTime.load();
   const bool quiet = elapsed.count() > static_cast<double>(interval) / 1000.0;
   queue->asyncAfter(quiet ? std::chrono::milliseconds(0) : std::chrono::milliseconds(interval), workItem_);
 }

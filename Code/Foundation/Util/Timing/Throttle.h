@@ -1,6 +1,7 @@
 #pragma once
 // Runs a request at once when the previous run is older than the interval, else one full interval
 // later; a newer request replaces the pending one, so the latest request is the one that runs.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,8 +19,9 @@ class Throttle {
   Throttle(std::string label, std::int64_t interval, std::shared_ptr<zq::platform::DispatchQueue> queue,
            Clock clock = [] { return std::chrono::steady_clock::now(); });
 
-  // Not locked: one calling thread at a time. A submitted item still runs after the throttle is
-  // gone; it then only skips recording its run time.
+  // Not locked: one calling thread at a time. The run time is recorded on the queue's thread and
+  // read on the caller's, so it is kept atomically. A submitted item still runs after the
+  // throttle is gone; it then only skips recording its run time.
   void call(std::function<void()> action);
 
   std::chrono::steady_clock::time_point lastTime() const;
@@ -31,7 +33,7 @@ class Throttle {
  private:
   struct State {
     Clock clock;
-    std::chrono::steady_clock::time_point lastTime;
+    std::atomic<std::chrono::steady_clock::time_point> lastTime;
   };
   std::shared_ptr<State> state_;
   std::shared_ptr<zq::platform::DispatchWorkItem> workItem_;

@@ -1,6 +1,7 @@
 // Debounce and throttle on a hand-driven queue and clock: which request runs, and when.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -104,6 +105,22 @@ TEST_F(Timing, CancelledWorkNeverRunsAndAGoneThrottleStillRunsItsPendingWork) {
   item.cancel();
   item.perform();
   EXPECT_EQ(runs, 1);
+}
+
+TEST(TimingThreads, ThrottleOnAWorkerQueueRecordsItsRunsWhileTheCallerKeepsCalling) {
+  // The runs record their time on the queue's thread while the caller reads it for the next
+  // call; a thread checker sees any unguarded access here.
+  auto serial = zq::platform::DispatchQueue::serial("throttle-worker");
+  Throttle throttle("Throttle", 0, serial);
+  std::atomic<int> runs{0};
+  const auto created = throttle.lastTime();
+  for (int i = 0; i < 200; ++i) {
+    throttle.call([&] { ++runs; });
+    (void)throttle.lastTime();
+  }
+  serial->sync([] {});
+  EXPECT_GE(runs.load(), 1);
+  EXPECT_GE(throttle.lastTime(), created);
 }
 
 }  // namespace

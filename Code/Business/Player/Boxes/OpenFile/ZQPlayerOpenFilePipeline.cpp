@@ -202,7 +202,10 @@ void ZQPlayerOpenFileBox::mainStage(const std::shared_ptr<bool>& handled, const 
   ZQLog::log(2, TAG(), "duration 4: " + std::to_string(t4 - t3));
   ZQLog::log(2, TAG(), "duration 5: " + std::to_string(t5 - t4));
 
-  if (!*handled) alertPresenter()(message);
+  if (!*handled) {
+    ZQLog::log(2, TAG(), "nothing to open: " + message.toStdString());
+    alertPresenter()(message);
+  }
 }
 
 void ZQPlayerOpenFileBox::playlistStep(const std::vector<std::string>& media, const std::vector<std::string>& opened) {

@@ -211,7 +211,11 @@ void ZQPlayerEngineBox::requestPlaylistThumbnail(const std::string& path, int32_
     if (::access(path.c_str(), R_OK) != 0) return;
     zq::platform::DispatchQueue::global()->async([weak, player, path, ms] {
       if (weak.expired()) return;
-      if (auto engine = player.lock()) engine->requestPlaylistThumbnail(path, ms);
+      auto engine = player.lock();
+      if (!engine) return;
+      engine->requestPlaylistThumbnail(path, ms);
+      // The window may have let the engine go meanwhile: its last reference ends on the main thread.
+      zq::platform::DispatchQueue::main()->async([engine = std::move(engine)]() mutable { engine.reset(); });
     });
   });
 }

@@ -164,3 +164,24 @@ TEST(MenuController, ClosureSeesTheTreeAsBuilt) {
   f.controller.menu()->actions().at(0)->trigger();
   EXPECT_EQ(seen, 1);
 }
+
+TEST(MenuController, ATapMayRebuildItsOwnItem) {
+  Fixture f(0);
+  std::vector<std::string> heard;
+  ZQMenuController& controller = f.controller;
+  ZQMenuItemInfo toggle = item("always-on-top", 1);
+  toggle.state = ZQControlState::off;
+  const std::string note = "a note long enough to live on the heap of the closure";
+  toggle.tapEvent = [&controller, &heard, note](QAction*) {
+    // The item shows its new state by being built again under its ID.
+    ZQMenuItemInfo shown = item("always-on-top", 1);
+    shown.state = ZQControlState::on;
+    controller.updateItems(shown);
+    heard.push_back(note);  // the closure's own state is still there after the rebuild
+  };
+  controller.updateItems(toggle);
+  controller.menu()->actions().at(0)->trigger();
+  EXPECT_EQ(heard, std::vector<std::string>{note});
+  ASSERT_EQ(controller.menu()->actions().size(), 1);
+  EXPECT_TRUE(controller.menu()->actions().at(0)->isChecked());
+}

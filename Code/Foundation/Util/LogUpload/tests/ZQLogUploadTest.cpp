@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -144,7 +145,7 @@ class LogUploadTest : public ::testing::Test {
   fs::path root;
   zqtest::LoopbackHttpServer server;
   ZQLogUpload::Config config;
-  int received = 0;
+  std::atomic<int> received{0};
   int answered = 0;
 };
 

@@ -3,8 +3,11 @@
 // menu, and the audio and subtitle operations.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "Business/Protocols/ZQPlayerFloatingMenuBoxInterface.h"
 #include "EngineBoxTestSupport.h"
@@ -329,4 +332,64 @@ TEST(EngineSubtitleQuery, SelectionsBeyondTheTitleListShowAsNone) {
     EXPECT_EQ(box.loaderRecord.innerCount, c.inner);
   }
   Corvex::AppleCorvex::setFactory(nullptr);
+}
+
+namespace {
+// An engine whose playlist thumbnail request holds the worker until the test lets it go, and
+// that notes the thread it is destroyed on.
+struct ThumbnailGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+  std::optional<std::thread::id> destroyedOn;
+};
+
+class GatedThumbnailFake : public FakeCorvex {
+ public:
+  explicit GatedThumbnailFake(std::shared_ptr<ThumbnailGate> gate) : gate_(std::move(gate)) {}
+  ~GatedThumbnailFake() override {
+    std::lock_guard lock(gate_->mutex);
+    gate_->destroyedOn = std::this_thread::get_id();
+  }
+  void requestPlaylistThumbnail(const std::string& path, int32_t ms) override {
+    FakeCorvex::requestPlaylistThumbnail(path, ms);
+    std::unique_lock lock(gate_->mutex);
+    gate_->entered = true;
+    gate_->changed.notify_all();
+    gate_->changed.wait(lock, [&] { return gate_->released; });
+  }
+
+ private:
+  std::shared_ptr<ThumbnailGate> gate_;
+};
+}  // namespace
+
+TEST(EngineThumbnailLifetime, AnEngineLetGoDuringAThumbnailRequestEndsOnTheMainThread) {
+  auto gate = std::make_shared<ThumbnailGate>();
+  {
+    EngineTestEnvironment environment;
+    Corvex::AppleCorvex::setFactory([gate] { return std::make_shared<GatedThumbnailFake>(gate); });
+    {
+      EngineTestWindow window;
+      window.engine()->requestPlaylistThumbnail(makeMediaFile("gated.mp4"), 1000);
+      std::unique_lock lock(gate->mutex);
+      ASSERT_TRUE(gate->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate->entered; }));
+    }
+    // The window and its engine box are gone; only the worker still holds the engine.
+    {
+      std::lock_guard lock(gate->mutex);
+      EXPECT_FALSE(gate->destroyedOn.has_value());
+      gate->released = true;
+    }
+    gate->changed.notify_all();
+    EXPECT_TRUE(settleUntil([&] {
+      std::lock_guard lock(gate->mutex);
+      return gate->destroyedOn.has_value();
+    }));
+    Corvex::AppleCorvex::setFactory(nullptr);
+  }
+  std::lock_guard lock(gate->mutex);
+  ASSERT_TRUE(gate->destroyedOn.has_value());
+  EXPECT_EQ(*gate->destroyedOn, std::this_thread::get_id());
 }

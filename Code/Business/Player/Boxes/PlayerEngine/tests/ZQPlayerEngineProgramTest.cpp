@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <QColor>
@@ -72,8 +73,7 @@ TEST(EngineProgram, AFileOnTheCommandLinePlaysInTheCanvas) {
   EXPECT_FALSE(box.logHas("[EngineBox]onPlayFailed")) << box.log();
 }
 
-// Enabled once the decoder module hands out audio frames.
-TEST(EngineProgram, DISABLED_AFileOnTheCommandLineSoundsOnTheDiskDriver) {
+TEST(EngineProgram, AFileOnTheCommandLineSoundsOnTheDiskDriver) {
   PlayerSandbox box;
   const auto clip = makeClip(box);
   ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
@@ -86,13 +86,24 @@ TEST(EngineProgram, DISABLED_AFileOnTheCommandLineSoundsOnTheDiskDriver) {
   endPlayer(player);
 }
 
-TEST(EngineProgram, AMissingFileEndsInTheFailuresStop) {
+TEST(EngineProgram, AnUndecodableFileEndsInTheFailuresStop) {
+  PlayerSandbox box;
+  const auto broken = box.root() / "broken.mp4";
+  std::ofstream(broken, std::ios::binary) << std::string(64 * 1024, '\x5a');
+  pid_t player = zqtest::startPlayer(box, {broken.string()}, {{"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_GT(player, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onPlayFailed"); })) << box.log();
+  EXPECT_TRUE(box.logHas("[EngineBox]call player stop"));
+  EXPECT_FALSE(box.logHas("[EngineBox]onVideoHeader"));
+  endPlayer(player);
+}
+
+TEST(EngineProgram, AMissingFileIsRefusedBeforeItReachesTheEngine) {
   PlayerSandbox box;
   const auto missing = box.root() / "not-there.mp4";
   pid_t player = zqtest::startPlayer(box, {missing.string()}, {{"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_GT(player, 0);
-  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onPlayFailed"); })) << box.log();
-  EXPECT_TRUE(box.logHas("[EngineBox]call player stop"));
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[OpenFileBox]nothing to open"); })) << box.log();
   EXPECT_FALSE(box.logHas("[EngineBox]onVideoHeader"));
   endPlayer(player);
 }
