@@ -53,11 +53,40 @@ std::string AudioOutput::driverName()
 
 AudioOutput::~AudioOutput() { close(); }
 
+bool AudioOutput::isOpen() const
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    return m_device != 0 || m_suspended;
+}
+
 bool AudioOutput::configure(int sampleRate, int channels, int sampleFormat)
 {
-    if (m_device && sampleRate == m_rate && channels == m_channels && sampleFormat == m_format)
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    bool same = sampleRate == m_rate && channels == m_channels && sampleFormat == m_format;
+    if ((m_device || m_suspended) && same)
         return true;
-    close();
+    bool paused;
+    {
+        std::lock_guard<std::mutex> pcm(m_mutex);
+        paused = m_paused;
+    }
+    if ((m_suspended || (paused && !m_device)) && sampleRate > 0 && channels > 0 &&
+        (sampleFormat == 1 || sampleFormat == 4)) {
+        // Paused: the device opens for this format at resume.
+        closeLocked();
+        m_suspended = true;
+        m_rate = sampleRate;
+        m_channels = channels;
+        m_format = sampleFormat;
+        m_bytesPerFrame = channels * (sampleFormat == 1 ? 2 : 4);
+        return true;
+    }
+    closeLocked();
+    return openLocked(sampleRate, channels, sampleFormat);
+}
+
+bool AudioOutput::openLocked(int sampleRate, int channels, int sampleFormat)
+{
     if (sampleRate <= 0 || channels <= 0 || (sampleFormat != 1 && sampleFormat != 4))
         return false;
 
@@ -98,11 +127,18 @@ bool AudioOutput::configure(int sampleRate, int channels, int sampleFormat)
     m_latencyMs = have.samples > 0 ? have.samples * 1000.0 / have.freq : 0;
     corvexLog("AudioOutput, opened %d Hz, %d channels, format:%d, buffer:%d samples, driver:%s", have.freq, have.channels,
               sampleFormat, have.samples, SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
-    SDL_PauseAudioDevice(m_device, m_paused ? 1 : 0);
+    SDL_PauseAudioDevice(m_device, 0);
     return true;
 }
 
 void AudioOutput::close()
+{
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    closeLocked();
+    m_suspended = false;
+}
+
+void AudioOutput::closeLocked()
 {
     if (!m_device)
         return;
@@ -163,8 +199,19 @@ void AudioOutput::setPaused(bool paused)
         // After a resume the position stays where it was until the device asks for samples again.
         m_awaitAnchor = m_anchored;
     }
-    if (m_device)
-        SDL_PauseAudioDevice(m_device, paused ? 1 : 0);
+    std::lock_guard<std::mutex> lock(m_deviceMutex);
+    if (paused) {
+        if (!m_device)
+            return;
+        // A paused SDL device still wakes its thread for every buffer of silence: close it.
+        SDL_PauseAudioDevice(m_device, 1);
+        closeLocked();
+        m_suspended = true;
+    } else if (m_suspended) {
+        m_suspended = false;
+        if (!openLocked(m_rate, m_channels, m_format))
+            corvexLog("AudioOutput, the device did not reopen after the pause");
+    }
 }
 
 void AudioOutput::setVolume(int volume) { m_volume = std::clamp(volume, 0, 200); }
@@ -172,7 +219,9 @@ void AudioOutput::setVolume(int volume) { m_volume = std::clamp(volume, 0, 200);
 bool AudioOutput::flowing(int64_t nowNs) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_device || !m_anchored)
+    if (!m_device.load() && !m_paused)
+        return false;
+    if (!m_anchored)
         return false;
     if (m_paused || m_awaitAnchor)
         return true;

@@ -21,7 +21,8 @@ public:
     // Opens (or reopens for another format) a device; sampleFormat: 1 S16, 4 float. False when
     // no device opens, not even on the dummy driver.
     bool configure(int sampleRate, int channels, int sampleFormat);
-    bool isOpen() const { return m_device != 0; }
+    // True while a device is open, or set aside by a pause and reopened at resume.
+    bool isOpen() const;
     void close();
 
     // Queues PCM whose first sample is at media time ptsMs; `speed` media ms pass per wall ms.
@@ -32,6 +33,8 @@ public:
     // Forgets queued PCM and the position (after a seek); the clock waits for the next samples.
     void flush();
 
+    // Pausing closes the device, so that its thread costs nothing while paused; the queued PCM
+    // and the position stay, and resuming opens it again for the same format.
     void setPaused(bool paused);
     void setVolume(int volume);  // 0 to 200; 100 leaves the samples as they are
 
@@ -45,6 +48,9 @@ public:
 
 private:
     static void sdlCallback(void* user, uint8_t* stream, int len);
+    // With m_deviceMutex held.
+    bool openLocked(int sampleRate, int channels, int sampleFormat);
+    void closeLocked();
     void fill(uint8_t* stream, int len);
 
     struct Chunk {
@@ -54,7 +60,11 @@ private:
         double msPerByte = 0;  // media ms per byte
     };
 
-    uint32_t m_device = 0;
+    // Guards the device and its format; never taken by the device callback, so that closing
+    // (which waits for the callback) cannot deadlock with it.
+    mutable std::mutex m_deviceMutex;
+    std::atomic<uint32_t> m_device{0};
+    bool m_suspended = false;  // closed by a pause; m_rate, m_channels, m_format say what to reopen
     int m_rate = 0;
     int m_channels = 0;
     int m_format = 0;

@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +15,9 @@ namespace Corvex {
 using namespace zq::md;
 
 namespace {
+
+// Names the calling thread, so that profilers and per-thread figures can tell ours apart.
+void nameThread(const char* name) { pthread_setname_np(pthread_self(), name); }
 
 int64_t steadyNs()
 {
@@ -77,6 +82,8 @@ constexpr int64_t kLateMs = 40;
 constexpr int64_t kKeepAliveNs = 250'000'000;
 constexpr int64_t kProgressNs = 250'000'000;
 constexpr int64_t kAudioAheadMs = 120;
+// The A/V error counts as steady this long after the picture (re)starts: first frame, seek, resume.
+constexpr int64_t kSettleNs = 1'000'000'000;
 
 // Decoders being released, so that a host can wait for them before it exits.
 std::mutex g_releaseMutex;
@@ -130,6 +137,9 @@ void Session::shutdown()
 {
     if (m_stopping.exchange(true))
         return;
+    // A loop between its check of the flag and its wait holds the mutex: taking it here means the
+    // notification cannot fall into that gap (a lost wake-up left the release joining for ever).
+    { std::lock_guard<std::mutex> lock(m_mutex); }
     m_cv.notify_all();
     if (m_presenter)
         m_presenter->clearPending();
@@ -140,6 +150,7 @@ void Session::shutdown()
     // Joining and releasing can block on the decoder's threads: never on the caller's thread.
     auto self = shared_from_this();
     std::thread([self] {
+        nameThread("cx-release");
         if (self->m_videoThread.joinable())
             self->m_videoThread.join();
         if (self->m_audioThread.joinable())
@@ -235,6 +246,11 @@ void Session::setPaused(bool paused)
             m_frozenMedia = c;
         else
             rebaseWallLocked(m_frozenMedia, now);
+    }
+    if (!paused) {
+        std::lock_guard<std::mutex> lock(m_statsMutex);
+        if (m_steadyFromNs)
+            m_steadyFromNs = std::max(m_steadyFromNs, steadyNs() + kSettleNs);
     }
     m_audio.setPaused(paused);
     m_cv.notify_all();
@@ -464,10 +480,14 @@ void Session::frameShown(int64_t pts, int64_t shownNs)
         clock = clockLocked(shownNs);
     }
     std::lock_guard<std::mutex> lock(m_statsMutex);
-    if (!m_stats.firstFrameShownAt)
+    if (!m_stats.firstFrameShownAt) {
         m_stats.firstFrameShownAt = shownNs;
-    if (m_stats.lastSeekCalledAt && !m_stats.seekFrameShownAt)
+        m_steadyFromNs = shownNs + kSettleNs;
+    }
+    if (m_stats.lastSeekCalledAt && !m_stats.seekFrameShownAt) {
         m_stats.seekFrameShownAt = shownNs;
+        m_steadyFromNs = shownNs + kSettleNs;
+    }
     ++m_stats.framesShown;
     m_stats.lastShownPts = pts;
     double err = double(pts - clock);
@@ -477,6 +497,13 @@ void Session::frameShown(int64_t pts, int64_t shownNs)
     m_stats.avErrorMaxMs = std::max(m_stats.avErrorMaxMs, std::fabs(err));
     m_stats.avErrorMinMs = std::min(m_stats.avErrorMinMs, err);
     m_stats.avErrorMaxPosMs = std::max(m_stats.avErrorMaxPosMs, err);
+    if (m_steadyFromNs && shownNs >= m_steadyFromNs) {
+        m_steadyErrorSum += err;
+        bool first = m_stats.steadyAvErrorSamples++ == 0;
+        m_stats.steadyAvErrorMeanMs = m_steadyErrorSum / m_stats.steadyAvErrorSamples;
+        m_stats.steadyAvErrorMinMs = first ? err : std::min(m_stats.steadyAvErrorMinMs, err);
+        m_stats.steadyAvErrorMaxPosMs = first ? err : std::max(m_stats.steadyAvErrorMaxPosMs, err);
+    }
 }
 
 CXPlaybackStats Session::stats()
@@ -504,6 +531,7 @@ void Session::maybeReportEnd()
 void Session::videoLoop()
 {
     using namespace std::chrono;
+    nameThread("cx-video");
     bool firstShown = false;
     while (!m_stopping) {
         {
@@ -633,6 +661,7 @@ void Session::videoLoop()
 void Session::audioLoop()
 {
     using namespace std::chrono;
+    nameThread("cx-audio");
     while (!m_stopping) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);

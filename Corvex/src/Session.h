@@ -116,6 +116,8 @@ private:
     std::mutex m_statsMutex;
     CXPlaybackStats m_stats;
     double m_avErrorSum = 0;
+    double m_steadyErrorSum = 0;
+    int64_t m_steadyFromNs = 0;  // frames shown from then on count as steady (0: not yet)
     int64_t m_lastShownNs = 0;
     int64_t m_lastProgressNs = 0;
 

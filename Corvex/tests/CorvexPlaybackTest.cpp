@@ -42,6 +42,20 @@ TEST_F(EngineTest, PauseHoldsThePositionAndResumeMovesOn)
     EXPECT_GT(engine->playbackStats().framesShown, shown);
 }
 
+TEST_F(EngineTest, PauseStopsTheSoundAndResumeFeedsTheDeviceAgain)
+{
+    engine->play(zqtest::mediaPath("h264_aac.mp4"), view);
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_TRUE(runUntil([&] { return engine->playbackStats().pcmBytesPlayed > 0; }));
+    engine->pausePlay(true);
+    int64_t bytes = engine->playbackStats().pcmBytesPlayed;
+    loop.runFor(300ms);
+    EXPECT_EQ(engine->playbackStats().pcmBytesPlayed, bytes);
+    engine->pausePlay(false);
+    ASSERT_TRUE(runUntil([&] { return engine->playbackStats().pcmBytesPlayed > bytes; }));
+    EXPECT_TRUE(engine->playbackStats().audioClock);
+}
+
 struct SeekCase {
     const char* name;
     bool accurate;

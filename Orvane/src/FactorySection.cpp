@@ -14,10 +14,11 @@ struct OrvaneFactorySection {
 };
 
 // One object keeps the markers and the pointers adjacent whatever the linker does with sections.
-// The last slot is kept for the hardware frame class; a null slot is a gap that lookups skip.
+// A null slot would be a gap that lookups skip.
 extern "C" __attribute__((used, aligned(8))) const OrvaneFactorySection orvane_siu_section = {
     0,
-    {&g_siu_factory_VideoFrame, &g_siu_factory_SharedMemmoryVideoFrame, &g_siu_factory_AudioFrame, nullptr},
+    {&g_siu_factory_VideoFrame, &g_siu_factory_SharedMemmoryVideoFrame, &g_siu_factory_AudioFrame,
+     &g_siu_factory_VTSharedTextureFrame},
     0,
 };
 

@@ -1,6 +1,10 @@
 // Default decoding functions and the hardware decoder made for a decoder object.
 #include "HardwareDecoder.h"
 
+#include "ZQPixelBuffer.h"
+#include "framemanager/FrameFactories.h"
+#include "framemanager/VTSharedTextureFrame.h"
+
 int defaultSendPacket(AVCodecContext* context, const AVPacket* packet)
 {
     return avcodec_send_packet(context, packet);
@@ -15,6 +19,8 @@ void defaultFlush(AVCodecContext* context) {}
 
 namespace {
 
+// Init fails (no device), so the first key packet reports MDT_HardwareDecoding 0 and decoding stays in
+// software; hasAbility() stays false, so no switch to hardware is ever tried.
 class NoHardwareDecoder : public HardwareDecoder {
 public:
     explicit NoHardwareDecoder(zq::md::HardwareDecoderType type) : m_type(type) {}
@@ -29,4 +35,31 @@ private:
 HardwareDecoder* CreateHardwareDecoder(zq::md::HardwareDecoderType type)
 {
     return new NoHardwareDecoder(type);
+}
+
+VideoFrame* CreateHardwareFrame(HardwareDecoder* decoder, zq::md::HardwareOutputType type, const VideoSize& size)
+{
+    void* out = nullptr;
+    g_siu_factory_VTSharedTextureFrame.createObject(nullptr, "IVideoFrameBuffer", &out);
+    if (!out)
+        return nullptr;
+    auto* frame = static_cast<VTSharedTextureFrame*>(
+        static_cast<VideoFrame*>(static_cast<zq::md::IVideoFrameBuffer*>(out)));
+    VideoSize output = size;
+    VideoSize decoderSize{0, 0};
+    if (decoder && decoder->getoutputSize(decoderSize) && decoderSize.width > 0 && decoderSize.height > 0)
+        output = decoderSize;
+    frame->setOutputType(type);
+    frame->construct(output.width, output.height, nullptr, type);
+    return frame;
+}
+
+int32_t PixelBufferFormatOf(int avPixelFormat)
+{
+    switch (avPixelFormat) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P: return ZQ_PIXEL_FORMAT_NV12;
+    case AV_PIX_FMT_YUV420P10LE: return ZQ_PIXEL_FORMAT_P010;
+    default: return ZQ_PIXEL_FORMAT_NONE;
+    }
 }

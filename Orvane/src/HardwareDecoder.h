@@ -84,3 +84,11 @@ protected:
 // Until a platform decoder exists every type asked for gets one that reports that type and no ability,
 // so the video thread stays in software mode without re-creating decoders at each key packet.
 HardwareDecoder* CreateHardwareDecoder(zq::md::HardwareDecoderType type);
+
+// A new pixel-buffer frame of the given output type (one reference, no buffer yet), sized by the hardware
+// decoder's output size, or by `size` when the decoder has none (pictures of the software decoder).
+VideoFrame* CreateHardwareFrame(HardwareDecoder* decoder, zq::md::HardwareOutputType type, const VideoSize& size);
+
+// The pixel-buffer format a software picture of this ffmpeg format is handed out in: NV12 for 8-bit
+// 4:2:0, P010 for 10-bit 4:2:0; ZQ_PIXEL_FORMAT_NONE for formats that stay CPU frames.
+int32_t PixelBufferFormatOf(int avPixelFormat);

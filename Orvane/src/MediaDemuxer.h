@@ -209,6 +209,8 @@ protected:
     int getRotation();
     void receiveVideoFrames();
     bool outputDecodedFrame(AVFrame* frame);
+    // The pool type of a picture the software decoder made.
+    zq::md::HardwareOutputType softwareFrameOutputType(const AVFrame* avframe);
     void drainVideoDecoder();
     void requeueGOP();
     void setExternalDecoder(const IDecoder* decoder);
@@ -258,6 +260,8 @@ protected:
     bool handleDecodedVideoFrame(VideoFrame* frame, AVFrame* avframe, bool hardware);
     void copyI420Frame(VideoFrame* frame, AVFrame* avframe);
     void copyRGB32Frame(VideoFrame* frame, AVFrame* avframe);
+    // Converts a software picture once into the frame's pixel buffer; false when it could not be made.
+    bool copyPixelBufferFrame(VideoFrame* frame, AVFrame* avframe);
     void resolveHDRMetaData(AVFrame* avframe, VideoFrame* frame);
     void appendVideoFrame(VideoFrame* frame);
     void parseUserUnregisteredSEI(AVPacket* packet, AVRational timeBase);
@@ -370,7 +374,7 @@ protected:
         VideoSize lastCodedSize{0, 0};
         VideoSize lastSize{0, 0};
         bool drainSent = false;
-        bool drained = false;
+        std::atomic<bool> drained{false};  // read by the end check on the demux thread
         bool monitorCalled = false;
         bool pixelFormatKnown = false;
         bool poolExhausted = false;

@@ -118,7 +118,9 @@ void MediaDemuxer::handleBuffering(bool video)
             audioFrames = static_cast<int>(m_audioFrames.size());
         }
         const int packets = m_videoPackets.count();
-        if (frames == 0 && audioFrames == 0 && packets == 0) {
+        // The video decoder may still hold delayed pictures after the last packet: they come first.
+        const bool videoDrained = m_onlyAudio || !(m_decodeFlags & zq::md::DECODE_VIDEO) || m_video->drained;
+        if (frames == 0 && audioFrames == 0 && packets == 0 && videoDrained) {
             MediaLog("handleBuffering, play ended, video packets:%d,frames:%d;audio frames:%d", packets, frames,
                      audioFrames);
             m_status.setFlag(MDS_PLAY_ENDED);

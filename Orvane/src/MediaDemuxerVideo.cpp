@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "MediaDemuxer.h"
+#include "ZQPixelBuffer.h"
 #include "framemanager/NameValuePair.h"
 #include "util/Bitstream.h"
 #include "util/StreamUtil.h"
@@ -228,6 +229,7 @@ void MediaDemuxer::drainVideoDecoder()
     VideoThreadState& st = *m_video;
     if (!avcodec_is_open(m_videoCodecContext)) {
         st.drained = true;
+        m_endCheckedAt = UINT64_MAX;
         return;
     }
     if (!st.drainSent) {
@@ -239,6 +241,8 @@ void MediaDemuxer::drainVideoDecoder()
         const int ret = m_decoder.receiveFrame(m_videoCodecContext, st.frame);
         if (ret != 0) {
             st.drained = true;
+            // The end check may have run while pictures were still held: let it look once more.
+            m_endCheckedAt = UINT64_MAX;
             // The drained decoder takes packets again only after a flush (a seek back, for one).
             avcodec_flush_buffers(m_videoCodecContext);
             return;
@@ -393,8 +397,7 @@ bool MediaDemuxer::outputDecodedFrame(AVFrame* avframe)
         st.gopRequeued = false;
         return true;
     }
-    const auto type = (m_zeroCopyActive && avframe->opaque) ? zq::md::HOT_CALLER_BUFFER : zq::md::HOT_CPU_FRAME;
-    VideoFrame* frame = getFreeVideoFrame(type);
+    VideoFrame* frame = getFreeVideoFrame(softwareFrameOutputType(avframe));
     if (!frame) {
         {
             std::lock_guard<std::mutex> guard(m_mediaProfileMutex);
@@ -413,6 +416,19 @@ bool MediaDemuxer::outputDecodedFrame(AVFrame* avframe)
     statisticVideoDecodingFps();
     st.gopRequeued = false;
     return true;
+}
+
+zq::md::HardwareOutputType MediaDemuxer::softwareFrameOutputType(const AVFrame* avframe)
+{
+    if (m_zeroCopyActive && avframe->opaque)
+        return zq::md::HOT_CALLER_BUFFER;
+    // Zero copy without a host allocator: the picture goes out in a pixel buffer the host maps as it would a
+    // hardware decoder's, unless the host asked for CPU frames or BGRA, or the layout has no pixel-buffer form.
+    if (m_options.enableZeroCopyVideoFrame && !m_options.frameAllocator.alloc &&
+        m_hardwareOutputType == zq::md::HOT_PIXEL_BUFFER && m_colorFormat != zq::md::VFC_RGB32 &&
+        PixelBufferFormatOf(avframe->format) != ZQ_PIXEL_FORMAT_NONE)
+        return zq::md::HOT_PIXEL_BUFFER;
+    return zq::md::HOT_CPU_FRAME;
 }
 
 void MediaDemuxer::requeueGOP()
@@ -609,7 +625,11 @@ void MediaDemuxer::closeVideoDecoder(bool toHardware)
             ++received;
             const int64_t time = videoFrameTime(frame);
             if (time >= m_seekTargetTime || !m_options.enableAccurateSeek) {
-                if (VideoFrame* out = getFreeVideoFrame(zq::md::HOT_CPU_FRAME)) {
+                const zq::md::HardwareOutputType type = softwareFrameOutputType(frame);
+                if (type != m_frameOutputType)
+                    MediaLog("%s,warning,video output type changed from %d to %d", "closeVideoDecoder",
+                             m_frameOutputType, static_cast<int>(type));
+                if (VideoFrame* out = getFreeVideoFrame(type)) {
                     out->setPts(time);
                     handleDecodedVideoFrame(out, frame, false);
                     ++queued;

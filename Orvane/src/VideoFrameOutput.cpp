@@ -17,7 +17,9 @@ extern "C" {
 }
 
 #include "MediaDemuxer.h"
+#include "ZQPixelBuffer.h"
 #include "framemanager/FrameFactories.h"
+#include "framemanager/VTSharedTextureFrame.h"
 #include "siu/GlobalLock.h"
 #include "util/Bitstream.h"
 #include "util/StreamUtil.h"
@@ -69,8 +71,12 @@ VideoFrame* MediaDemuxer::getFreeVideoFrame(zq::md::HardwareOutputType type)
 VideoFrame* MediaDemuxer::allocateVideoFrame(zq::md::HardwareOutputType type)
 {
     if (type != zq::md::HOT_CPU_FRAME && type != zq::md::HOT_CALLER_BUFFER) {
-        // Hardware frames come with the platform decoder; until then there is nothing to make.
-        return nullptr;
+        VideoFrame* frame = CreateHardwareFrame(m_hardwareDecoder, type, VideoSize{m_frameWidth, m_frameHeight});
+        if (!frame)
+            return nullptr;
+        frame->attachRecycler(this);
+        m_allVideoFrames.push_back(frame);
+        return frame;
     }
     const auto create = [](const SiuFactory& factory) -> VideoFrame* {
         void* out = nullptr;
@@ -133,7 +139,10 @@ bool MediaDemuxer::handleDecodedVideoFrame(VideoFrame* frame, AVFrame* avframe, 
         }
     }
     AVFrame* source = filtered ? filtered : avframe;
-    if (m_colorFormat == zq::md::VFC_RGB32 || !source->data[1])
+    if (frame->type() == zq::md::HOT_PIXEL_BUFFER) {
+        if (!copyPixelBufferFrame(frame, source))
+            MediaLog("%s, no pixel buffer for frame, pix fmt:%d", "handleDecodedVideoFrame", source->format);
+    } else if (m_colorFormat == zq::md::VFC_RGB32 || !source->data[1])
         copyRGB32Frame(frame, source);
     else if (source->data[0] && source->data[2])
         copyI420Frame(frame, source);
@@ -215,6 +224,98 @@ void MediaDemuxer::copyI420Frame(VideoFrame* frame, AVFrame* avframe)
     for (int plane = 1; plane <= 2; ++plane)
         for (int y = 0; y < chromaRows; ++y)
             frame->appendBuffer(avframe->data[plane] + static_cast<ptrdiff_t>(y) * avframe->linesize[plane], chromaRow);
+}
+
+namespace {
+
+// Whether the frame's own buffer can take the next picture in place: nobody else holds it.
+bool reusablePixelBuffer(const ZQPixelBuffer* buffer, int32_t format, int width, int height)
+{
+    return buffer && buffer->format == format && buffer->width == width && buffer->height == height &&
+           buffer->release == zq_pixel_buffer_cpu_release_ &&
+           __atomic_load_n(&buffer->refcount, __ATOMIC_ACQUIRE) == 1;
+}
+
+// Planar 4:2:0 into the two-plane layout: luma as it is, U and V interleaved; 10-bit samples move to the
+// top of their 16 bits.
+void fillTwoPlaneBuffer(ZQPixelBuffer* buffer, const AVFrame* avframe, bool tenBit)
+{
+    const int width = buffer->width;
+    const int height = buffer->height;
+    if (!tenBit) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(buffer->data[0] + static_cast<ptrdiff_t>(y) * buffer->stride[0],
+                        avframe->data[0] + static_cast<ptrdiff_t>(y) * avframe->linesize[0],
+                        static_cast<size_t>(width));
+        for (int y = 0; y < buffer->plane_height[1]; ++y) {
+            const uint8_t* u = avframe->data[1] + static_cast<ptrdiff_t>(y) * avframe->linesize[1];
+            const uint8_t* v = avframe->data[2] + static_cast<ptrdiff_t>(y) * avframe->linesize[2];
+            uint8_t* uv = buffer->data[1] + static_cast<ptrdiff_t>(y) * buffer->stride[1];
+            for (int x = 0; x < buffer->plane_width[1]; ++x) {
+                uv[2 * x] = u[x];
+                uv[2 * x + 1] = v[x];
+            }
+        }
+        return;
+    }
+    for (int y = 0; y < height; ++y) {
+        const auto* src =
+            reinterpret_cast<const uint16_t*>(avframe->data[0] + static_cast<ptrdiff_t>(y) * avframe->linesize[0]);
+        auto* dst = reinterpret_cast<uint16_t*>(buffer->data[0] + static_cast<ptrdiff_t>(y) * buffer->stride[0]);
+        for (int x = 0; x < width; ++x)
+            dst[x] = static_cast<uint16_t>(src[x] << 6);
+    }
+    for (int y = 0; y < buffer->plane_height[1]; ++y) {
+        const auto* u =
+            reinterpret_cast<const uint16_t*>(avframe->data[1] + static_cast<ptrdiff_t>(y) * avframe->linesize[1]);
+        const auto* v =
+            reinterpret_cast<const uint16_t*>(avframe->data[2] + static_cast<ptrdiff_t>(y) * avframe->linesize[2]);
+        auto* uv = reinterpret_cast<uint16_t*>(buffer->data[1] + static_cast<ptrdiff_t>(y) * buffer->stride[1]);
+        for (int x = 0; x < buffer->plane_width[1]; ++x) {
+            uv[2 * x] = static_cast<uint16_t>(u[x] << 6);
+            uv[2 * x + 1] = static_cast<uint16_t>(v[x] << 6);
+        }
+    }
+}
+
+}  // namespace
+
+bool MediaDemuxer::copyPixelBufferFrame(VideoFrame* frame, AVFrame* avframe)
+{
+    auto* shared = static_cast<VTSharedTextureFrame*>(frame);
+    const int32_t format = PixelBufferFormatOf(avframe->format);
+    const int width = avframe->width;
+    const int height = avframe->height;
+    shared->setSize(width, height);
+    shared->setColorFormat(zq::md::VFC_HARDWARE);
+    shared->setBitsPerChannel(format == ZQ_PIXEL_FORMAT_P010 ? 10 : 8);
+    if (format == ZQ_PIXEL_FORMAT_NONE || width <= 0 || height <= 0) {
+        shared->updatePixelBuffer(nullptr);
+        shared->setPitch(0);
+        return false;
+    }
+    // A buffer the host still holds keeps its picture; the frame then takes a new one.
+    ZQPixelBuffer* buffer = shared->pixelBuffer();
+    const bool reuse = reusablePixelBuffer(buffer, format, width, height);
+    if (!reuse) {
+        buffer = zq_pixel_buffer_create_cpu(format, width, height);
+        if (!buffer) {
+            shared->updatePixelBuffer(nullptr);
+            shared->setPitch(0);
+            return false;
+        }
+    }
+    fillTwoPlaneBuffer(buffer, avframe, format == ZQ_PIXEL_FORMAT_P010);
+    buffer->color_space = avframe->colorspace;
+    buffer->color_range = avframe->color_range;
+    buffer->color_transfer = avframe->color_trc;
+    buffer->color_primaries = avframe->color_primaries;
+    if (!reuse) {
+        shared->updatePixelBuffer(buffer);
+        zq_pixel_buffer_release(buffer);
+    }
+    shared->setPitch(buffer->stride[0]);
+    return true;
 }
 
 void MediaDemuxer::copyRGB32Frame(VideoFrame* frame, AVFrame* avframe)

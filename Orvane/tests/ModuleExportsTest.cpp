@@ -48,7 +48,8 @@ TEST_F(ModuleExports, FactorySectionListsTheFrameClassesInOrder)
     for (const intptr_t* slot = siuStart + 1; slot < siuEnd; ++slot)
         if (auto* record = reinterpret_cast<const SiuFactory*>(*slot))
             classes.emplace_back(record->className);
-    EXPECT_EQ(classes, (std::vector<std::string>{"VideoFrame", "SharedMemmoryVideoFrame", "AudioFrame"}));
+    EXPECT_EQ(classes, (std::vector<std::string>{"VideoFrame", "SharedMemmoryVideoFrame", "AudioFrame",
+                                                 "VTSharedTextureFrame"}));
     EXPECT_EQ(findFactory("videoframe"), nullptr);
     EXPECT_EQ(findFactory("NoSuchClass"), nullptr);
 }

@@ -2,11 +2,18 @@
 //   play FILE [--seconds S]          time to first frame, frames shown/dropped, A/V error
 //   seek FILE --to MS [--accurate]   ms from the seek call to the first frame shown
 //   snapshot FILE --at MS --out PNG  the frame at that time drawn through the render system
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Corvex/AppleCorvex.h"
 #include "Corvex/CXHeadlessRenderView.h"
@@ -28,6 +35,71 @@ double cpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// One thread of this process: its name, CPU time (ns) and voluntary context switches (wake-ups).
+struct ThreadSample {
+    std::string name;
+    double cpuNs = 0;
+    long long wakeups = 0;
+};
+
+std::map<int, ThreadSample> sampleThreads()
+{
+    std::map<int, ThreadSample> out;
+    DIR* dir = opendir("/proc/self/task");
+    if (!dir)
+        return out;
+    while (dirent* e = readdir(dir)) {
+        int tid = std::atoi(e->d_name);
+        if (tid <= 0)
+            continue;
+        ThreadSample t;
+        std::string base = std::string("/proc/self/task/") + e->d_name;
+        std::ifstream(base + "/comm") >> t.name;
+        // The thread's CPU clock (kernel encoding of a per-thread clock id), nanoseconds.
+        clockid_t cid = (~clockid_t(tid) << 3) | 6;
+        timespec ts{};
+        if (clock_gettime(cid, &ts) == 0)
+            t.cpuNs = ts.tv_sec * 1e9 + ts.tv_nsec;
+        std::ifstream status(base + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                t.wakeups = std::atoll(line.c_str() + 24);
+        out[tid] = t;
+    }
+    closedir(dir);
+    return out;
+}
+
+// Per-thread CPU (% of one core) and wake-ups per second between two samples, busiest first.
+std::string threadReport(const std::map<int, ThreadSample>& a, const std::map<int, ThreadSample>& b, double seconds)
+{
+    struct Row {
+        int tid;
+        std::string name;
+        double cpu;
+        double wakeups;
+    };
+    std::vector<Row> rows;
+    for (const auto& [tid, t] : b) {
+        auto it = a.find(tid);
+        if (it == a.end())
+            continue;
+        std::string name = tid == getpid() ? "main(" + t.name + ")" : t.name;
+        rows.push_back({tid, name, (t.cpuNs - it->second.cpuNs) / 1e9 / seconds * 100,
+                        (t.wakeups - it->second.wakeups) / seconds});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) { return x.cpu > y.cpu; });
+    std::string out = "[";
+    char buf[256];
+    for (const Row& r : rows) {
+        std::snprintf(buf, sizeof buf, "%s{\"tid\":%d,\"name\":\"%s\",\"cpu_percent\":%.3f,\"wakeups_per_s\":%.1f}",
+                      out.size() > 1 ? "," : "", r.tid, r.name.c_str(), r.cpu, r.wakeups);
+        out += buf;
+    }
+    return out + "]";
 }
 
 int usage()
@@ -75,7 +147,8 @@ int main(int argc, char** argv)
         loop.runUntil(firstFrame, 30000ms);
         auto s = engine->playbackStats();
         double ttff = s.firstFrameShownAt ? (s.firstFrameShownAt - s.playCalledAt) / 1e6 : -1;
-        // Steady state: A/V error counted from 1 s after the first frame; then 2 s paused for CPU.
+        // av_error_* cover every shown frame; steady_av_error_* those from 1 s after the first
+        // frame (the engine's own window). Then 2 s paused: CPU of the process and of each thread.
         loop.runFor(1000ms);
         auto warm = engine->playbackStats();
         loop.runUntil([&] { return handler->ended || handler->failed; },
@@ -83,17 +156,22 @@ int main(int argc, char** argv)
         auto s2 = engine->playbackStats();
         engine->pausePlay(true);
         loop.runFor(200ms);
+        auto t0 = sampleThreads();
         double c0 = cpuSeconds();
         auto w0 = std::chrono::steady_clock::now();
         loop.runFor(2000ms);
-        double pausedCpu = (cpuSeconds() - c0) / std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        double pausedWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        double pausedCpu = (cpuSeconds() - c0) / pausedWall;
+        std::string pausedThreads = threadReport(t0, sampleThreads(), pausedWall);
         std::printf("{\"command\":\"play\",\"file\":\"%s\",\"failed\":%s,\"time_to_first_frame_ms\":%.1f,"
                     "\"frames_shown\":%lld,\"frames_dropped\":%lld,\"av_error_mean_ms\":%.1f,\"av_error_max_ms\":%.1f,"
                     "\"av_error_min_ms\":%.1f,\"av_error_max_pos_ms\":%.1f,\"audio_clock\":%s,"
-                    "\"steady_shown_from\":%lld,\"paused_cpu_percent\":%.2f}\n",
+                    "\"steady_shown_from\":%lld,\"steady_av_error_mean_ms\":%.1f,\"steady_av_error_min_ms\":%.1f,"
+                    "\"steady_av_error_max_pos_ms\":%.1f,\"steady_av_error_samples\":%lld,\"paused_cpu_percent\":%.2f,\"paused_threads\":%s}\n",
                     file.c_str(), handler->failed ? "true" : "false", ttff, (long long)s2.framesShown,
                     (long long)s2.framesDropped, s2.avErrorMeanMs, s2.avErrorMaxMs, s2.avErrorMinMs, s2.avErrorMaxPosMs,
-                    s2.audioClock ? "true" : "false", (long long)warm.framesShown, pausedCpu * 100);
+                    s2.audioClock ? "true" : "false", (long long)warm.framesShown, s2.steadyAvErrorMeanMs, s2.steadyAvErrorMinMs, s2.steadyAvErrorMaxPosMs,
+                    (long long)s2.steadyAvErrorSamples, pausedCpu * 100, pausedThreads.c_str());
         rc = handler->failed ? 1 : 0;
     } else if (command == "seek") {
         loop.runUntil(firstFrame, 30000ms);

@@ -125,6 +125,12 @@ struct CXPlaybackStats {
     int64_t lastShownPts = -1;       // ms
     bool audioClock = false;         // the clock followed the audio device
     int64_t pcmBytesPlayed = 0;      // bytes handed to the audio device (after volume)
+    // The same A/V error over frames shown from 1 s after the picture last (re)started (first
+    // frame, seek, resume), when start-up effects are over.
+    int64_t steadyAvErrorSamples = 0;
+    double steadyAvErrorMeanMs = 0;
+    double steadyAvErrorMinMs = 0;
+    double steadyAvErrorMaxPosMs = 0;
 };
 
 }  // namespace Corvex

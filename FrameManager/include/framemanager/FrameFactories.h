@@ -5,3 +5,4 @@
 extern const SiuFactory g_siu_factory_VideoFrame;
 extern const SiuFactory g_siu_factory_SharedMemmoryVideoFrame;
 extern const SiuFactory g_siu_factory_AudioFrame;
+extern const SiuFactory g_siu_factory_VTSharedTextureFrame;
