@@ -4,7 +4,7 @@
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
-#include "Business/Player/WindowController/ZQPlayerWindowInterface.h"
+#include "Business/Player/tests/ZQPlayerWindowInterfaceStub.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/Runtime/ZQClassRegistry.h"
 #include "PlayerTestSupport.h"
@@ -21,22 +21,10 @@ class Environment : public ::testing::Environment {
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
 // Stands in for the window controller: only the layer stack is asked for.
-class FakeWindow : public ZQPlayerWindowInterface {
+class FakeWindow : public ZQPlayerWindowInterfaceStub {
  public:
   std::shared_ptr<ZQPlayerUIManager> stack = std::make_shared<ZQPlayerUIManager>();
-  bool alwaysOnTop() override { return false; }
-  void setAlwaysOnTop(bool) override {}
   std::shared_ptr<ZQPlayerUIManager> UIManager() override { return stack; }
-  bool isFirstResponder() override { return true; }
-  QRect windowFrame() override { return {}; }
-  void setWindowFrame(const QRect&) override {}
-  bool isMiniMode() override { return false; }
-  bool enableMovableByDragging() override { return true; }
-  void setEnableMovableByDragging(bool) override {}
-  bool isFullScreen() override { return false; }
-  bool supportTouchBar() override { return false; }
-  std::shared_ptr<ZQViewController> getContentViewController() override { return nullptr; }
-  void updateWindowFrameAnimated(const QRect&) override {}
 };
 
 class NotABox : public ZQObject {

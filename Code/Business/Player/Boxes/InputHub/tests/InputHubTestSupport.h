@@ -16,7 +16,7 @@
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/InputHub/ZQPlayerHardwareBox.h"
-#include "Business/Player/WindowController/ZQPlayerWindowInterface.h"
+#include "Business/Player/tests/ZQPlayerWindowInterfaceStub.h"
 #include "Business/Protocols/ZQPlayerHardwareEvent.h"
 #include "Platform/Defaults/UserDefaults.h"
 
@@ -38,22 +38,10 @@ class KeyTargetWidget : public QWidget {
   std::string name_;
 };
 
-class FakePlayerWindow : public ZQPlayerWindowInterface {
+class FakePlayerWindow : public ZQPlayerWindowInterfaceStub {
  public:
   explicit FakePlayerWindow(QWidget* window) : window_(window) {}
-  bool alwaysOnTop() override { return false; }
-  void setAlwaysOnTop(bool) override {}
-  std::shared_ptr<ZQPlayerUIManager> UIManager() override { return nullptr; }
   bool isFirstResponder() override;
-  QRect windowFrame() override { return {}; }
-  void setWindowFrame(const QRect&) override {}
-  bool isMiniMode() override { return false; }
-  bool enableMovableByDragging() override { return true; }
-  void setEnableMovableByDragging(bool) override {}
-  bool isFullScreen() override { return false; }
-  bool supportTouchBar() override { return false; }
-  std::shared_ptr<ZQViewController> getContentViewController() override { return nullptr; }
-  void updateWindowFrameAnimated(const QRect&) override {}
 
  private:
   QPointer<QWidget> window_;

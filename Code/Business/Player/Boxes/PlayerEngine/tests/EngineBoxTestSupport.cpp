@@ -14,7 +14,7 @@
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
-#include "Business/Player/WindowController/ZQPlayerWindowInterface.h"
+#include "Business/Player/tests/ZQPlayerWindowInterfaceStub.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/Runtime/ZQClassRegistry.h"
@@ -44,22 +44,11 @@ std::string uniqueName(const std::string& prefix) {
 
 }  // namespace
 
-class EngineTestWindowController : public ZQPlayerWindowInterface {
+class EngineTestWindowController : public ZQPlayerWindowInterfaceStub {
  public:
   explicit EngineTestWindowController(std::shared_ptr<ZQPlayerUIManager> ui) : ui_(std::move(ui)) {}
-  bool alwaysOnTop() override { return false; }
-  void setAlwaysOnTop(bool) override {}
   std::shared_ptr<ZQPlayerUIManager> UIManager() override { return ui_; }
-  bool isFirstResponder() override { return true; }
-  QRect windowFrame() override { return {}; }
-  void setWindowFrame(const QRect&) override {}
-  bool isMiniMode() override { return false; }
   bool enableMovableByDragging() override { return false; }
-  void setEnableMovableByDragging(bool) override {}
-  bool isFullScreen() override { return false; }
-  bool supportTouchBar() override { return false; }
-  std::shared_ptr<ZQViewController> getContentViewController() override { return nullptr; }
-  void updateWindowFrameAnimated(const QRect&) override {}
 
  private:
   std::shared_ptr<ZQPlayerUIManager> ui_;

@@ -15,7 +15,7 @@
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/RightSideContainer/ZQPlayerRightSideContainerManager.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
-#include "Business/Player/WindowController/ZQPlayerWindowInterface.h"
+#include "Business/Player/tests/ZQPlayerWindowInterfaceStub.h"
 #include "Business/Protocols/ZQPlayerRightSideContentViewProtocol.h"
 #include "Platform/Defaults/UserDefaults.h"
 
@@ -61,7 +61,7 @@ class TestContentView : public QWidget, public ZQPlayerRightSideContentViewProto
 };
 
 // The window controller's role as far as the panel uses it.
-class FakePlayerWindow : public ZQPlayerWindowInterface {
+class FakePlayerWindow : public ZQPlayerWindowInterfaceStub {
  public:
   QWidget* window = nullptr;
   std::shared_ptr<ZQPlayerUIManager> ui;
@@ -69,19 +69,10 @@ class FakePlayerWindow : public ZQPlayerWindowInterface {
   std::optional<QRect> frameOverride;
   std::vector<bool> movableWrites;
 
-  bool alwaysOnTop() override { return false; }
-  void setAlwaysOnTop(bool) override {}
   std::shared_ptr<ZQPlayerUIManager> UIManager() override { return ui; }
-  bool isFirstResponder() override { return true; }
   QRect windowFrame() override;
-  void setWindowFrame(const QRect&) override {}
-  bool isMiniMode() override { return false; }
   bool enableMovableByDragging() override { return movableWrites.empty() || movableWrites.back(); }
   void setEnableMovableByDragging(bool enable) override { movableWrites.push_back(enable); }
-  bool isFullScreen() override { return false; }
-  bool supportTouchBar() override { return false; }
-  std::shared_ptr<ZQViewController> getContentViewController() override { return nullptr; }
-  void updateWindowFrameAnimated(const QRect&) override {}
 };
 
 // A top-level window with the player's layers, its window controller stand-in on the bus, and a
