@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Foundation/Util/Timing/Debouncer.h"
@@ -118,7 +120,11 @@ TEST(TimingThreads, ThrottleOnAWorkerQueueRecordsItsRunsWhileTheCallerKeepsCalli
     throttle.call([&] { ++runs; });
     (void)throttle.lastTime();
   }
-  serial->sync([] {});
+  // A run may still be waiting for its (zero) delay on the queue: wait for it, with a generous cap.
+  for (int i = 0; i < 1000 && runs.load() == 0; ++i) {
+    serial->sync([] {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_GE(runs.load(), 1);
   EXPECT_GE(throttle.lastTime(), created);
 }
