@@ -3,6 +3,9 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
+#include <string>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -15,8 +18,14 @@ void playerTestSetUpProcess(const char* name) {
   static bool done = false;
   if (done) return;
   done = true;
+  // Private XDG folders: the tests never read or write the real user's settings, logs or data.
   char folder[] = "/tmp/zq-player-test-XXXXXX";
-  ::setenv("XDG_CONFIG_HOME", ::mkdtemp(folder), 1);
+  const std::string root = ::mkdtemp(folder);
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    const std::string dir = root + "/" + name;
+    std::filesystem::create_directories(dir);
+    ::setenv(name, dir.c_str(), 1);
+  }
   zq::platform::setResourceDirectory(ZQ_PLAYER_RESOURCES);
   static int argc = 1;
   static std::string program = name;

@@ -7,29 +7,20 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "Business/Player/tests/PlayerTestSupport.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Platform/Resources/ResourceLookup.h"
 
 QApplication& controlTestApp() {
-  static int argc = 1;
-  static char name[] = "ZQControlTests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    // Settings of the run go to a folder of its own, never to the user's.
-    char folder[] = "/tmp/zq-control-test-XXXXXX";
-    const std::filesystem::path root = mkdtemp(folder);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-      std::filesystem::create_directories(root / name);
-      setenv(name, (root / name).c_str(), 1);
-    }
-    static zq::platform::UserDefaults store(root / "defaults.json");
+  static const bool ready = [] {
+    playerTestSetUpProcess("ZQControlTests");  // private XDG folders, resources, the application
+    static zq::platform::UserDefaults store(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "defaults.json");
     ZQPreference::useDefaults(&store);
-    auto* created = new QApplication(argc, argv);
-    zq::platform::setResourceDirectory(std::filesystem::path(ZQ_SOURCE_DIR) / "Code" / "Resources");
-    return created;
+    return true;
   }();
-  return *app;
+  (void)ready;
+  return *qApp;
 }
 
 namespace {

@@ -15,18 +15,15 @@
 #include "Foundation/Util/KeyCode/ZQKeyCodeTable.h"
 #include "Foundation/Util/Runtime/ZQClassRegistry.h"
 
+#include "Business/Player/tests/PlayerTestSupport.h"
+
 namespace {
 
 void ensureApplication() {
   static bool done = false;
   if (done) return;
   done = true;
-  char folder[] = "/tmp/zq-inputhub-test-XXXXXX";
-  ::setenv("XDG_CONFIG_HOME", ::mkdtemp(folder), 1);
-  static int argc = 1;
-  static char name[] = "inputhub-tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives as long as the process
+  playerTestSetUpProcess("inputhub-tests");
   // Only the hub is on the box list here: every box manager makes exactly one.
   ZQClassRegistry::registerClass<ZQPlayerHardwareBox>("ZQPlayerHardwareBox");
 }

@@ -19,16 +19,14 @@
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/Runtime/ZQClassRegistry.h"
 
+#include "Business/Player/tests/PlayerTestSupport.h"
+
 namespace {
 
 class AppEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "engine_box_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    playerTestSetUpProcess("engine_box_test");
     ZQClassRegistry::registerClass<ZQPlayerEngineBox>("ZQPlayerEngineBox");
     // Screen scale 2, as on the displays the render size rule was written for.
     ZQPlayerEngineBox::setScreenScaleProvider([] { return 2.0; });

@@ -1,6 +1,8 @@
 // The right-side panel tests' application, views, window stand-ins, clock and store.
 #include "RightSidePanelTestSupport.h"
 
+#include "Business/Player/tests/PlayerTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -16,16 +18,9 @@
 #include "Platform/Resources/ResourceLookup.h"
 
 QApplication& rightSideTestApp() {
-  static int argc = 1;
-  static char name[] = "ZQRightSidePanelTests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* created = new QApplication(argc, argv);
-    // The edge buttons' images come from the source tree's resources.
-    zq::platform::setResourceDirectory(std::filesystem::path(ZQ_SOURCE_DIR) / "Code" / "Resources");
-    return created;
-  }();
-  return *app;
+  // The edge buttons' images come from the source tree's resources, which the set-up points at.
+  playerTestSetUpProcess("ZQRightSidePanelTests");
+  return *qApp;
 }
 
 namespace {
