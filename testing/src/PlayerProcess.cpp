@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -98,6 +99,71 @@ std::string readFile(const fs::path& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+namespace {
+
+// Runs a program with the given arguments (no shell) and returns what it printed; nullopt on failure.
+std::optional<std::string> runCapture(const std::vector<std::string>& argv) {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+bool findWindow(pid_t pid, WindowRect* rect) {
+  const auto ids = runCapture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+  if (!ids) return false;
+  std::istringstream lines(*ids);
+  bool found = false;
+  for (std::string id; std::getline(lines, id);) {
+    if (id.empty()) continue;
+    // --shell prints X=, Y=, WIDTH=, HEIGHT= lines.
+    const auto shape = runCapture({"xdotool", "getwindowgeometry", "--shell", id});
+    if (!shape) continue;
+    WindowRect r;
+    std::istringstream fields(*shape);
+    for (std::string field; std::getline(fields, field);) {
+      const auto eq = field.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = field.substr(0, eq);
+      const int value = std::atoi(field.c_str() + eq + 1);
+      if (key == "X") r.x = value;
+      else if (key == "Y") r.y = value;
+      else if (key == "WIDTH") r.width = value;
+      else if (key == "HEIGHT") r.height = value;
+    }
+    if (!found || r.width * r.height > rect->width * rect->height) *rect = r;
+    found = true;
+  }
+  return found && rect->width > 0 && rect->height > 0;
+}
+
+bool pointerTo(int x, int y, bool click) {
+  // No --sync: it waits for a motion event, which never comes when the pointer is already there.
+  if (!runCapture({"xdotool", "mousemove", std::to_string(x), std::to_string(y)})) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return !click || runCapture({"xdotool", "click", "1"}).has_value();
 }
 
 }  // namespace zqtest

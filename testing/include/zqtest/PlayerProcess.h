@@ -45,4 +45,13 @@ bool saveScreen(const std::string& path, const std::string& size = "1600x1000");
 
 std::string readFile(const std::filesystem::path& path);
 
+// A window's place on the X screen, in screen pixels.
+struct WindowRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+// The largest visible top-level window of the process, found through xdotool; false when none.
+bool findWindow(pid_t pid, WindowRect* rect);
+// Moves the pointer there and, when asked, clicks the left button, as a user would (xdotool).
+bool pointerTo(int x, int y, bool click);
+
 }  // namespace zqtest

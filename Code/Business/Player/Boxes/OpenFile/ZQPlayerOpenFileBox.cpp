@@ -1,7 +1,7 @@
 // The open-file box: bus roles, the file panel, drops, and the engine's news for the surface.
 #include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
 
-#include <QFileDialog>
+#include <QUrl>
 #include <QMimeData>
 #include <filesystem>
 
@@ -9,6 +9,7 @@
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Foundation/UIKit/Alert/ZQAlert.h"
+#include "Foundation/UIKit/OpenPanel/ZQOpenPanel.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 
 namespace {
@@ -64,17 +65,14 @@ std::function<void(const QString&)>& ZQPlayerOpenFileBox::alertPresenter() {
 }
 
 void ZQPlayerOpenFileBox::showOpenPanel() {
-  QFileDialog panel;
+  ZQOpenPanel panel;
   panel.setWindowTitle(ZQUIKitStyle::localized("boxes.openfile.select", "boxes.openfile.select"));
-  panel.setFileMode(QFileDialog::ExistingFiles);
-  // The desktop's own dialog cannot take folders and files together; Qt's own can.
-  panel.setOption(QFileDialog::DontUseNativeDialog, true);
-  panel.setOption(QFileDialog::ReadOnly, false);
-  if (panel.exec() != QDialog::Accepted) return;
+  panel.setCanCreateDirectories(true);
+  panel.setCanChooseFiles(true);
+  panel.setCanChooseDirectories(true);
+  panel.setAllowsMultipleSelection(true);
   std::vector<std::string> chosen;
-  for (const QUrl& url : panel.selectedUrls()) {
-    chosen.push_back((url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString());
-  }
+  for (const QString& path : panel.runModal()) chosen.push_back(path.toStdString());
   if (!chosen.empty()) openFiles(chosen);
 }
 
