@@ -5,7 +5,9 @@
 #include "Business/Player/Boxes/InputHub/ZQPlayerHardwareBox.h"
 #include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
+#include "Business/Player/Boxes/Progress/ZQPlayerProgressBox.h"
 #include "Business/Player/Boxes/RightSideContainer/ZQPlayerRightSideContainerBox.h"
+#include "Business/Player/Boxes/Volume/ZQPlayerVolumeBox.h"
 #include "Business/Player/Module/ZQPlayerAppDelegate.h"
 #include "Business/Preference/Module/ZQPreferenceAppDelegate.h"
 #include "Foundation/Util/Runtime/ZQClassRegistry.h"
@@ -23,4 +25,6 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerControlBox>("ZQPlayerControlBox");
   ZQClassRegistry::registerClass<ZQPlayerControlViewBox>("ZQPlayerControlViewBox");
   ZQClassRegistry::registerClass<ZQPlayerOpenFileBox>("ZQPlayerOpenFileBox");
+  ZQClassRegistry::registerClass<ZQPlayerProgressBox>("ZQPlayerProgressBox");
+  ZQClassRegistry::registerClass<ZQPlayerVolumeBox>("ZQPlayerVolumeBox");
 }

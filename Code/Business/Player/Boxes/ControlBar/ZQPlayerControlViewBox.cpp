@@ -14,6 +14,7 @@
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlViewBoxEvent.h"
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
+#include "Business/Protocols/ZQPlayerVolumeBoxInterface.h"
 #include "Corvex/AppleCorvex.h"
 #include "Foundation/UIKit/Layout/ZQHostFollower.h"
 #include "Foundation/Util/Log/ZQLog.h"
@@ -23,6 +24,23 @@ namespace {
 
 constexpr double kToolViewFirstOffset = 24;
 constexpr double kToolViewStep = 24 + 14;
+
+// Every volume box of the view's window shows its state on the view.
+void refreshVolume(ZQPlayerControlView* view, bool showText) {
+  if (!view) return;
+  auto manager = view->boxManager.lock();
+  if (!manager) return;
+  ZQDelegateManager::notify<ZQPlayerVolumeBoxInterface>(
+      manager->id(), [&](ZQPlayerVolumeBoxInterface& volume) { volume.refreshControlView(view, showText); });
+}
+
+// The volume playback is to hear: the window's volume box decides; a window without one plays
+// at the stored volume rather than muted.
+int32_t volumeToApply(const std::optional<std::string>& id) {
+  if (auto volume = ZQDelegateManager::first<ZQPlayerVolumeBoxInterface>(id)) return volume->effectiveVolume();
+  if (!ZQUserDefaults::decodable<bool>("kPlayerVolumeIsOnCacheKey").value_or(true)) return 0;
+  return std::clamp(ZQUserDefaults::decodable<int32_t>("kPlayerVolumeValueCacheKey").value_or(100), 0, 200);
+}
 
 }  // namespace
 
@@ -68,6 +86,7 @@ void ZQPlayerControlViewBox::reloadControlView() {
   auto manager = boxManager();
   controlView_ = new ZQPlayerControlView(manager);
   controlView_->delegate = std::dynamic_pointer_cast<ZQPlayerControlViewDelegate>(shared_from_this());
+  refreshVolume(controlView_, false);
   auto ui = UIManager();
   if (ui && ui->attachLayout) {
     controlView_->setParent(ui->attachLayout);
@@ -119,14 +138,11 @@ void ZQPlayerControlViewBox::onPlayerPrepared() {
   const auto& id = manager->id();
   if (controlView_) {
     controlView_->updateForPreparedMedia();
+    refreshVolume(controlView_, false);
     auto facade = ZQDelegateManager::first<ZQPlayerControlBoxInterface>(id);
     controlView_->duration = facade ? facade->videoTimeLength() : 0;
   }
-  // The volume box's value while sound is on. Until that box exists, its stored value stands in
-  // for it, so that a window without it does not play every file muted.
-  const int32_t volume = ZQUserDefaults::decodable<bool>("kPlayerVolumeIsOnCacheKey").value_or(true)
-                             ? ZQUserDefaults::decodable<int32_t>("kPlayerVolumeValueCacheKey").value_or(100)
-                             : 0;
+  const int32_t volume = volumeToApply(id);
   ZQDelegateManager::notify<ZQPlayerControlBoxInterface>(
       id, [&](ZQPlayerControlBoxInterface& facade) { facade.updateVolume(volume); });
   updateFrameInterpolation(std::nullopt);
@@ -185,7 +201,15 @@ void ZQPlayerControlViewBox::onVolumeChange() {
   ZQDelegateManager::notify<ZQPlayerEngineBoxInterface>(manager->id(), [&](ZQPlayerEngineBoxInterface& engine) {
     if (!view) return;
     engine.syncVolume([view](int32_t volume) {
-      if (view) view->setVolume(volume);
+      if (!view) return;
+      view->setVolume(volume);
+      // The reported volume becomes the window's own: on above 0, stored and applied.
+      auto viewManager = view->boxManager.lock();
+      if (!viewManager) return;
+      ZQDelegateManager::notify<ZQPlayerVolumeBoxInterface>(viewManager->id(), [volume](ZQPlayerVolumeBoxInterface& box) {
+        box.setOn(volume > 0);
+        box.setValue(std::clamp(volume, 0, 200));
+      });
     });
   });
 }

@@ -90,6 +90,7 @@ class ZQPlayerControlViewBox : public ZQPlayerBaseBox,
  private:
   void layoutToolViews();
   void finishSeek();
+  void refreshVolumeControls();
   void startFromPlaylist();
 
   QPointer<ZQPlayerControlView> controlView_;

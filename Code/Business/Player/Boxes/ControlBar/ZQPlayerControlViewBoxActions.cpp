@@ -1,11 +1,15 @@
 // What the control bar's buttons and sliders do. Every command reaches the engine through the
-// window's control facades; the volume, playlist and hover-thumbnail boxes take their parts
-// once they are on the bus, and until then those parts do nothing.
+// window's control facades, the volume through the window's volume boxes; the playlist and
+// hover-thumbnail boxes take their parts once they are on the bus, and until then those parts
+// do nothing.
+#include <algorithm>
+
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
 #include "Business/Protocols/ZQPlayerProgressBoxInterface.h"
+#include "Business/Protocols/ZQPlayerVolumeBoxInterface.h"
 
 namespace {
 
@@ -51,12 +55,24 @@ void ZQPlayerControlViewBox::backwardButtonClicked() {
   // The previous entry comes from the playlist box's picker; without a playlist box, nothing.
 }
 
-void ZQPlayerControlViewBox::volumeButtonClicked(bool) {
-  // The volume boxes own the mute switch and refresh the bar from it.
+void ZQPlayerControlViewBox::volumeButtonClicked(bool isOn) {
+  eachOf<ZQPlayerVolumeBoxInterface>(*this, [&](ZQPlayerVolumeBoxInterface& v) { v.setOn(isOn); });
+  refreshVolumeControls();
 }
 
-void ZQPlayerControlViewBox::volumeBarChanged(int32_t) {
-  // The volume boxes own the value (0...200) and apply it through the facades.
+void ZQPlayerControlViewBox::volumeBarChanged(int32_t value) {
+  // The switch first: the facades hear the old value (or 0), then the new one.
+  eachOf<ZQPlayerVolumeBoxInterface>(*this, [&](ZQPlayerVolumeBoxInterface& v) {
+    v.setOn(value > 0);
+    v.setValue(std::clamp(value, 0, 200));
+  });
+  refreshVolumeControls();
+}
+
+void ZQPlayerControlViewBox::refreshVolumeControls() {
+  // The bar, its number and the button follow the volume boxes, not the click.
+  if (!controlView_) return;
+  eachOf<ZQPlayerVolumeBoxInterface>(*this, [&](ZQPlayerVolumeBoxInterface& v) { v.refreshControlView(controlView_, true); });
 }
 
 void ZQPlayerControlViewBox::progressBarChanged(int64_t ms) {
@@ -75,6 +91,8 @@ void ZQPlayerControlViewBox::progressBarChanged(int64_t ms) {
         });
         isPauseBeforeSeek_ = false;
       }
+      // The sound is off while the slider is held.
+      eachOf<ZQPlayerVolumeBoxInterface>(*this, [](ZQPlayerVolumeBoxInterface& v) { v.muteForSeeking(); });
       break;
     }
     case ZQPlayerControlView::ProgressEvent::mouseDragged:
@@ -98,8 +116,10 @@ void ZQPlayerControlViewBox::progressBarChanged(int64_t ms) {
 }
 
 void ZQPlayerControlViewBox::finishSeek() {
-  if (!isPauseBeforeSeek_) return;
-  const bool pause = *isPauseBeforeSeek_;
-  eachOf<ZQPlayerControlBoxInterface>(*this, [&](ZQPlayerControlBoxInterface& f) { f.pausePlay(pause); });
-  isPauseBeforeSeek_.reset();
+  if (isPauseBeforeSeek_) {
+    const bool pause = *isPauseBeforeSeek_;
+    eachOf<ZQPlayerControlBoxInterface>(*this, [&](ZQPlayerControlBoxInterface& f) { f.pausePlay(pause); });
+    isPauseBeforeSeek_.reset();
+  }
+  eachOf<ZQPlayerVolumeBoxInterface>(*this, [](ZQPlayerVolumeBoxInterface& v) { v.recoverAfterSeeking(); });
 }
