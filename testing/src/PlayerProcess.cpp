@@ -166,4 +166,6 @@ bool pointerTo(int x, int y, bool click) {
   return !click || runCapture({"xdotool", "click", "1"}).has_value();
 }
 
+bool pressKey(const std::string& name) { return runCapture({"xdotool", "key", name}).has_value(); }
+
 }  // namespace zqtest

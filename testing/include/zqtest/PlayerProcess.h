@@ -53,5 +53,7 @@ struct WindowRect {
 bool findWindow(pid_t pid, WindowRect* rect);
 // Moves the pointer there and, when asked, clicks the left button, as a user would (xdotool).
 bool pointerTo(int x, int y, bool click);
+// Presses and releases one key by its X name ("Right", "space") in the focused window.
+bool pressKey(const std::string& name);
 
 }  // namespace zqtest

@@ -1,5 +1,6 @@
 // The whole program under the test's X server, driven with a real pointer: a click on the control
-// bar's play/pause button freezes the picture and the progress; a second click lets both run on.
+// bar's play/pause button freezes the picture and the progress, the Right arrow then seeks while
+// paused, and a second click lets both run on.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -93,6 +94,20 @@ TEST(ControlBarProgram, AClickOnPlayPausePausesAndResumes) {
     EXPECT_TRUE(sameIn(first, second, progress)) << "the progress stays still while paused";
     if (const char* keep = ::getenv("ZQ_CONTROL_BAR_SCREENSHOT"); keep && *keep)
       second.save(QString::fromUtf8(keep));
+  }
+
+  // The Right arrow seeks while paused: the slider moves and the picture at the new place is drawn.
+  {
+    const QImage before = screen.grab();
+    ASSERT_TRUE(zqtest::pressKey("Right"));
+    bool moved = false;
+    for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const QImage after = screen.grab();
+      moved = !after.isNull() && !sameIn(before, after, progress) && !sameIn(before, after, video);
+    }
+    EXPECT_TRUE(moved) << "a seek while paused shows its place";
+    EXPECT_TRUE(areaSettles(screen, video, false)) << "and playback stays paused";
   }
 
   ASSERT_TRUE(zqtest::pointerTo(buttonX, buttonY, true));
