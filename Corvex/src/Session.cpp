@@ -84,6 +84,15 @@ constexpr int64_t kProgressNs = 250'000'000;
 constexpr int64_t kAudioAheadMs = 120;
 // The A/V error counts as steady this long after the picture (re)starts: first frame, seek, resume.
 constexpr int64_t kSettleNs = 1'000'000'000;
+// Sound waits at most this long for the first picture, in case none ever comes.
+constexpr int64_t kSoundHoldNs = 2'000'000'000;
+// A first sample later than the picture by more than this is preceded by silence, so the clock starts with it.
+constexpr int64_t kSoundGapMs = 20;
+constexpr int64_t kMaxSoundGapMs = 2000;
+// The clock and the sound wait this long at most for the first picture to be drawn.
+constexpr int64_t kPictureShowWaitNs = 150'000'000;
+// Frame threads of the software decoder when the preferences leave it to us.
+constexpr unsigned kMaxAutoThreads = 16;
 
 // Decoders being released, so that a host can wait for them before it exits.
 std::mutex g_releaseMutex;
@@ -114,7 +123,7 @@ bool Session::start(IOrvaneEx* decoder)
     decoder->setHardwareDecode(m_settings.hardwareDecode);
     int threads = m_settings.decodingThreads > 0
                       ? m_settings.decodingThreads
-                      : int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u));
+                      : int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, kMaxAutoThreads));
     setOption(MDO_VIDEO_DECODE_THREAD_NUM, threads);
     setOption(MDO_MAX_VIDEO_DECODE_THREAD_NUM, std::max(threads, 6));
     if (m_settings.zeroCopy)
@@ -199,6 +208,12 @@ void Session::rebaseWallLocked(int64_t mediaMs, int64_t nowNs)
 
 int64_t Session::clockLocked(int64_t nowNs)
 {
+    if (m_pictureShowPending) {
+        if (nowNs - m_pictureShowSinceNs < kPictureShowWaitNs)
+            return m_pictureShowPts;
+        // The picture was not drawn in time (a hidden view): the clock and the sound start without it.
+        startPictureClockLocked(nowNs);
+    }
     if (!m_clockStarted)
         return m_awaitSeekFrame ? m_seekTarget : m_lastClock;
     int64_t audioPos = 0;
@@ -298,6 +313,9 @@ void Session::seek(int64_t ms, bool accurate)
         std::lock_guard<std::mutex> lock(m_statsMutex);
         m_stats.lastSeekCalledAt = steadyNs();
         m_stats.seekFrameShownAt = 0;
+        m_stats.seekFrameReadyAt = 0;
+        m_stats.landedPts = -1;
+        m_stats.soundStartPts = -1;
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -307,7 +325,13 @@ void Session::seek(int64_t ms, bool accurate)
         m_endReported = false;
         m_seekTarget = ms;
         m_lastClock = ms;
-        m_audioMinPts = INT64_MIN;
+        m_pictureStarted = false;
+        m_pictureShowPending = false;
+        ++m_pictureGeneration;
+        m_startFromPicture = false;
+        m_soundStarted = false;
+        m_audioStartPts = INT64_MIN;
+        m_soundHeldSinceNs = 0;
         m_lastAudioRawPts = INT64_MIN;
         if (!m_opened || m_seekOutstanding)
             m_queuedSeek = std::make_pair(ms, accurate);
@@ -377,6 +401,20 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
         m_onlyAudioSent = true;
         lock.unlock();
         post([](CorvexEventDelegator& h) { h.onOnlyAudioMode(); });
+        return;
+    }
+    case MDT_VideoStreamHeader: {
+        // Announced before any sound is decoded: the sound knows from the start that it waits for a picture.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hasVideo = true;
+        return;
+    }
+    case MDT_VideoFrame: {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_framesAnnounced;
+        }
+        m_cv.notify_all();
         return;
     }
     case MDT_VideoInfo: {
@@ -457,7 +495,7 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
                 m_awaitSeekFrame = false;
                 m_clockStarted = true;
                 rebaseWallLocked(m_seekTarget, steadyNs());
-                m_audioMinPts = m_seekTarget - 100;
+                m_audioStartPts = m_seekTarget - 100;
             }
         }
         if (result < 0)
@@ -480,13 +518,22 @@ void Session::frameShown(int64_t pts, int64_t shownNs)
         clock = clockLocked(shownNs);
     }
     std::lock_guard<std::mutex> lock(m_statsMutex);
+    bool restart = false;
     if (!m_stats.firstFrameShownAt) {
         m_stats.firstFrameShownAt = shownNs;
         m_steadyFromNs = shownNs + kSettleNs;
+        restart = true;
     }
     if (m_stats.lastSeekCalledAt && !m_stats.seekFrameShownAt) {
         m_stats.seekFrameShownAt = shownNs;
         m_steadyFromNs = shownNs + kSettleNs;
+        restart = true;
+    }
+    if (restart) {
+        m_startFromNs = shownNs;
+        m_stats.landedPts = pts;
+        m_stats.startAvErrorSamples = 0;
+        m_startErrorSum = 0;
     }
     ++m_stats.framesShown;
     m_stats.lastShownPts = pts;
@@ -497,6 +544,13 @@ void Session::frameShown(int64_t pts, int64_t shownNs)
     m_stats.avErrorMaxMs = std::max(m_stats.avErrorMaxMs, std::fabs(err));
     m_stats.avErrorMinMs = std::min(m_stats.avErrorMinMs, err);
     m_stats.avErrorMaxPosMs = std::max(m_stats.avErrorMaxPosMs, err);
+    if (shownNs < m_startFromNs + kSettleNs) {
+        m_startErrorSum += err;
+        bool first = m_stats.startAvErrorSamples++ == 0;
+        m_stats.startAvErrorMeanMs = m_startErrorSum / m_stats.startAvErrorSamples;
+        m_stats.startAvErrorMinMs = first ? err : std::min(m_stats.startAvErrorMinMs, err);
+        m_stats.startAvErrorMaxPosMs = first ? err : std::max(m_stats.startAvErrorMaxPosMs, err);
+    }
     if (m_steadyFromNs && shownNs >= m_steadyFromNs) {
         m_steadyErrorSum += err;
         bool first = m_stats.steadyAvErrorSamples++ == 0;
@@ -557,10 +611,16 @@ void Session::videoLoop()
             maybeReportEnd();
         }
 
+        uint64_t announced;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            announced = m_framesAnnounced;
+        }
         IFrameBuffer* frame = m_decoder->getFrameBuffer(true);
         if (!frame) {
+            // The decoder reports a picture into its empty list; the time-out only paces the checks above.
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cv.wait_for(lock, milliseconds(4));
+            m_cv.wait_for(lock, milliseconds(20), [&] { return m_stopping || m_framesAnnounced != announced; });
             continue;
         }
         IVideoFrameBuffer* video = nullptr;
@@ -573,9 +633,11 @@ void Session::videoLoop()
         video->release();  // the reference queryInterface added; `frame` keeps ours
         int64_t pts = frame->pts();
         int64_t now = steadyNs();
-        bool show = false, drop = false;
+        bool show = false, drop = false, starting = false;
+        uint64_t generation = 0;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            generation = m_pictureGeneration;
             if (m_awaitSeekFrame) {
                 if (m_seekFrameReady && !m_seekOutstanding) {
                     // The first frame after the seek: shown at once, and the clock starts from it.
@@ -585,7 +647,8 @@ void Session::videoLoop()
                     rebaseWallLocked(pts, now);
                     m_frozenMedia = pts;
                     m_lastClock = pts;
-                    m_audioMinPts = pts - 100;
+                    holdClockForPictureLocked(pts, now);
+                    starting = true;
                     show = true;
                 } else {
                     drop = true;  // decoded before the seek
@@ -594,6 +657,8 @@ void Session::videoLoop()
                 startClockOnce(pts);
                 if (!m_lastWasAudio)
                     rebaseWallLocked(pts, now);
+                holdClockForPictureLocked(pts, now);
+                starting = true;
                 show = true;
             } else {
                 int64_t clock = clockLocked(now);
@@ -637,6 +702,11 @@ void Session::videoLoop()
         if (show) {
             firstShown = true;
             m_lastShownNs = now;
+            if (starting) {
+                std::lock_guard<std::mutex> lock(m_statsMutex);
+                if (m_stats.lastSeekCalledAt && !m_stats.seekFrameReadyAt)
+                    m_stats.seekFrameReadyAt = steadyNs();
+            }
             IVideoFrameBuffer* v = nullptr;
             taken->queryInterface("IVideoFrameBuffer", reinterpret_cast<void**>(&v));
             taken->release();
@@ -644,28 +714,108 @@ void Session::videoLoop()
                 continue;
             std::weak_ptr<Session> weak = weak_from_this();
             if (m_presenter) {
-                m_presenter->present(v, [weak](int64_t p, int64_t ns) {
-                    if (auto s = weak.lock())
+                m_presenter->present(v, [weak, starting, generation](int64_t p, int64_t ns) {
+                    if (auto s = weak.lock()) {
+                        if (starting)
+                            s->startingPictureShown(generation, ns);
                         s->frameShown(p, ns);
+                    }
                 });
             } else {
                 v->release();
-                frameShown(pts, steadyNs());
+                int64_t ns = steadyNs();
+                if (starting)
+                    startingPictureShown(generation, ns);
+                frameShown(pts, ns);
             }
         }
     }
 }
 
+void Session::holdClockForPictureLocked(int64_t pts, int64_t nowNs)
+{
+    m_pictureShowPending = true;
+    m_pictureShowPts = pts;
+    m_pictureShowSinceNs = nowNs;
+    m_lastClock = pts;
+}
+
+void Session::startPictureClockLocked(int64_t shownNs)
+{
+    m_pictureShowPending = false;
+    m_clockStarted = true;
+    m_lastWasAudio = false;
+    rebaseWallLocked(m_pictureShowPts, shownNs);
+    if (m_paused)
+        m_frozenMedia = m_pictureShowPts;
+    m_lastClock = m_pictureShowPts;
+    pictureStartedLocked(m_pictureShowPts);
+}
+
+void Session::startingPictureShown(uint64_t generation, int64_t shownNs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_pictureShowPending && generation == m_pictureGeneration)
+        startPictureClockLocked(shownNs);
+}
+
 // ---------------------------------------------------------------- audio
+
+void Session::pictureStartedLocked(int64_t pts)
+{
+    if (m_pictureStarted && m_soundStarted)
+        return;  // the sound gave up waiting and plays already: it goes on as it is
+    m_pictureStarted = true;
+    m_startFromPicture = true;
+    m_soundStarted = false;
+    m_audioStartPts = pts;
+    m_lastAudioRawPts = INT64_MIN;
+    m_cv.notify_all();
+}
+
+bool Session::soundHeldLocked(int64_t nowNs, int64_t& waitNs)
+{
+    waitNs = 0;
+    if (m_pictureShowPending && nowNs - m_pictureShowSinceNs >= kPictureShowWaitNs)
+        startPictureClockLocked(nowNs);
+    if (m_pictureStarted || m_noVideo || !m_hasVideo)
+        return false;
+    if (m_pictureShowPending) {
+        waitNs = m_pictureShowSinceNs + kPictureShowWaitNs - nowNs;
+        return true;
+    }
+    if (!m_soundHeldSinceNs)
+        m_soundHeldSinceNs = nowNs;
+    waitNs = m_soundHeldSinceNs + kSoundHoldNs - nowNs;
+    if (waitNs > 0)
+        return true;
+    // No picture came: the sound plays on its own from where it is.
+    m_pictureStarted = true;
+    m_startFromPicture = false;
+    m_soundStarted = false;
+    m_audioStartPts = INT64_MIN;
+    corvexLog("Session, no picture after %lld ms: the sound starts alone", (long long)(kSoundHoldNs / 1'000'000));
+    return false;
+}
+
+void Session::recordSoundStart(int64_t pts)
+{
+    std::lock_guard<std::mutex> lock(m_statsMutex);
+    if (m_stats.soundStartPts < 0)
+        m_stats.soundStartPts = pts;
+}
 
 void Session::audioLoop()
 {
     using namespace std::chrono;
     nameThread("cx-audio");
+    std::vector<uint8_t> silence;
     while (!m_stopping) {
         {
+            // A seek waiting for its picture leaves the sound in the decoder: taking it would run the
+            // decoder's audio ahead of the picture.
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cv.wait(lock, [&] { return m_stopping || m_failed || (m_opened && !m_paused) || (m_opened && m_awaitSeekFrame); });
+            m_cv.wait(lock, [&] { return m_stopping || m_failed || (m_opened && !m_paused && !m_awaitSeekFrame); });
             if (m_stopping || m_failed)
                 break;
         }
@@ -680,6 +830,18 @@ void Session::audioLoop()
             m_cv.wait_for(lock, milliseconds(5));
             continue;
         }
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            int64_t waitNs = 0;
+            if (soundHeldLocked(steadyNs(), waitNs)) {
+                // The frame stays first in the decoder's list until the picture starts.
+                frame->release();
+                m_cv.wait_for(lock, nanoseconds(waitNs), [&] {
+                    return m_stopping || m_pictureStarted || m_awaitSeekFrame || m_noVideo;
+                });
+                continue;
+            }
+        }
         IAudioFrameBuffer* audio = nullptr;
         frame->queryInterface("IAudioFrameBuffer", reinterpret_cast<void**>(&audio));
         if (!audio) {
@@ -690,11 +852,18 @@ void Session::audioLoop()
         int64_t pts = frame->pts();
         bool keep = true;
         float speed;
+        int64_t startPts;
+        bool first, fromPicture;
+        uint64_t generation;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_awaitSeekFrame || pts < m_audioMinPts)
-                keep = false;  // before the position the seek lands on
+            if (m_awaitSeekFrame)
+                keep = false;  // decoded before the seek
+            generation = m_pictureGeneration;
             speed = m_speed;
+            startPts = m_audioStartPts;
+            first = !m_soundStarted;
+            fromPicture = m_startFromPicture;
         }
         if (keep && !m_audioUnavailable) {
             int rate = audio->sampleRate(), channels = audio->channel(), format = audio->sampleFmt();
@@ -707,25 +876,60 @@ void Session::audioLoop()
                 int size = 0;
                 uint8_t* pcm = frame->buffer(&size);
                 int bytesPerSample = format == ASF_S16 ? 2 : 4;
-                int bytes = std::min(size, audio->frameSize() * channels * bytesPerSample);
+                int frameBytes = channels * bytesPerSample;
+                int bytes = std::min(size, audio->frameSize() * frameBytes);
+                double msPerByte = 1000.0 * speed / (double(rate) * frameBytes);
+                double at = double(pts);
+                // Frames cut from one decoded block share its time: continue from the samples.
+                if (m_lastAudioRawPts != INT64_MIN &&
+                    (pts == m_lastAudioRawPts || std::fabs(double(pts) - m_nextAudioPts) < 80.0))
+                    at = m_nextAudioPts;
+                m_lastAudioRawPts = pts;
+                m_nextAudioPts = at + bytes * msPerByte;
+                if (pcm && bytes > 0 && startPts != INT64_MIN && at < double(startPts)) {
+                    // Samples before the start are cut, to the sample.
+                    int cut = std::min(bytes, int((double(startPts) - at) / msPerByte) / frameBytes * frameBytes);
+                    pcm += cut;
+                    bytes -= cut;
+                    at += cut * msPerByte;
+                }
                 if (pcm && bytes > 0) {
-                    double span = double(bytes) / (double(rate) * channels * bytesPerSample) * 1000.0 * speed;
-                    double at = double(pts);
-                    // Frames cut from one decoded block share its time: continue from the samples.
-                    if (m_lastAudioRawPts != INT64_MIN &&
-                        (pts == m_lastAudioRawPts || std::fabs(double(pts) - m_nextAudioPts) < 80.0))
-                        at = m_nextAudioPts;
-                    m_lastAudioRawPts = pts;
-                    m_nextAudioPts = at + span;
-                    m_audio.push(pcm, bytes, int64_t(at), speed);
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    startClockOnce(int64_t(at));
+                    double soundFrom = at;
+                    int gap = 0;
+                    if (first && fromPicture && at - double(startPts) > double(kSoundGapMs) &&
+                        at - double(startPts) < double(kMaxSoundGapMs)) {
+                        // The sound begins after the picture: silence first, so the clock starts with the picture.
+                        gap = int((at - double(startPts)) / msPerByte) / frameBytes * frameBytes;
+                        silence.assign(size_t(gap), 0);
+                        soundFrom = double(startPts);
+                        at = soundFrom + gap * msPerByte;
+                    }
+                    bool pushed = false;
+                    {
+                        // Under the lock a seek cannot slip in between the check and the push (its flush comes after).
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        if (!m_awaitSeekFrame && generation == m_pictureGeneration) {
+                            if (gap > 0)
+                                m_audio.push(silence.data(), gap, int64_t(soundFrom), speed);
+                            m_audio.push(pcm, bytes, int64_t(at), speed);
+                            m_soundStarted = true;
+                            startClockOnce(int64_t(soundFrom));
+                            pushed = true;
+                        }
+                    }
+                    if (pushed)
+                        recordSoundStart(int64_t(soundFrom));
                 }
             }
         }
         audio->release();
+        // Taken off the list only if it is still the head (a seek's flush may have emptied it since).
+        IFrameBuffer* head = m_decoder->getFrameBuffer(false);
+        if (head == frame)
+            m_decoder->popFrameBuffer(false);
+        if (head)
+            head->release();
         frame->release();
-        m_decoder->popFrameBuffer(false);
     }
 }
 

@@ -68,6 +68,13 @@ private:
     void frameShown(int64_t pts, int64_t shownNs);
     void maybeReportEnd();
     void startClockOnce(int64_t mediaMs);
+    // The clock starts from the first picture after play or a seek when that picture is drawn.
+    void holdClockForPictureLocked(int64_t pts, int64_t nowNs);
+    void startPictureClockLocked(int64_t shownNs);
+    void startingPictureShown(uint64_t generation, int64_t shownNs);
+    void pictureStartedLocked(int64_t pts);
+    bool soundHeldLocked(int64_t nowNs, int64_t& waitNs);
+    void recordSoundStart(int64_t pts);
 
     const std::string m_path;
     std::shared_ptr<VideoPresenter> m_presenter;
@@ -106,7 +113,19 @@ private:
     bool m_seekFrameReady = false;
     int64_t m_seekTarget = 0;
     std::optional<std::pair<int64_t, bool>> m_queuedSeek;
-    int64_t m_audioMinPts = INT64_MIN;
+
+    // Sound of a source with pictures waits for the first picture of the play or of a seek, and starts
+    // at its time: earlier samples are cut, a gap before the first samples is filled with silence.
+    bool m_pictureStarted = false;       // the first picture since play or the last seek is being shown
+    bool m_startFromPicture = false;     // m_audioStartPts is that picture's time
+    bool m_soundStarted = false;         // samples have gone to the device since then
+    int64_t m_audioStartPts = INT64_MIN; // nothing earlier is played
+    int64_t m_soundHeldSinceNs = 0;      // first sound waiting for the picture (0: none yet)
+    uint64_t m_framesAnnounced = 0;      // pictures the decoder reported into its empty list
+    bool m_pictureShowPending = false;   // the clock holds at m_pictureShowPts until that picture is drawn
+    int64_t m_pictureShowPts = 0;
+    int64_t m_pictureShowSinceNs = 0;
+    uint64_t m_pictureGeneration = 0;    // counts seeks, so a late draw of an older picture starts nothing
 
     // Audio continuity: frames of one decode share a time, so times follow the samples.
     int64_t m_lastAudioRawPts = INT64_MIN;
@@ -118,6 +137,8 @@ private:
     double m_avErrorSum = 0;
     double m_steadyErrorSum = 0;
     int64_t m_steadyFromNs = 0;  // frames shown from then on count as steady (0: not yet)
+    int64_t m_startFromNs = 0;   // the first frame after play or the last seek was shown then
+    double m_startErrorSum = 0;
     int64_t m_lastShownNs = 0;
     int64_t m_lastProgressNs = 0;
 

@@ -88,6 +88,71 @@ INSTANTIATE_TEST_SUITE_P(Modes, SeekTest,
                          [](const auto& info) { return std::string(info.param.accurate ? "accurate" : "keyframe") +
                                                        std::to_string(info.param.target); });
 
+// The sound waits for the first picture and starts at its time, after play and after a seek alike; an accurate
+// seek's picture is the first frame at or after the target, and the sound starts there too (not ahead of it).
+struct SoundStartCase {
+    const char* name;
+    int64_t seekTo;  // -1: no seek
+    bool accurate;
+    int64_t landed;  // the first picture: frames lie at 80 + 40 k ms, keyframes every 2 s
+};
+
+class SoundStartTest : public EngineTest, public ::testing::WithParamInterface<SoundStartCase> {};
+
+TEST_P(SoundStartTest, SoundStartsWithThePicture)
+{
+    const SoundStartCase& c = GetParam();
+    engine->play(zqtest::mediaPath("h264_aac_gop50.mp4"), view);
+    ASSERT_TRUE(waitFirstFrame());
+    if (c.seekTo >= 0) {
+        engine->seek(c.seekTo, c.accurate);
+        ASSERT_TRUE(runUntil([&] { return engine->playbackStats().seekFrameShownAt != 0; }));
+    }
+    ASSERT_TRUE(runUntil([&] { return engine->playbackStats().soundStartPts >= 0; }));
+    auto stats = engine->playbackStats();
+    EXPECT_EQ(stats.landedPts, c.landed) << c.name;
+    EXPECT_NEAR(double(stats.soundStartPts), double(c.landed), 2.0) << c.name;
+    // The clock then follows the sound from there: it moves on from the picture, not from further ahead.
+    ASSERT_TRUE(runUntil([&] { return engine->currentPosition() > c.landed + 200; }));
+    EXPECT_LT(engine->currentPosition(), c.landed + 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, SoundStartTest,
+                         ::testing::Values(SoundStartCase{"play", -1, false, 80},
+                                           SoundStartCase{"accurate", 3110, true, 3120},
+                                           SoundStartCase{"keyframe", 3110, false, 2080}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, SeekWhilePausedShowsTheTargetAndResumeStartsTheSoundThere)
+{
+    engine->play(zqtest::mediaPath("h264_aac_gop50.mp4"), view);
+    ASSERT_TRUE(waitFirstFrame());
+    loop.runFor(200ms);
+    engine->pausePlay(true);
+    loop.runFor(300ms);  // the decoder's threads fall asleep with full queues
+    engine->seek(3110, true);
+    ASSERT_TRUE(runUntil([&] { return engine->playbackStats().seekFrameShownAt != 0; }));
+    EXPECT_EQ(engine->playbackStats().landedPts, 3120);
+    loop.runFor(200ms);
+    // Paused: the picture is there, the sound is not.
+    EXPECT_EQ(engine->playbackStats().soundStartPts, -1);
+    EXPECT_EQ(engine->currentPosition(), 3120);
+    engine->pausePlay(false);
+    ASSERT_TRUE(runUntil([&] { return engine->playbackStats().soundStartPts >= 0; }));
+    EXPECT_NEAR(double(engine->playbackStats().soundStartPts), 3120.0, 2.0);
+    ASSERT_TRUE(runUntil([&] { return engine->currentPosition() > 3400; }));
+}
+
+TEST_F(EngineTest, StopWhilePausedReleases)
+{
+    engine->play(zqtest::mediaPath("h264_aac.mp4"), view);
+    ASSERT_TRUE(waitFirstFrame());
+    engine->pausePlay(true);
+    loop.runFor(300ms);  // the decoder's threads fall asleep with full queues
+    engine->stop();
+    EXPECT_TRUE(Corvex::AppleCorvex::waitForReleases(20000));
+}
+
 TEST_F(EngineTest, StopWhileOpeningSendsNothingAndReleases)
 {
     engine->play(zqtest::mediaPath("h264_aac.mp4"), view);
@@ -141,6 +206,9 @@ TEST_F(EngineTest, AudioOnlyFileReportsAudioOnlyMode)
     ASSERT_TRUE(runUntil([&] { return recorder->onlyAudio > 0 || recorder->failed > 0; }));
     EXPECT_EQ(recorder->onlyAudio, 1);
     EXPECT_EQ(recorder->headers, 0);
+    // With no picture to wait for, the sound starts at once, from the start of the file.
+    ASSERT_TRUE(runUntil([&] { return engine->playbackStats().soundStartPts >= 0; }));
+    EXPECT_LT(engine->playbackStats().soundStartPts, 100);
 }
 
 TEST_F(EngineTest, TwoEnginesPlayAtOnce)

@@ -25,6 +25,7 @@ MediaDemuxer::MediaDemuxer()
       m_soundTouch(std::make_unique<soundtouch::SoundTouch>())
 {
     m_audioListsInUse = &m_audioPacketLists;
+    m_status.setWakeFunction(&MediaDemuxer::wakeThreadsOf, this);
     for (DuvovArevov::TaskQueue* tasks : {m_demuxTasks.get(), m_videoTasks.get(), m_audioTasks.get()})
         tasks->setWakeFunction([this] { wakeThreads(); });
     m_hardwareDecoder = CreateHardwareDecoder(zq::md::HDT_DEFAULT);
@@ -126,11 +127,19 @@ void MediaDemuxer::wakeThreads()
     m_wakeCondition.notify_all();
 }
 
+void MediaDemuxer::wakeThreadsOf(void* self)
+{
+    static_cast<MediaDemuxer*>(self)->wakeThreads();
+}
+
 void MediaDemuxer::waitForWork(uint64_t seen, int ms)
 {
-    // The time-out is a safety net only: every change a thread waits for wakes it.
     std::unique_lock<std::mutex> lock(m_wakeMutex);
-    m_wakeCondition.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_wakeSequence != seen; });
+    const auto woken = [&] { return m_wakeSequence != seen; };
+    if (ms < 0)
+        m_wakeCondition.wait(lock, woken);
+    else
+        m_wakeCondition.wait_for(lock, std::chrono::milliseconds(ms), woken);
 }
 
 void MediaDemuxer::runDecodeLoop(DuvovArevov::TaskQueue& tasks, const std::atomic<bool>& stop,
@@ -139,7 +148,7 @@ void MediaDemuxer::runDecodeLoop(DuvovArevov::TaskQueue& tasks, const std::atomi
     while (!m_status.hasFlag(MDS_EXIT) && !stop) {
         const uint64_t seen = wakeSequence();
         tasks.procAllTask();
-        t_idleWaitMs = kIdleWaitMs;
+        t_idleWaitMs = kUntilWoken;
         if (!(this->*pass)())
             waitForWork(seen, t_idleWaitMs);
     }
@@ -361,6 +370,7 @@ void MediaDemuxer::seek(int64_t ms)
 void MediaDemuxer::setMaxBufferingTime(int ms)
 {
     m_options.maxBufferingTime = ms;
+    wakeThreads();
     MediaLog("%s, buffering time:%dms", "setMaxBufferingTime", ms);
 }
 

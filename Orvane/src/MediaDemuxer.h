@@ -144,7 +144,7 @@ public:
     DuvovArevov::TaskQueue& audioTasks() { return *m_audioTasks; }
 
 protected:
-    // Threads: each pass runs the thread's task queue first; a pass without work sleeps 1 ms.
+    // Threads: each pass runs the thread's task queue first; a pass without work sleeps until woken.
     void demuxThreadMain();
     void startVideoThread();
     void startAudioThread();
@@ -228,6 +228,8 @@ protected:
     void receiveAudioFrames(const AVPacket* packet, PacketList& queue);
     void drainAudioDecoder(PacketList& queue);
     void handleDecodedAudioFrame(AVFrame* frame, const AVPacket* packet, PacketList& queue);
+    // Drops the first `count` samples of a decoded frame in place.
+    static void skipLeadingSamples(AVFrame* frame, int count);
     void passThroughPacket(AVPacket* packet, AVFormatContext* format, int64_t clockTime);
     void setAudioDecodeFailed(bool failed, int result, int64_t pts);
     void appendAudioFrame(AVFrame* frame, int64_t time, int channelLayout, int sampleRate, bool final,
@@ -247,11 +249,14 @@ protected:
     void enumAudioTracks(AVFormatContext* format);
     void notifyAudioTrackFileFailed(const std::string& path);
 
-    // Idle waits: a thread with nothing to do sleeps until another one changes something it waits for.
-    static constexpr int kIdleWaitMs = 20;
+    // Idle waits: a thread with nothing to do sleeps until another one changes something it waits for (a
+    // packet, a frame taken, a status bit, a task, an option); only wall-clock pacing and read retries time out.
+    static constexpr int kUntilWoken = -1;
+    static constexpr int kReadRetryMs = 20;
     static thread_local int t_idleWaitMs;
     uint64_t wakeSequence();
     void wakeThreads();
+    static void wakeThreadsOf(void* self);
     void waitForWork(uint64_t seen, int ms);
 
     // Frame output (video thread).
@@ -301,6 +306,7 @@ protected:
     int64_t m_lastReadRateTime = 0;  // demux thread
     int64_t m_lastReadPosition = 0;
     int32_t m_readFailures = 0;      // consecutive read errors that were not the end
+    bool m_readFailedLast = false;   // the last read failed without ending: the next one is tried after a pause
     bool m_readFailureReported = false;
     int64_t m_lastReadEndTime = 0;   // greatest packet end read since opening or the last seek
 
@@ -332,7 +338,7 @@ protected:
     int32_t m_frameHeight = 0;
 
     // Status.
-    BitFlag<OrvaneStatus> m_status;
+    StatusWord m_status;
     BitFlag<zq::md::PreferredOperations> m_preferredOperations;
     std::atomic<int32_t> m_decodeFlags{zq::md::DECODE_ALL};
     std::atomic<int32_t> m_colorFormat{zq::md::VFC_YUV420P};
@@ -341,7 +347,9 @@ protected:
     std::atomic<bool> m_onlyAudio{false};
 
     // Buffering.
-    std::atomic<int32_t> m_bufferingTarget{100};
+    // Media queued before play starts, at open and after a seek; an underrun later waits for maxBufferingTime.
+    static constexpr int32_t kStartBufferingMs = 100;
+    std::atomic<int32_t> m_bufferingTarget{kStartBufferingMs};
 
     // Seek and time.
     std::atomic<int32_t> m_pendingSeeks{0};
@@ -411,6 +419,7 @@ protected:
         int heldRate = 0;
         int heldFormat = 1;
         int64_t heldTime = 0;
+        double heldStart = 0;           // media ms of the first byte in `bytes`
         Resampler resampler;
         std::vector<float> floatIn;
         std::vector<float> floatOut;

@@ -86,7 +86,7 @@ constexpr size_t kTrackListHead = offsetof(zq::md::AudioTrackList, tracks);
 
 }  // namespace
 
-thread_local int MediaDemuxer::t_idleWaitMs = MediaDemuxer::kIdleWaitMs;
+thread_local int MediaDemuxer::t_idleWaitMs = MediaDemuxer::kUntilWoken;
 
 int64_t MediaDemuxer::adjustTime(int64_t time, AVFormatContext* from, AVFormatContext* to)
 {
@@ -328,6 +328,25 @@ void MediaDemuxer::receiveAudioFrames(const AVPacket* packet, PacketList& queue)
     }
 }
 
+void MediaDemuxer::skipLeadingSamples(AVFrame* frame, int count)
+{
+    if (count <= 0)
+        return;
+    const int channels = frame->ch_layout.nb_channels;
+    const int bytes = av_get_bytes_per_sample(static_cast<AVSampleFormat>(frame->format));
+    const bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame->format)) != 0;
+    const int step = count * bytes * (planar ? 1 : channels);
+    const int planes = planar ? channels : 1;
+    // The buffers stay referenced through frame->buf: only the views onto them move.
+    for (int i = 0; i < planes; ++i) {
+        if (frame->extended_data && frame->extended_data != frame->data)
+            frame->extended_data[i] += step;
+        if (i < AV_NUM_DATA_POINTERS && frame->data[i])
+            frame->data[i] += step;
+    }
+    frame->nb_samples -= count;
+}
+
 void MediaDemuxer::handleDecodedAudioFrame(AVFrame* frame, const AVPacket* packet, PacketList& queue)
 {
     AudioThreadState& st = *m_audio;
@@ -350,8 +369,15 @@ void MediaDemuxer::handleDecodedAudioFrame(AVFrame* frame, const AVPacket* packe
         if (frame->sample_rate <= 0)
             return;
     }
-    if (m_options.enableAccurateSeek && time < m_seekTargetTime)
-        return;
+    // Accurate seeking plays nothing before the time the host asked for (not the re-seek position): the frame
+    // across it keeps only its samples from there on.
+    if (m_options.enableAccurateSeek && time < m_seekStartTime) {
+        const int64_t skip = (m_seekStartTime - time) * frame->sample_rate / 1000;
+        if (skip >= frame->nb_samples)
+            return;
+        skipLeadingSamples(frame, static_cast<int>(skip));
+        time = m_seekStartTime;
+    }
     const int64_t sourceLayout = layoutOf(context);
     if (m_options.followSourceChannelLayout || m_options.audioOutputChannelLayout == 0)
         m_options.audioOutputChannelLayout = static_cast<int32_t>(sourceLayout);
@@ -422,6 +448,9 @@ void MediaDemuxer::appendAudioFrame(AVFrame* frame, int64_t time, int channelLay
     st.heldRate = sampleRate;
     st.heldFormat = libFormat;
     st.heldTime = time;
+    // Output frames carry the time of their first sample: the oldest held one.
+    if (st.bytes.GetSize() == 0)
+        st.heldStart = static_cast<double>(time);
     const float speed = m_audioSpeed;
     if (std::fabs(speed - 1.0f) <= 0.005f) {
         st.bytes.AddBuffer(samples, count * channels * bytes);
@@ -494,8 +523,9 @@ void MediaDemuxer::cutAudioFrames(int64_t time, bool final, const std::function<
         if (st.heldFormat == zq::md::ASF_S16)
             EnhanceAudioVolume(reinterpret_cast<int16_t*>(st.bytes.GetBuffer()), samples, channels,
                                m_options.audioVolumeEnhanceWeight);
-        frame->write(st.bytes.GetBuffer(), need, time);
+        frame->write(st.bytes.GetBuffer(), need, static_cast<int64_t>(st.heldStart));
         st.bytes.PopBuffer(need);
+        st.heldStart += samples * 1000.0 * m_audioSpeed.load() / st.heldRate;
         if (onFrame)
             onFrame(frame);
         {

@@ -53,6 +53,7 @@ void MediaDemuxer::demuxThreadMain()
             const uint64_t seen = wakeSequence();
             m_demuxTasks->procAllTask();
             bool read = false;
+            m_readFailedLast = false;
             const int32_t status = m_status.value();
             const bool flushing = (status & MDS_SEEK_FLUSH_PENDING) || m_audioFlushPending > 0;
             if (!flushing && m_readingTrackSource) {
@@ -69,7 +70,7 @@ void MediaDemuxer::demuxThreadMain()
             }
             seekImpl();
             if (!read)
-                waitForWork(seen, kIdleWaitMs);
+                waitForWork(seen, m_readFailedLast ? kReadRetryMs : kUntilWoken);
         }
     } catch (const std::exception& e) {
         MediaLog("%s, exception:%s", "demuxerThread", e.what());

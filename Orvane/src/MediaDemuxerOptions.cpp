@@ -68,6 +68,11 @@ bool MediaDemuxer::setAvDictString(const std::string& text)
 bool MediaDemuxer::setOption(zq::md::OrvaneOptions option, void* data, int size)
 {
     using namespace zq::md;
+    // Idle threads sleep until woken: whatever this option changes, they look at it again.
+    struct WakeOnReturn {
+        MediaDemuxer* self;
+        ~WakeOnReturn() { self->wakeThreads(); }
+    } wake{this};
     const auto refuse = [option] {
         MediaLog("%s, invalid data for option:%d", kSetOption, static_cast<int>(option));
         return false;

@@ -160,6 +160,7 @@ bool MediaDemuxer::demuxStream()
         return false;
     restartDeadline(kReadDeadlineMs);
     const int ret = av_read_frame(m_formatContext, packet);
+    m_readFailedLast = ret < 0 && !eofReached(ret);
     if (ret < 0) {
         av_packet_free(&packet);
         if (eofReached(ret)) {

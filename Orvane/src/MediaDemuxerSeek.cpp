@@ -212,6 +212,8 @@ void MediaDemuxer::seekImpl()
             m_readFailures = 0;
             m_readFailureReported = false;
             m_lastReadEndTime = 0;
+            // The new place starts playing as soon as a little of it is queued, as at open.
+            m_bufferingTarget = kStartBufferingMs;
             if (m_readingTrackSource)
                 m_readingTrackSource->seek(adjustTime(time, m_formatContext, m_readingTrackSource->format()));
             onSeekSuccessed();

@@ -309,6 +309,11 @@ bool MediaDemuxer::decodeVideoOnce()
     const AVRational tb = m_formatContext->streams[m_videoStreamIndex]->time_base;
     if (isPreferredOperation(zq::md::PREFER_USER_UNREGISTERED_SEI))
         parseUserUnregisteredSEI(packet, tb);
+    // Before an accurate seek's target nothing is shown: a picture no other one refers to need not be decoded.
+    const bool beforeTarget = m_options.enableAccurateSeek && (st.statusSnapshot & MDS_QUERY_FIRST_SEEKED_FRAME) &&
+                              packet->pts != AV_NOPTS_VALUE &&
+                              packet->pts * tb.num * 1000 / tb.den < m_seekStartTime;
+    m_videoCodecContext->skip_frame = beforeTarget ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     m_hardwareDecoder->setTimeBase(tb);
     m_hardwareDecoder->onDecodePacket(packet, m_videoCodecContext);
     const int ret = m_decoder.sendPacket(m_videoCodecContext, packet);
@@ -624,7 +629,7 @@ void MediaDemuxer::closeVideoDecoder(bool toHardware)
         while (m_decoder.receiveFrame(ctx, frame) == 0) {
             ++received;
             const int64_t time = videoFrameTime(frame);
-            if (time >= m_seekTargetTime || !m_options.enableAccurateSeek) {
+            if (time >= m_seekStartTime || !m_options.enableAccurateSeek) {
                 const zq::md::HardwareOutputType type = softwareFrameOutputType(frame);
                 if (type != m_frameOutputType)
                     MediaLog("%s,warning,video output type changed from %d to %d", "closeVideoDecoder",

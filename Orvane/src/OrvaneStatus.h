@@ -1,8 +1,7 @@
 // Status bits of a decoder object, shared by all its threads.
 #pragma once
+#include <atomic>
 #include <cstdint>
-
-#include "videocommon/BitFlag.h"
 
 enum OrvaneStatus : int32_t {
     MDS_EXIT = 0x1,
@@ -28,4 +27,46 @@ enum OrvaneStatus : int32_t {
     MDS_INTERRUPTED = 0x200000,
     MDS_ZEROCOPY_NOT_SUPPORT = 0x400000,
     MDS_PACKET_DRAIN = 0x1000000,
+};
+
+// The status word: every change wakes the decoder's idle threads, since they sleep with no time-out until
+// something they wait for changes.
+class StatusWord {
+public:
+    using Wake = void (*)(void* context);
+
+    explicit StatusWord(int32_t initial = 0) : m_bits(initial) {}
+    // Set once, before any other thread reads the word.
+    void setWakeFunction(Wake wake, void* context)
+    {
+        m_wake = wake;
+        m_context = context;
+    }
+
+    void setFlag(int32_t bits)
+    {
+        if ((m_bits.fetch_or(bits) & bits) != bits)
+            wake();
+    }
+    void setFlag(int32_t bits, bool on) { on ? setFlag(bits) : unsetFlag(bits); }
+    void unsetFlag(int32_t bits)
+    {
+        if (m_bits.fetch_and(~bits) & bits)
+            wake();
+    }
+    // One read of the whole word: two tests in a row may see different words.
+    int32_t value() const { return m_bits.load(); }
+    bool hasFlag(int32_t bits) const { return (value() & bits) != 0; }
+    bool hasAllFlags(int32_t bits) const { return (value() & bits) == bits; }
+
+private:
+    void wake()
+    {
+        if (m_wake)
+            m_wake(m_context);
+    }
+
+    std::atomic<int32_t> m_bits;
+    Wake m_wake = nullptr;
+    void* m_context = nullptr;
 };

@@ -374,8 +374,15 @@ void MediaDemuxer::resolveHDRMetaData(AVFrame* avframe, VideoFrame* frame)
 
 void MediaDemuxer::appendVideoFrame(VideoFrame* frame)
 {
-    GlobalLockGuard lock(static_cast<Recycler*>(this));
-    m_readyVideoFrames.push_back(frame);
+    bool first = false;
+    {
+        GlobalLockGuard lock(static_cast<Recycler*>(this));
+        first = m_readyVideoFrames.empty();
+        m_readyVideoFrames.push_back(frame);
+    }
+    // A host that found the list empty may be waiting for a picture (a seek's, the first one): it hears of it.
+    if (first)
+        callbackEvents(zq::md::MDT_VideoFrame, nullptr, 0);
 }
 
 void MediaDemuxer::recycleAllFreeVideoFrames()

@@ -1,5 +1,6 @@
 // Playback through the exported interface on generated media: frames, seeks, end of play, failures.
 #include <algorithm>
+#include <future>
 
 #include "PlaybackHost.h"
 #include "zqtest/TestMedia.h"
@@ -243,3 +244,149 @@ INSTANTIATE_TEST_SUITE_P(BrokenSources, FailureTest,
                          ::testing::Values(FailureCase{"truncated.mp4", true, 1, true},
                                            FailureCase{"random_bytes.bin", true, 0, false},
                                            FailureCase{"/nonexistent/missing.mp4", false, 0, false}));
+
+namespace {
+
+struct SoundChunk {
+    int64_t pts;
+    double ms;
+};
+
+}  // namespace
+
+// With accurate seeking the sound starts at the target itself, to the sample: nothing before it is handed out,
+// and the frames from there follow each other without a gap. The picture is the first frame at or after it
+// (B-frame content: the frames lie at 80 + 40 k ms).
+TEST_F(PlaybackTest, AccurateSeekStartsTheSoundAtTheTarget)
+{
+    makeDecoder();
+    setInt(MDO_ENABLE_ACCURATE_SEEK, 1);
+    open(zqtest::mediaPath("h264_aac_gop50.mp4"));
+    ASSERT_EQ(openResult(), 1);
+    decoder->seek(3110);
+    // Like a host, sound is left in the decoder until the seek's picture has come.
+    std::vector<int64_t> pictures;
+    std::vector<SoundChunk> sound;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && (pictures.size() < 10 || sound.size() < 10)) {
+        PulledFrame f{};
+        if (pullOne(f)) {
+            if (recorder.count(MDT_SeekCompleted) > 0)
+                pictures.push_back(f.pts);
+            continue;
+        }
+        if (pictures.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if (IFrameBuffer* frame = decoder->getFrameBuffer(false)) {
+            auto* audio = static_cast<IAudioFrameBuffer*>(frame);
+            sound.push_back(SoundChunk{frame->pts(), audio->frameSize() * 1000.0 / audio->sampleRate()});
+            decoder->popFrameBuffer(false);
+            frame->release();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_EQ(pictures.front(), 3120);
+    ASSERT_GE(sound.size(), 2u);
+    EXPECT_EQ(sound.front().pts, 3110);
+    for (size_t i = 1; i < sound.size(); ++i)
+        EXPECT_NEAR(double(sound[i].pts), double(sound[i - 1].pts) + sound[i - 1].ms, 1.0) << "frame " << i;
+}
+
+// Every sound frame carries the time of its first sample: from the start of the source they follow each other
+// without a gap or an overlap.
+TEST_F(PlaybackTest, SoundFramesCarryTheTimeOfTheirFirstSample)
+{
+    makeDecoder();
+    open(zqtest::mediaPath("tone_500_stereo.wav"));
+    ASSERT_EQ(openResult(), 1);
+    std::vector<SoundChunk> sound;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && recorder.count(MDT_PlayEnded) == 0) {
+        if (IFrameBuffer* frame = decoder->getFrameBuffer(false)) {
+            auto* audio = static_cast<IAudioFrameBuffer*>(frame);
+            sound.push_back(SoundChunk{frame->pts(), audio->frameSize() * 1000.0 / audio->sampleRate()});
+            decoder->popFrameBuffer(false);
+            frame->release();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ASSERT_GE(sound.size(), 10u);
+    EXPECT_EQ(sound.front().pts, 0);
+    for (size_t i = 1; i < sound.size(); ++i)
+        EXPECT_NEAR(double(sound[i].pts), double(sound[i - 1].pts) + sound[i - 1].ms, 1.0) << "frame " << i;
+}
+
+// A host that stops taking frames (paused) leaves the decoder's threads asleep with full queues; a seek or a
+// release must still wake them.
+TEST_F(PlaybackTest, SeekAndReleaseWakeAnIdleDecoder)
+{
+    makeDecoder();
+    open(zqtest::mediaPath("h264_aac_gop50.mp4"));
+    ASSERT_EQ(openResult(), 1);
+    // A few pictures, then nothing is taken any more.
+    int pulled = 0;
+    const auto start = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pulled < 5 && std::chrono::steady_clock::now() < start) {
+        PulledFrame f{};
+        if (pullOne(f))
+            ++pulled;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(pulled, 5);
+    // Idle: every queue fills and the threads go to sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    decoder->seek(4100);
+    std::vector<int64_t> after;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline && after.empty()) {
+        PulledFrame f{};
+        if (pullOne(f) && recorder.count(MDT_SeekCompleted) > 0)
+            after.push_back(f.pts);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after.front(), 4120);  // accurate seeking is the default
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Released from the idle state on another thread, so that a hang fails the test instead of blocking it.
+    zq::md::IOrvaneEx* idle = decoder;
+    decoder = nullptr;
+    auto released = std::async(std::launch::async, [idle] { idle->release(); });
+    EXPECT_EQ(released.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+}
+
+// Seeks one after another, forward and back, each land on their own first frame at or after the target.
+TEST_F(PlaybackTest, SeeksInARowEachLandOnTheirTarget)
+{
+    makeDecoder();
+    setInt(MDO_ENABLE_ACCURATE_SEEK, 1);
+    open(zqtest::mediaPath("h264_aac_gop50.mp4"));
+    ASSERT_EQ(openResult(), 1);
+    const std::vector<std::pair<int64_t, int64_t>> seeks = {{3110, 3120}, {1000, 1000}, {4100, 4120}, {0, 80}, {2500, 2520}};
+    std::vector<int64_t> landed;
+    for (const auto& s : seeks) {
+        const size_t done = recorder.count(MDT_SeekCompleted);
+        decoder->seek(s.first);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int64_t first = -1;
+        while (first < 0 && std::chrono::steady_clock::now() < deadline) {
+            takeSound(INT64_MAX / 2, true);
+            PulledFrame f{};
+            if (pullOne(f) && recorder.count(MDT_SeekCompleted) > done)
+                first = f.pts;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        landed.push_back(first);
+    }
+    std::vector<int64_t> expected;
+    for (const auto& s : seeks)
+        expected.push_back(s.second);
+    EXPECT_EQ(landed, expected);
+}

@@ -104,9 +104,9 @@ std::string threadReport(const std::map<int, ThreadSample>& a, const std::map<in
 
 int usage()
 {
-    std::fprintf(stderr, "usage: corvex-bench play FILE [--seconds S]\n"
-                         "       corvex-bench seek FILE --to MS [--accurate]\n"
-                         "       corvex-bench snapshot FILE --at MS --out PNG\n");
+    std::fprintf(stderr, "usage: corvex-bench play FILE [--seconds S] [--threads N]\n"
+                         "       corvex-bench seek FILE --to MS [--accurate] [--threads N]\n"
+                         "       corvex-bench snapshot FILE --at MS --out PNG [--threads N]\n");
     return 2;
 }
 
@@ -120,12 +120,14 @@ int main(int argc, char** argv)
     double seconds = 10;
     int64_t to = 0;
     bool accurate = false;
+    int threads = 0;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if ((a == "--to" || a == "--at") && i + 1 < argc) to = std::atoll(argv[++i]);
         else if (a == "--accurate") accurate = true;
         else if (a == "--out" && i + 1 < argc) out = argv[++i];
+        else if (a == "--threads" && i + 1 < argc) threads = std::atoi(argv[++i]);
         else return usage();
     }
 
@@ -139,6 +141,8 @@ int main(int argc, char** argv)
     auto engine = AppleCorvex::create();
     auto handler = std::make_shared<Handler>();
     engine->setEventHandler(handler);
+    if (threads > 0)
+        engine->setDecodingThreads(threads);
     auto firstFrame = [&] { return engine->playbackStats().firstFrameShownAt != 0 || handler->failed; };
     engine->play(file, view);
     int rc = 0;
@@ -167,11 +171,15 @@ int main(int argc, char** argv)
                     "\"frames_shown\":%lld,\"frames_dropped\":%lld,\"av_error_mean_ms\":%.1f,\"av_error_max_ms\":%.1f,"
                     "\"av_error_min_ms\":%.1f,\"av_error_max_pos_ms\":%.1f,\"audio_clock\":%s,"
                     "\"steady_shown_from\":%lld,\"steady_av_error_mean_ms\":%.1f,\"steady_av_error_min_ms\":%.1f,"
-                    "\"steady_av_error_max_pos_ms\":%.1f,\"steady_av_error_samples\":%lld,\"paused_cpu_percent\":%.2f,\"paused_threads\":%s}\n",
+                    "\"steady_av_error_max_pos_ms\":%.1f,\"steady_av_error_samples\":%lld,\"start_av_error_mean_ms\":%.1f,"
+                    "\"start_av_error_min_ms\":%.1f,\"start_av_error_max_pos_ms\":%.1f,\"start_av_error_samples\":%lld,"
+                    "\"first_pts\":%lld,\"sound_start_pts\":%lld,\"paused_cpu_percent\":%.2f,\"paused_threads\":%s}\n",
                     file.c_str(), handler->failed ? "true" : "false", ttff, (long long)s2.framesShown,
                     (long long)s2.framesDropped, s2.avErrorMeanMs, s2.avErrorMaxMs, s2.avErrorMinMs, s2.avErrorMaxPosMs,
                     s2.audioClock ? "true" : "false", (long long)warm.framesShown, s2.steadyAvErrorMeanMs, s2.steadyAvErrorMinMs, s2.steadyAvErrorMaxPosMs,
-                    (long long)s2.steadyAvErrorSamples, pausedCpu * 100, pausedThreads.c_str());
+                    (long long)s2.steadyAvErrorSamples, s2.startAvErrorMeanMs, s2.startAvErrorMinMs, s2.startAvErrorMaxPosMs,
+                    (long long)s2.startAvErrorSamples, (long long)s2.landedPts, (long long)s2.soundStartPts, pausedCpu * 100,
+                    pausedThreads.c_str());
         rc = handler->failed ? 1 : 0;
     } else if (command == "seek") {
         loop.runUntil(firstFrame, 30000ms);
@@ -180,9 +188,16 @@ int main(int argc, char** argv)
         bool ok = loop.runUntil([&] { return engine->playbackStats().seekFrameShownAt != 0 || handler->failed; }, 30000ms);
         auto s = engine->playbackStats();
         double ms = ok && s.seekFrameShownAt ? (s.seekFrameShownAt - s.lastSeekCalledAt) / 1e6 : -1;
+        double readyMs = ok && s.seekFrameReadyAt ? (s.seekFrameReadyAt - s.lastSeekCalledAt) / 1e6 : -1;
+        // Then 1.5 s of play from there: where the sound started, and the A/V error of its first second.
+        loop.runFor(1500ms);
+        auto p = engine->playbackStats();
         std::printf("{\"command\":\"seek\",\"file\":\"%s\",\"to\":%lld,\"accurate\":%s,\"seek_to_first_frame_ms\":%.1f,"
-                    "\"landed_pts\":%lld}\n",
-                    file.c_str(), (long long)to, accurate ? "true" : "false", ms, (long long)s.lastShownPts);
+                    "\"seek_to_frame_ready_ms\":%.1f,\"landed_pts\":%lld,\"sound_start_pts\":%lld,\"frames_dropped_after\":%lld,"
+                    "\"start_av_error_mean_ms\":%.1f,\"start_av_error_min_ms\":%.1f,\"start_av_error_max_pos_ms\":%.1f}\n",
+                    file.c_str(), (long long)to, accurate ? "true" : "false", ms, readyMs, (long long)p.landedPts,
+                    (long long)p.soundStartPts, (long long)(p.framesDropped - s.framesDropped), p.startAvErrorMeanMs,
+                    p.startAvErrorMinMs, p.startAvErrorMaxPosMs);
         rc = ms < 0 ? 1 : 0;
     } else if (command == "snapshot") {
         loop.runUntil(firstFrame, 30000ms);

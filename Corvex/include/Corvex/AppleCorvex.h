@@ -115,6 +115,7 @@ struct CXPlaybackStats {
     int64_t firstFrameShownAt = 0;   // first frame drawn after play (0: none yet)
     int64_t lastSeekCalledAt = 0;    // last seek()
     int64_t seekFrameShownAt = 0;    // first frame drawn after that seek (0: none yet)
+    int64_t seekFrameReadyAt = 0;    // that frame decoded and handed to the view, before its draw (0: not yet)
     int64_t framesShown = 0;
     int64_t framesDropped = 0;
     int64_t avErrorSamples = 0;      // shown frames whose A/V error was measured
@@ -131,6 +132,13 @@ struct CXPlaybackStats {
     double steadyAvErrorMeanMs = 0;
     double steadyAvErrorMinMs = 0;
     double steadyAvErrorMaxPosMs = 0;
+    // The same over the frames of the first second from the first frame after play or the last seek.
+    int64_t startAvErrorSamples = 0;
+    double startAvErrorMeanMs = 0;
+    double startAvErrorMinMs = 0;
+    double startAvErrorMaxPosMs = 0;
+    int64_t landedPts = -1;          // first frame drawn after play or the last seek, ms (-1: none yet)
+    int64_t soundStartPts = -1;      // media ms of the first sample sent to the device since then (-1: none)
 };
 
 }  // namespace Corvex

@@ -13,7 +13,7 @@ enum OrvaneEvent : int32_t {
     MDT_DemuxEof = 5,
     MDT_VideoStreamHeader = 6,
     MDT_AudioStreamHeader = 7,
-    MDT_VideoFrame = 8,
+    MDT_VideoFrame = 8,  // no data: a picture entered the empty ready list
     MDT_VideoInfo = 9,
     MDT_AudioHeader = 10,
     MDT_ServiceDisconnected = 11,
