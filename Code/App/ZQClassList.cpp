@@ -10,6 +10,8 @@
 #include "Business/Player/Boxes/Volume/ZQPlayerVolumeBox.h"
 #include "Business/Player/Module/ZQPlayerAppDelegate.h"
 #include "Business/Preference/Module/ZQPreferenceAppDelegate.h"
+#include "Business/Player/Boxes/MediaControl/ZQPlayerMediaControlBox.h"
+#include "Business/Player/Boxes/Sleep/ZQPlayerSleepBox.h"
 #include "Foundation/Util/Runtime/ZQClassRegistry.h"
 
 void ZQRegisterApplicationClasses() {
@@ -27,4 +29,6 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerOpenFileBox>("ZQPlayerOpenFileBox");
   ZQClassRegistry::registerClass<ZQPlayerProgressBox>("ZQPlayerProgressBox");
   ZQClassRegistry::registerClass<ZQPlayerVolumeBox>("ZQPlayerVolumeBox");
+  ZQClassRegistry::registerClass<ZQPlayerMediaControlBox>("ZQPlayerMediaControlBox");
+  ZQClassRegistry::registerClass<ZQPlayerSleepBox>("ZQPlayerSleepBox");
 }
