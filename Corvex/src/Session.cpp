@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <limits>
 #include <vector>
 
 #include "Corvex/AppleLogger.h"
@@ -219,7 +220,15 @@ int64_t Session::clockLocked(int64_t nowNs)
     int64_t audioPos = 0;
     if (m_audio.flowing(nowNs) && m_audio.playedPosition(nowNs, audioPos)) {
         int64_t c = audioPos - m_settings.audioDelay;
+        // Taking over from the wall clock, the sound lags it by the device's latency: the position
+        // holds until the sound catches up instead of stepping back.
+        if (!m_lastWasAudio)
+            m_audioFloor = m_lastClock;
         m_lastWasAudio = true;
+        if (c < m_audioFloor)
+            c = m_audioFloor;
+        else
+            m_audioFloor = std::numeric_limits<int64_t>::min();
         m_lastClock = c;
         return c;
     }
@@ -325,6 +334,7 @@ void Session::seek(int64_t ms, bool accurate)
         m_endReported = false;
         m_seekTarget = ms;
         m_lastClock = ms;
+        m_audioFloor = std::numeric_limits<int64_t>::min();
         m_pictureStarted = false;
         m_pictureShowPending = false;
         ++m_pictureGeneration;

@@ -2,6 +2,7 @@
 // thread, the audio feeding thread and the clock. A new play makes a new session; a stopped
 // session releases its decoder on a thread of its own.
 #pragma once
+#include <limits>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -105,6 +106,8 @@ private:
     int64_t m_wallBaseNs = 0;
     int64_t m_frozenMedia = 0;
     bool m_lastWasAudio = false;
+    // The lowest position the sound clock may report right after it took over from the wall clock.
+    int64_t m_audioFloor = std::numeric_limits<int64_t>::min();
     int64_t m_lastClock = 0;
 
     // Seeks: one at a time in the decoder; later requests wait and the newest wins.

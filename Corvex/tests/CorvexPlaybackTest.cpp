@@ -56,6 +56,30 @@ TEST_F(EngineTest, PauseStopsTheSoundAndResumeFeedsTheDeviceAgain)
     EXPECT_TRUE(engine->playbackStats().audioClock);
 }
 
+TEST_F(EngineTest, ThePositionNeverStepsBackWhenTheSoundTakesOver)
+{
+    // The clock runs from the first picture until the sound starts, and again after a resume.
+    engine->play(zqtest::mediaPath("h264_aac.mp4"), view);
+    std::vector<int64_t> seen;
+    auto sample = [&](std::chrono::milliseconds span) {
+        auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            loop.runFor(2ms);
+            seen.push_back(engine->currentPosition());
+        }
+    };
+    ASSERT_TRUE(waitFirstFrame());
+    sample(800ms);
+    engine->pausePlay(true);
+    loop.runFor(200ms);
+    engine->pausePlay(false);
+    sample(800ms);
+    ASSERT_FALSE(seen.empty());
+    for (size_t i = 1; i < seen.size(); ++i)
+        ASSERT_GE(seen[i], seen[i - 1]) << "sample " << i << " of " << seen.size();
+    EXPECT_GT(seen.back(), seen.front());
+}
+
 struct SeekCase {
     const char* name;
     bool accurate;
