@@ -3,16 +3,21 @@
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlBox.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
 #include "Business/Player/Boxes/InputHub/ZQPlayerHardwareBox.h"
+#include "Business/Player/Boxes/LoopPlay/ZQPlayerLoopPlayBox.h"
 #include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
+#include "Business/Player/Boxes/PlayMode/ZQPlayerPlayModeBox.h"
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 #include "Business/Player/Boxes/Progress/ZQPlayerProgressBox.h"
 #include "Business/Player/Boxes/RightSideContainer/ZQPlayerRightSideContainerBox.h"
 #include "Business/Player/Boxes/Volume/ZQPlayerVolumeBox.h"
 #include "Business/Player/Module/ZQPlayerAppDelegate.h"
 #include "Business/Preference/Module/ZQPreferenceAppDelegate.h"
+#include "Foundation/Util/Runtime/ZQClassRegistry.h"
+#include "Business/Player/Boxes/Speed/ZQPlayerSpeedBox.h"
 #include "Business/Player/Boxes/MediaControl/ZQPlayerMediaControlBox.h"
 #include "Business/Player/Boxes/Sleep/ZQPlayerSleepBox.h"
-#include "Foundation/Util/Runtime/ZQClassRegistry.h"
+#include "Business/Player/Boxes/PlaySort/ZQPlayerPlaySortBox.h"
+#include "Business/Player/Boxes/PlayList/ZQPlayerPlayListBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -29,6 +34,11 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerOpenFileBox>("ZQPlayerOpenFileBox");
   ZQClassRegistry::registerClass<ZQPlayerProgressBox>("ZQPlayerProgressBox");
   ZQClassRegistry::registerClass<ZQPlayerVolumeBox>("ZQPlayerVolumeBox");
+  ZQClassRegistry::registerClass<ZQPlayerLoopPlayBox>("ZQPlayerLoopPlayBox");
+  ZQClassRegistry::registerClass<ZQPlayerSpeedBox>("ZQPlayerSpeedBox");
+  ZQClassRegistry::registerClass<ZQPlayerPlayModeBox>("ZQPlayerPlayModeBox");
   ZQClassRegistry::registerClass<ZQPlayerMediaControlBox>("ZQPlayerMediaControlBox");
   ZQClassRegistry::registerClass<ZQPlayerSleepBox>("ZQPlayerSleepBox");
+  ZQClassRegistry::registerClass<ZQPlayerPlaySortBox>("ZQPlayerPlaySortBox");
+  ZQClassRegistry::registerClass<ZQPlayerPlayListBox>("ZQPlayerPlayListBox");
 }

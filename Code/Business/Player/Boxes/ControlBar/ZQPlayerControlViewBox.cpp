@@ -120,6 +120,8 @@ void ZQPlayerControlViewBox::layoutToolViews() {
     if (!controlView_) break;
     if (!wrapper.view) continue;  // released by its owner: no gap is left
     QWidget* view = wrapper.view;
+    // A view its owner hid stays hidden until the owner shows it.
+    const bool hiddenByOwner = view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide);
     view->setParent(controlView_);
     const double width = wrapper.width;
     const double height = wrapper.height;
@@ -127,7 +129,7 @@ void ZQPlayerControlViewBox::layoutToolViews() {
     ZQHostFollower::follow(view, controlView_, [offset, width, height](const QRect& host) {
       return QRectF(host.width() - offset - width, host.height() - 24 - height / 2, width, height).toRect();
     });
-    view->show();
+    if (!hiddenByOwner) view->show();
     offset += kToolViewStep;
   }
 }

@@ -6,10 +6,14 @@
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
+#include "Business/Player/PlayList/Model/ZQPlayerPlayListPlayItemPicker.h"
+#include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
+#include "Business/Protocols/ZQPlayerPlayListBoxInterface.h"
 #include "Business/Protocols/ZQPlayerProgressBoxInterface.h"
 #include "Business/Protocols/ZQPlayerVolumeBoxInterface.h"
+#include "Foundation/Util/UserDefaults/ZQUserDefaults.h"
 
 namespace {
 
@@ -22,6 +26,29 @@ template <class P>
 std::shared_ptr<P> firstOf(const ZQPlayerBaseBox& box) {
   auto manager = box.boxManager();
   return manager ? ZQDelegateManager::first<P>(manager->id()) : nullptr;
+}
+
+void stepPlaylist(const ZQPlayerBaseBox& box, bool forward) {
+  // The play mode only chooses the list: both directions wrap, whatever the mode.
+  auto manager = box.boxManager();
+  if (!manager) return;
+  auto playlists = ZQDelegateManager::delegates<ZQPlayerPlayListBoxInterface>(manager->id());
+  if (!playlists) return;
+  for (const auto& playlist : *playlists) {
+    auto picker = playlist->makePicker();
+    auto current = picker ? picker->currentPlayItem.lock() : nullptr;
+    if (!current) continue;
+    const QUrl url = current->fileURL();
+    const auto list = picker->currentPlayList();
+    ZQPlayerPlayListItemRef target;
+    if (forward) {
+      const long i = ZQPlayerPlayListItemList::indexOf(list, url);
+      if (i >= 0) target = list[(static_cast<std::size_t>(i) + 1) % list.size()];
+    } else {
+      target = ZQPlayerPlayListPlayItemPicker::previousItem(url, list);
+    }
+    if (target) ZQPlayerPlayListBoxInterface::playItem(manager->id(), target);
+  }
 }
 
 }  // namespace
@@ -39,7 +66,26 @@ void ZQPlayerControlViewBox::playButtonClicked(bool pause) {
 
 void ZQPlayerControlViewBox::startFromPlaylist() {
   // Play asked while nothing runs starts the window's playlist: its last or first entry, by
-  // play mode. No playlist box is on the bus yet, so there is nothing to start.
+  // play mode.
+  auto manager = boxManager();
+  if (!manager) return;
+  auto playlists = ZQDelegateManager::delegates<ZQPlayerPlayListBoxInterface>(manager->id());
+  if (!playlists) return;
+  for (const auto& playlist : *playlists) {
+    if (ZQPreference::defaults().boolForKey("enableInPrivateKey")) continue;
+    auto picker = playlist->makePicker();
+    if (!picker) continue;
+    const auto list = picker->currentPlayList();
+    if (ZQPreference::defaults().boolForKey("openLastOpenedFileByDefault")) {
+      if (auto path = ZQUserDefaults::decodable<std::string>("kLastPlayItemURL")) {
+        if (auto last = ZQPlayerPlayListItemList::find(list, QUrl::fromLocalFile(QString::fromStdString(*path)))) {
+          ZQPlayerPlayListBoxInterface::playItem(manager->id(), last);
+          continue;
+        }
+      }
+    }
+    if (!list.empty()) ZQPlayerPlayListBoxInterface::playItem(manager->id(), list.front());
+  }
 }
 
 void ZQPlayerControlViewBox::stopButtonClicked() {
@@ -47,13 +93,9 @@ void ZQPlayerControlViewBox::stopButtonClicked() {
   eachOf<ZQPlayerControlBoxInterface>(*this, [](ZQPlayerControlBoxInterface& f) { f.stop(false); });
 }
 
-void ZQPlayerControlViewBox::forwardButtonClicked() {
-  // The next entry comes from the playlist box's picker; without a playlist box, nothing.
-}
+void ZQPlayerControlViewBox::forwardButtonClicked() { stepPlaylist(*this, true); }
 
-void ZQPlayerControlViewBox::backwardButtonClicked() {
-  // The previous entry comes from the playlist box's picker; without a playlist box, nothing.
-}
+void ZQPlayerControlViewBox::backwardButtonClicked() { stepPlaylist(*this, false); }
 
 void ZQPlayerControlViewBox::volumeButtonClicked(bool isOn) {
   eachOf<ZQPlayerVolumeBoxInterface>(*this, [&](ZQPlayerVolumeBoxInterface& v) { v.setOn(isOn); });

@@ -11,6 +11,7 @@
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlView.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlViewBoxInterface.h"
+#include "Business/Protocols/ZQPlayerSpeedBoxInterface.h"
 #include "Foundation/Util/UserDefaults/ZQUserDefaults.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
@@ -141,6 +142,13 @@ int64_t ZQPlayerVolumeBox::takeWholeUnits(double delta, double& remainder) {
   return static_cast<int64_t>(whole);
 }
 
+bool ZQPlayerVolumeBox::speedPopoverShown() const {
+  auto manager = boxManager();
+  if (!manager) return false;
+  auto speed = ZQDelegateManager::first<ZQPlayerSpeedBoxInterface>(manager->id());
+  return speed && speed->isPopoverShown();
+}
+
 bool ZQPlayerVolumeBox::virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) {
   if (keyCodes == kUpArrow) {
     stepBy(kKeyStep);
@@ -157,12 +165,12 @@ bool ZQPlayerVolumeBox::virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) 
 }
 
 void ZQPlayerVolumeBox::scrollWheelWith(QWheelEvent& event) {
-  // While the speed popover is shown the wheel is the speed box's; no speed box exists yet.
+  if (speedPopoverShown()) return;  // the wheel is the speed box's then
   stepBy(takeWholeUnits(wheelDeltaY(event), wheelRemainder_));
 }
 
 void ZQPlayerVolumeBox::fingerMoveWith(QWheelEvent& event, long direction) {
-  if (direction != static_cast<long>(BeginDirection::vertical)) return;
+  if (direction != static_cast<long>(BeginDirection::vertical) || speedPopoverShown()) return;
   if (event.phase() == Qt::ScrollBegin) swipeRemainder_ = 0;
   // Fingers moving down lower the volume, the opposite of a wheel turn of the same sign.
   stepBy(takeWholeUnits(-scrollingDeltaY(event), swipeRemainder_));

@@ -54,6 +54,8 @@ class ZQPlayerVolumeBox : public ZQPlayerBaseBox,
   // Every control bar of the window shows this window's volume boxes again.
   void refreshControlBars(bool showText);
   void wakeControls();
+  // While the window's speed popover is open the wheel and vertical swipes change the speed.
+  bool speedPopoverShown() const;
   // Whole units of a movement, carrying the fraction to the next event of the same direction.
   static int64_t takeWholeUnits(double delta, double& remainder);
 

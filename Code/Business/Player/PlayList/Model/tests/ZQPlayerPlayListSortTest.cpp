@@ -1,0 +1,80 @@
+// Playlist orders: name, duration and file type, both directions, and the remembered choice.
+#include <gtest/gtest.h>
+
+#include "Business/Player/PlayList/Model/ZQPlayerPlayListSortManager.h"
+#include "PlayListModelTestSupport.h"
+
+namespace {
+
+using Type = ZQPlayListSortType;
+using Direction = ZQPlayListSortIncreaseDecreaseType;
+
+TEST(PlayListSort, OrdersAreStableInBothDirections) {
+  playListModelTestApp();
+  auto clip2 = entry(QUrl("file:///m/clip 2.mkv"), "clip 2", 0, 300);
+  auto clip10 = entry(QUrl("file:///m/clip 10.mp4"), "clip 10", 0, 100);
+  auto twin1 = entry(QUrl("file:///x/Same.avi"), "Same", 0, 300);
+  auto twin2 = entry(QUrl("file:///y/same.MKV"), "same", 0, 200);
+  const ZQPlayerPlayListItems list = {clip10, twin1, clip2, twin2};
+  struct Case {
+    const char* name;
+    Type type;
+    Direction direction;
+    ZQPlayerPlayListItems expected;
+  };
+  const std::vector<Case> cases = {
+      {"own order", Type::normal, Direction::increase, {clip10, twin1, clip2, twin2}},
+      {"own order reversed", Type::normal, Direction::decrease, {twin2, clip2, twin1, clip10}},
+      {"name: numbers by value, equal names keep order", Type::fileName, Direction::increase, {clip2, clip10, twin1, twin2}},
+      {"name decreasing, equal names keep order", Type::fileName, Direction::decrease, {twin1, twin2, clip10, clip2}},
+      {"duration", Type::duration, Direction::increase, {clip10, twin2, twin1, clip2}},
+      {"duration decreasing", Type::duration, Direction::decrease, {twin1, clip2, twin2, clip10}},
+      {"type, case-insensitive", Type::fileType, Direction::increase, {twin1, clip2, twin2, clip10}},
+      {"type decreasing", Type::fileType, Direction::decrease, {clip10, clip2, twin2, twin1}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(namesOf(ZQPlayerPlayListSortManager::sortedItems(list, c.type, c.direction)), namesOf(c.expected)) << c.name;
+  }
+  EXPECT_TRUE(ZQPlayerPlayListSortManager::sortedItems({}, Type::fileName, Direction::decrease).empty());
+}
+
+TEST(PlayListSort, FileTypeKey) {
+  playListModelTestApp();
+  struct Case {
+    const char* url;
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {"file:///m/a.tar.gz", "gz"}, {"file:///m/README", "README"}, {"file:///m/...", ""},
+      {"file:///m/.hidden", "hidden"}, {"https://h/v/index.m3u8", "m3u8"}, {"file:///m/trail.", "trail"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ZQPlayerPlayListSortManager::fileTypeKey(QUrl(c.url)), c.key) << c.url;
+}
+
+TEST(PlayListSort, RemembersTheChoice) {
+  playListModelTestApp();
+  TestStore store;
+  ZQPlayerPlayListSortManager manager(store.get());
+  EXPECT_EQ(manager.sortTypes(), (std::vector<Type>{Type::normal, Type::fileName, Type::duration, Type::fileType}));
+  EXPECT_EQ(manager.sortTitles().size(), 4u);
+  EXPECT_EQ(manager.storedSortType(), Type::normal);
+  EXPECT_EQ(manager.storedSortIncreaseDecreaseType(), Direction::increase);
+
+  manager.saveSortType(Type::duration);
+  manager.saveSortIncreaseDecreaseType(Direction::decrease);
+  EXPECT_EQ(store.text("kSortTypeKey"), "2");
+  EXPECT_EQ(store.text("kSortIncreaseDecreaseTypeKey"), "1");
+  store.reopen();
+  ZQPlayerPlayListSortManager again(store.get());
+  EXPECT_EQ(again.storedSortType(), Type::duration);
+  EXPECT_EQ(again.storedSortIncreaseDecreaseType(), Direction::decrease);
+
+  for (const char* bad : {"7", "-1", "\"2\"", "x"}) {
+    store.setText("kSortTypeKey", bad);
+    store.setText("kSortIncreaseDecreaseTypeKey", bad);
+    EXPECT_EQ(again.storedSortType(), Type::normal) << bad;
+    EXPECT_EQ(again.storedSortIncreaseDecreaseType(), Direction::increase) << bad;
+  }
+}
+
+}  // namespace
