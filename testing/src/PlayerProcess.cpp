@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -131,11 +132,11 @@ std::optional<std::string> runCapture(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-bool findWindow(pid_t pid, WindowRect* rect) {
+std::vector<WindowRect> windowsOf(pid_t pid) {
+  std::vector<WindowRect> found;
   const auto ids = runCapture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
-  if (!ids) return false;
+  if (!ids) return found;
   std::istringstream lines(*ids);
-  bool found = false;
   for (std::string id; std::getline(lines, id);) {
     if (id.empty()) continue;
     // --shell prints X=, Y=, WIDTH=, HEIGHT= lines.
@@ -153,10 +154,18 @@ bool findWindow(pid_t pid, WindowRect* rect) {
       else if (key == "WIDTH") r.width = value;
       else if (key == "HEIGHT") r.height = value;
     }
-    if (!found || r.width * r.height > rect->width * rect->height) *rect = r;
-    found = true;
+    if (r.width > 0 && r.height > 0) found.push_back(r);
   }
-  return found && rect->width > 0 && rect->height > 0;
+  return found;
+}
+
+bool findWindow(pid_t pid, WindowRect* rect) {
+  const auto all = windowsOf(pid);
+  if (all.empty()) return false;
+  *rect = *std::max_element(all.begin(), all.end(), [](const WindowRect& a, const WindowRect& b) {
+    return a.width * a.height < b.width * b.height;
+  });
+  return true;
 }
 
 bool pointerTo(int x, int y, bool click) {

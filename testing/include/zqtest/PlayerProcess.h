@@ -49,7 +49,8 @@ std::string readFile(const std::filesystem::path& path);
 struct WindowRect {
   int x = 0, y = 0, width = 0, height = 0;
 };
-// The largest visible top-level window of the process, found through xdotool; false when none.
+// The visible top-level windows of the process (xdotool), and the largest of them; false when none.
+std::vector<WindowRect> windowsOf(pid_t pid);
 bool findWindow(pid_t pid, WindowRect* rect);
 // Moves the pointer there and, when asked, clicks the left button, as a user would (xdotool).
 bool pointerTo(int x, int y, bool click);

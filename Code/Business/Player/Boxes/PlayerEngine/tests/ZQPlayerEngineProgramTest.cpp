@@ -1,11 +1,12 @@
 // The whole program under the test's X server: a file given on the command line plays in the
 // first window's canvas (a screenshot after one second shows the clip's colour, not black) and
-// its sound reaches SDL2's disk driver; a missing file ends in the failure's stop.
+// its sound reaches SDL2's disk driver; an undecodable file ends in the failure's alert and stop.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +94,19 @@ TEST(EngineProgram, AnUndecodableFileEndsInTheFailuresStop) {
   pid_t player = zqtest::startPlayer(box, {broken.string()}, {{"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_GT(player, 0);
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onPlayFailed"); })) << box.log();
-  EXPECT_TRUE(box.logHas("[EngineBox]call player stop"));
+  // The failure is reported in an alert before the stop goes on; the user closes it with Return.
+  zqtest::WindowRect alert;
+  ASSERT_TRUE(zqtest::waitFor([&] {
+    const auto windows = zqtest::windowsOf(player);
+    if (windows.size() < 2) return false;
+    alert = *std::min_element(windows.begin(), windows.end(), [](const auto& a, const auto& b) {
+      return a.width * a.height < b.width * b.height;
+    });
+    return true;
+  })) << "no failure alert";
+  ASSERT_TRUE(zqtest::pointerTo(alert.x + alert.width / 2, alert.y + alert.height / 2, false));
+  ASSERT_TRUE(zqtest::pressKey("Return"));
+  EXPECT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]call player stop"); })) << box.log();
   EXPECT_FALSE(box.logHas("[EngineBox]onVideoHeader"));
   endPlayer(player);
 }
