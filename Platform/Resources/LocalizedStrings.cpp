@@ -57,7 +57,10 @@ std::vector<std::string> systemLanguages() {
 void loadLocked(Tables& t) {
   t.loaded = true;
   const auto languages = t.languages ? *t.languages : systemLanguages();
-  for (const auto& name : tableNames(languages)) {
+  auto names = tableNames(languages);
+  // A language without a table of its own (the "C" locale among them) reads the English one.
+  if (std::find(names.begin(), names.end(), "en") == names.end()) names.push_back("en");
+  for (const auto& name : names) {
     const auto path = resourcePath("Strings/" + name, "json");
     if (!path) continue;
     QFile file(QString::fromStdString(*path));

@@ -85,7 +85,8 @@ TEST_F(ResourcesTest, LocalizedStringUsesTheFirstTableOfThePreferredLanguages) {
       {{"zh-CN"}, "foundation.alert.confirm", "好"},
       {{"zh-CN", "en"}, "boxes.loop.play", "内置"},  // the first table found answers alone
       {{"fr-FR", "en"}, "foundation.alert.confirm", "OK"},
-      {{"fr"}, "foundation.alert.confirm", "内置"},
+      {{"fr"}, "foundation.alert.confirm", "OK"},  // no table of its own: the English one
+      {{"C"}, "foundation.alert.confirm", "OK"},
       {{"broken", "en"}, "foundation.alert.confirm", "OK"},
   };
   for (const auto& c : cases) {

@@ -1,11 +1,28 @@
 // The shared test application.
 #include "UIKitTestApp.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Platform/Resources/LocalizedStrings.h"
+#include "Platform/Resources/ResourceLookup.h"
+
 QApplication& uikitTestApp() {
   static int argc = 1;
   static char name[] = "ZQUIKitTests";
   static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
+  static QApplication* app = [] {
+    // The kit's own built-in texts are what these tests read: no string table is found.
+    static std::string noTables = (std::filesystem::temp_directory_path() / "zq-uikit-no-tables-XXXXXX").string();
+    if (::mkdtemp(noTables.data())) {
+      zq::platform::setResourceDirectory(noTables);
+      std::atexit([] { ::rmdir(noTables.c_str()); });
+    }
+    zq::platform::setPreferredLanguages({});
+    return new QApplication(argc, argv);
+  }();
   return *app;
 }
 

@@ -2,6 +2,8 @@
 // which calls reach the facade, the playlist, the subtitle, notice and torrent boxes.
 #include <gtest/gtest.h>
 
+#include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+
 #include <QMimeData>
 #include <QTest>
 #include <fstream>
@@ -183,7 +185,7 @@ TEST(OpenFileBox, OpenedPathsProduceTheirCalls) {
        {"play:" + r + "/alone/v.mkv:1"}, 0},
       {"a subtitle while playing opens at once", {r + "/subs/x.srt"}, true, {"subtitle:" + r + "/subs/x.srt"}, 0},
       {"a subtitle while nothing plays is announced", {r + "/subs/x.srt"}, false,
-       {"notice:boxes.openfile.subtitle"}, 0},
+       {"notice:" + ZQUIKitStyle::localized("boxes.openfile.subtitle", "").toStdString()}, 0},
       {"ten torrents are each opened", {r + "/bt10"}, false, tenTorrents, 0},
       {"eleven torrents: none, and the alert", {r + "/bt11"}, false, {}, 1},
       {"nothing usable: the alert", {r + "/empty"}, false, {}, 1},
@@ -233,7 +235,7 @@ TEST(OpenFileBox, AddressFieldAndMagnetProgress) {
   field->setStringValue("   magnet:?xt=urn:btih:abc  ");
   w.box->controlTextDidChange();
   EXPECT_EQ(field->stringValue().toStdString(), "magnet:?xt=urn:btih:abc");
-  EXPECT_EQ(w.box->clickPlayText()->stringValue().toStdString(), "解析磁力链");
+  EXPECT_EQ(w.box->clickPlayText()->stringValue(), ZQUIKitStyle::localized("boxes.openfile.play.download.download.text2", "解析磁力链"));
   w.box->openRemoteUrl();
   EXPECT_EQ(w.roles->journal, Texts{"bt:magnet:?xt=urn:btih:abc"});
   w.box->onMagnetParseStart();

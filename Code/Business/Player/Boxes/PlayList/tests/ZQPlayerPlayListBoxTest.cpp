@@ -12,6 +12,13 @@
 #include "Business/Preference/Store/ZQPreference.h"
 #include "PlayListTestSupport.h"
 #include "zqtest/TempDir.h"
+#include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+
+namespace {
+// The text a key shows in the current language (the key itself when no table has it).
+[[maybe_unused]] std::string shown(const char* key) { return ZQUIKitStyle::localized(key, key).toStdString(); }
+}  // namespace
+
 
 namespace {
 
@@ -166,7 +173,7 @@ TEST_F(PlayListBoxTest, AStopAtTheVeryEndForgetsThePosition) {
     ZQDelegateManager::notify<ZQPlayerEngineBoxEvent>(w.window.id,
                                                      [&](ZQPlayerEngineBoxEvent& l) { l.onPlayerWillStopWithFail(c.fail); });
     EXPECT_EQ(storedDefaultList()[0]->playbackTime(), c.kept);
-    EXPECT_EQ(w.alerts, c.fail ? Names{"boxes.playlist.failed"} : Names{});
+    EXPECT_EQ(w.alerts, c.fail ? Names{shown("boxes.playlist.failed")} : Names{});
   }
 }
 

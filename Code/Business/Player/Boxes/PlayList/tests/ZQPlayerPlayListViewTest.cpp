@@ -13,6 +13,13 @@
 #include "Foundation/Util/Extensions/ColorExtension.h"
 #include "PlayListTestSupport.h"
 #include "zqtest/TempDir.h"
+#include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+
+namespace {
+// The text a key shows in the current language (the key itself when no table has it).
+[[maybe_unused]] std::string shown(const char* key) { return ZQUIKitStyle::localized(key, key).toStdString(); }
+}  // namespace
+
 
 namespace {
 
@@ -69,7 +76,7 @@ TEST_F(PlayListViewTest, TheStyleComesFromTheStoreAndTheButtonCyclesIt) {
   w->panel()->styleButton()->click();
   EXPECT_EQ(w->panel()->listStyle(), ZQPlayListStyle::folder);
   EXPECT_EQ(storedJsonText(ZQPlayerPlayListView::kListStyleCacheKey), "\"2\"");
-  EXPECT_EQ(w->panel()->styleButton()->toolTip(), "boxes.playlist.listStyle.folder.tip");
+  EXPECT_EQ(w->panel()->styleButton()->toolTip().toStdString(), shown("boxes.playlist.listStyle.folder.tip"));
   EXPECT_TRUE(dynamic_cast<ZQPlayerFolderPlayListHeaderViewCell*>(w->panel()->cellView(0)));
   w->panel()->styleButton()->click();
   EXPECT_EQ(storedJsonText(ZQPlayerPlayListView::kListStyleCacheKey), "\"0\"");
@@ -129,7 +136,7 @@ TEST_F(PlayListViewTest, TrashDeletesTheSelectionAfterConfirmation) {
   w->confirmAnswer = false;
   table->selectRow(1);
   w->panel()->trashButton()->click();
-  EXPECT_EQ(w->confirmations, (Names{"boxes.playlist.delete"}));
+  EXPECT_EQ(w->confirmations, (Names{shown("boxes.playlist.delete")}));
   EXPECT_EQ(defaultList()->itemList().size(), 3u);
 
   // Another entry goes without stopping playback.
@@ -151,7 +158,7 @@ TEST_F(PlayListViewTest, TrashDeletesTheSelectionAfterConfirmation) {
   // No selection asks to clear the whole list.
   table->clearSelection();
   w->panel()->trashButton()->click();
-  EXPECT_EQ(w->confirmations.back(), "boxes.playlist.clear");
+  EXPECT_EQ(w->confirmations.back(), shown("boxes.playlist.clear"));
   EXPECT_TRUE(defaultList()->itemList().empty());
   EXPECT_EQ(table->rowCount(), 0);
 }
