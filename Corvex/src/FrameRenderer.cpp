@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Corvex/AppleLogger.h"
 #include "ModuleLoader.h"
@@ -22,9 +23,11 @@ void main() {
 }
 )";
 
-// Planes are rectangle textures (texel coordinates). uKind: 0 three YUV planes, 1 NV12, 2 BGRA.
+// Planes are rectangle textures (texel coordinates). KIND, fixed per program because a software
+// rasteriser runs every branch of a uniform test: 0 three YUV planes, 1 NV12, 2 BGRA.
 // Limited-range BT.601 below 720 lines, BT.709 from there (uHd).
-const char* kPixelSource = R"(#version 150 core
+const char* kPixelHeader = "#version 150 core\n#define KIND ";
+const char* kPixelBody = R"(
 in vec2 vTex;
 out vec4 fragColor;
 uniform sampler2DRect texY;
@@ -33,20 +36,17 @@ uniform sampler2DRect texV;
 uniform vec2 uSizeY;
 uniform vec2 uSizeU;
 uniform vec2 uSizeV;
-uniform int uKind;
 uniform int uHd;
 void main() {
-    if (uKind == 2) {
-        fragColor = vec4(texture(texY, vTex * uSizeY).rgb, 1.0);
-        return;
-    }
+#if KIND == 2
+    fragColor = vec4(texture(texY, vTex * uSizeY).rgb, 1.0);
+#else
     float y = texture(texY, vTex * uSizeY).r;
-    vec2 uv;
-    if (uKind == 1) {
-        uv = texture(texU, vTex * uSizeU).rg;
-    } else {
-        uv = vec2(texture(texU, vTex * uSizeU).r, texture(texV, vTex * uSizeV).r);
-    }
+#if KIND == 1
+    vec2 uv = texture(texU, vTex * uSizeU).rg;
+#else
+    vec2 uv = vec2(texture(texU, vTex * uSizeU).r, texture(texV, vTex * uSizeV).r);
+#endif
     y = (y - 16.0 / 255.0) * (255.0 / 219.0);
     uv = (uv - 128.0 / 255.0) * (255.0 / 224.0);
     vec3 rgb;
@@ -56,6 +56,7 @@ void main() {
         rgb = vec3(y + 1.402 * uv.y, y - 0.344136 * uv.x - 0.714136 * uv.y, y + 1.772 * uv.x);
     }
     fragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0);
+#endif
 }
 )";
 
@@ -70,9 +71,12 @@ void FrameRenderer::release()
     m_texture = nullptr;
     if (m_vs)
         m_vs->release();
-    if (m_ps)
-        m_ps->release();
-    m_vs = m_ps = nullptr;
+    m_vs = nullptr;
+    for (PixelProgram& p : m_pixel) {
+        if (p.shader)
+            p.shader->release();
+        p = PixelProgram{};
+    }
     if (m_rs)
         m_rs->release();
     m_rs = nullptr;
@@ -120,20 +124,36 @@ bool FrameRenderer::ensure(int width, int height)
     m_width = width;
     m_height = height;
     m_vs = m_rs->createShader(rs::ShaderType_Vertex);
-    m_ps = m_rs->createShader(rs::ShaderType_Pixel);
-    bool ok = m_vs && m_ps && m_vs->compile(kVertexSource, int(std::strlen(kVertexSource)), "main") &&
-              m_ps->compile(kPixelSource, int(std::strlen(kPixelSource)), "main");
-    if (!ok) {
-        corvexLog("FrameRenderer, shader compile failed: %s", m_ps && m_ps->errorMessage() ? m_ps->errorMessage() : "");
+    if (!m_vs || !m_vs->compile(kVertexSource, int(std::strlen(kVertexSource)), "main")) {
+        corvexLog("FrameRenderer, vertex shader compile failed: %s", m_vs && m_vs->errorMessage() ? m_vs->errorMessage() : "");
         release();
         m_failed = true;
         return false;
     }
-    m_pointY = m_ps->getResourceBindingPoint("texY", nullptr);
-    m_pointU = m_ps->getResourceBindingPoint("texU", nullptr);
-    m_pointV = m_ps->getResourceBindingPoint("texV", nullptr);
     corvexLog("FrameRenderer, render system ready %dx%d", width, height);
     return true;
+}
+
+FrameRenderer::PixelProgram* FrameRenderer::pixelProgram(int kind)
+{
+    PixelProgram& p = m_pixel[kind];
+    if (p.shader || p.failed)
+        return p.shader ? &p : nullptr;
+    std::string source = kPixelHeader + std::to_string(kind) + kPixelBody;
+    p.shader = m_rs->createShader(rs::ShaderType_Pixel);
+    if (!p.shader || !p.shader->compile(source.c_str(), int(source.size()), "main")) {
+        corvexLog("FrameRenderer, pixel shader %d compile failed: %s", kind,
+                  p.shader && p.shader->errorMessage() ? p.shader->errorMessage() : "");
+        if (p.shader)
+            p.shader->release();
+        p.shader = nullptr;
+        p.failed = true;
+        return nullptr;
+    }
+    p.pointY = p.shader->getResourceBindingPoint("texY", nullptr);
+    p.pointU = p.shader->getResourceBindingPoint("texU", nullptr);
+    p.pointV = p.shader->getResourceBindingPoint("texV", nullptr);
+    return &p;
 }
 
 bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHeight, unsigned hostFramebuffer)
@@ -141,11 +161,11 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
     if (viewWidth <= 0 || viewHeight <= 0 || !ensure(viewWidth, viewHeight))
         return false;
     if (picture) {
-        rs::ITexture* texture = m_rs->createTexture();
-        if (texture && texture->createFromSharedHandle(const_cast<ZQPixelBuffer*>(picture))) {
-            if (m_texture)
-                m_texture->release();
-            m_texture = texture;
+        // One texture for the whole stream: the render system refills its planes in place while
+        // the format and size stay, and makes new ones only when they change.
+        if (!m_texture)
+            m_texture = m_rs->createTexture();
+        if (m_texture && m_texture->createFromSharedHandle(const_cast<ZQPixelBuffer*>(picture))) {
             m_format = picture->format;
             m_planes = picture->plane_count;
             m_picWidth = picture->width;
@@ -154,8 +174,6 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
                 m_planeW[i] = i < m_planes ? picture->plane_width[i] : 1;
                 m_planeH[i] = i < m_planes ? picture->plane_height[i] : 1;
             }
-        } else if (texture) {
-            texture->release();
         }
     }
 
@@ -166,7 +184,9 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
     }
     m_rs->setViewport(m_width, m_height);
 
-    if (m_texture && m_picWidth > 0 && m_picHeight > 0) {
+    int kind = m_format == ZQ_PIXEL_FORMAT_BGRA ? 2 : m_format == ZQ_PIXEL_FORMAT_NV12 ? 1 : 0;
+    PixelProgram* program = m_texture && m_picWidth > 0 && m_picHeight > 0 ? pixelProgram(kind) : nullptr;
+    if (program) {
         // Letter-box the picture inside the view.
         double sx = 1.0, sy = 1.0;
         double pictureAspect = double(m_picWidth) / m_picHeight, viewAspect = double(m_width) / m_height;
@@ -181,25 +201,24 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
         vs->setVertexNum(4);
         vs->updateVertexByName("aPos", pos, 8, 0, 4);
         vs->updateVertexByName("aTex", tex, 8, 0, 4);
-        int kind = m_format == ZQ_PIXEL_FORMAT_BGRA ? 2 : m_format == ZQ_PIXEL_FORMAT_NV12 ? 1 : 0;
+        rs::IShader* ps = program->shader;
         int hd = m_picHeight >= 720 ? 1 : 0;
         float sizeY[2] = {float(m_planeW[0]), float(m_planeH[0])};
         float sizeU[2] = {float(m_planeW[1]), float(m_planeH[1])};
         float sizeV[2] = {float(m_planeW[2]), float(m_planeH[2])};
-        m_ps->setValue("uKind", &kind, 4);
-        m_ps->setValue("uHd", &hd, 4);
-        m_ps->setValue("uSizeY", sizeY, 8);
-        m_ps->setValue("uSizeU", sizeU, 8);
-        m_ps->setValue("uSizeV", sizeV, 8);
-        m_texture->bindEx(rs::ShaderType_Pixel, m_pointY, 0);
+        ps->setValue("uHd", &hd, 4);
+        ps->setValue("uSizeY", sizeY, 8);
+        ps->setValue("uSizeU", sizeU, 8);
+        ps->setValue("uSizeV", sizeV, 8);
+        m_texture->bindEx(rs::ShaderType_Pixel, program->pointY, 0);
         if (m_planes > 1)
-            m_texture->bindEx(rs::ShaderType_Pixel, m_pointU, 1);
+            m_texture->bindEx(rs::ShaderType_Pixel, program->pointU, 1);
         if (m_planes > 2)
-            m_texture->bindEx(rs::ShaderType_Pixel, m_pointV, 2);
+            m_texture->bindEx(rs::ShaderType_Pixel, program->pointV, 2);
         m_rs->enableAlphaBlend(false);
         m_rs->enableDepthTest(false);
         m_vs->apply();
-        m_ps->apply();
+        ps->apply();
         rs::DrawVertexCommand cmd{0, 4};
         m_rs->drawDirect(rs::PrimitiveType_TriangleStrip, &cmd);
     }

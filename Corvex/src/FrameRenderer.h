@@ -1,6 +1,6 @@
 // Draws one decoded picture into the current GL context through libVelkor: textures from the
-// frame's pixel buffer, our own YUV/BGRA shaders, a letter-boxed quad, then the render system's
-// swap into the host's framebuffer. Used on the thread that paints, with the context current.
+// frame's pixel buffer (kept and refilled while format and size stay), our own YUV/BGRA shaders,
+// a letter-boxed quad, then the render system's swap into the host's framebuffer. Used on the thread that paints, with the context current.
 #pragma once
 #include <cstdint>
 
@@ -23,13 +23,20 @@ public:
     bool failed() const { return m_failed; }
 
 private:
+    // One pixel shader per picture kind (three planes, NV12, BGRA), compiled on first use.
+    struct PixelProgram {
+        rs::IShader* shader = nullptr;
+        int pointY = -1, pointU = -1, pointV = -1;
+        bool failed = false;
+    };
+
     bool ensure(int width, int height);
+    PixelProgram* pixelProgram(int kind);
 
     rs::IRenderSystem* m_rs = nullptr;
     rs::IShader* m_vs = nullptr;
-    rs::IShader* m_ps = nullptr;
+    PixelProgram m_pixel[3];
     rs::ITexture* m_texture = nullptr;
-    int m_pointY = -1, m_pointU = -1, m_pointV = -1;
     int m_width = 0, m_height = 0;
     int m_format = 0, m_planes = 0;
     int m_picWidth = 0, m_picHeight = 0;

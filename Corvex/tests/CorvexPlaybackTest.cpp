@@ -1,6 +1,7 @@
 // Playback through the real modules: libOrvane and libVelkor loaded by name, a headless EGL
 // view, SDL2's dummy audio driver.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -278,6 +279,54 @@ TEST_F(EngineTest, SnapshotDrawsThePictureThroughTheRenderSystem)
         if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 60)
             ++lit;
     EXPECT_GT(lit, pixels.size() / 4 / 2);
+}
+
+// The colour of the view's pixel at (x, y), read back from what was drawn.
+struct Rgb {
+    int r, g, b;
+};
+Rgb pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y)
+{
+    size_t i = (size_t(y) * width + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+}
+::testing::AssertionResult near(Rgb got, Rgb want)
+{
+    if (std::abs(got.r - want.r) <= 40 && std::abs(got.g - want.g) <= 40 && std::abs(got.b - want.b) <= 40)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r
+                                         << "," << want.g << "," << want.b << ")";
+}
+
+TEST_F(EngineTest, PicturesOfNewContentAndNewSizeAreDrawnFreshly)
+{
+    // 0-1 s red|lime and 1-2 s blue|yellow at 320x240 (the view's size), 2-3 s white|magenta at 480x240,
+    // which is letter-boxed into the 320x240 view (picture rows 40 to 200).
+    struct Step {
+        int64_t at;
+        Rgb left, right, top;
+    };
+    const Rgb red{255, 0, 0}, lime{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, white{255, 255, 255},
+        magenta{255, 0, 255}, black{0, 0, 0};
+    const Step steps[] = {{500, red, lime, red},        {1500, blue, yellow, blue},
+                          {2500, white, magenta, black}, {600, red, lime, red},
+                          {2600, white, magenta, black}, {2700, white, magenta, black}};
+    engine->play(zqtest::mediaPath("size_change.mkv"), view);
+    ASSERT_TRUE(waitFirstFrame());
+    engine->pausePlay(true);
+    for (const Step& s : steps) {
+        SCOPED_TRACE("seek to " + std::to_string(s.at));
+        engine->seek(s.at, true);
+        ASSERT_TRUE(runUntil([&] { return engine->playbackStats().seekFrameShownAt != 0; }));
+        ASSERT_GE(engine->playbackStats().landedPts, s.at);
+        loop.runFor(50ms);
+        view->paint();
+        std::vector<uint8_t> pixels = view->readPixels();
+        ASSERT_EQ(pixels.size(), 320u * 240u * 4u);
+        EXPECT_TRUE(near(pixelAt(pixels, 320, 80, 120), s.left));
+        EXPECT_TRUE(near(pixelAt(pixels, 320, 240, 120), s.right));
+        EXPECT_TRUE(near(pixelAt(pixels, 320, 80, 10), s.top));
+    }
 }
 
 TEST_F(EngineTest, PlaylistThumbnailAnswersWithAPicture)

@@ -23,6 +23,7 @@ public:
     bool swapBuffers() override;
     bool resize(int width, int height) override;
     bool createTextureFromHandle(void* pixelBuffer, std::vector<GLTextureResource>& planes) override;
+    bool updateTextureFromHandle(void* pixelBuffer, std::vector<GLTextureResource>& planes) override;
     void VerticalSync(bool on) override;
     GLContext* createSharedContext() override;
 

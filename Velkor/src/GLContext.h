@@ -21,6 +21,8 @@ struct GLTextureResource {
     int32_t format;
     int32_t type;
     uint32_t name;
+    int32_t width;
+    int32_t height;
 };
 
 class GLContext {
@@ -36,6 +38,9 @@ public:
     // False when the view could not be resized (the render system went away meanwhile).
     virtual bool resize(int width, int height) { return false; }
     virtual bool createTextureFromHandle(void* pixelBuffer, std::vector<GLTextureResource>& planes) { return false; }
+    // New samples into planes made earlier when the buffer has their formats and sizes; false
+    // (planes untouched unless an upload failed) when it has not or cannot be read.
+    virtual bool updateTextureFromHandle(void* pixelBuffer, std::vector<GLTextureResource>& planes) { return false; }
     virtual void VerticalSync(bool on) {}
     virtual GLContext* createSharedContext() { return nullptr; }
 

@@ -295,7 +295,10 @@ void GLProgram::updateVertexByName(const std::string& name, const void* data, in
     GLsizeiptr capacity = GLsizeiptr(a.byteSize) * m_attributes.vertexCount;
     if (!a.buffer || capacity <= 0) return;
     glBindBuffer(GL_ARRAY_BUFFER, a.buffer);
-    auto* out = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, capacity, GL_MAP_WRITE_BIT));
+    // Rewriting every byte lets the driver hand out fresh memory instead of waiting for the last draw.
+    bool whole = elementSize == a.byteSize && GLsizeiptr(size) >= capacity;
+    GLbitfield access = GL_MAP_WRITE_BIT | (whole ? GL_MAP_INVALIDATE_BUFFER_BIT : 0);
+    auto* out = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, capacity, access));
     if (out) {
         auto* in = static_cast<const uint8_t*>(data);
         if (elementSize == a.byteSize) {

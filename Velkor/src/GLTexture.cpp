@@ -126,6 +126,8 @@ bool GLTexture::createFromNative(void* native, void*) {
 bool GLTexture::createFromSharedHandle(void* handle) {
     GLContext* context = m_render->ensureContext();
     if (!context) return false;
+    // A picture like the last one goes into the same textures: no new storage per frame.
+    if (!m_planes.empty() && context->updateTextureFromHandle(handle, m_planes)) return true;
     std::vector<GLTextureResource> planes;
     if (!context->createTextureFromHandle(handle, planes)) return false;
     destroyObjects(true);

@@ -1,5 +1,6 @@
 // One rectangle texture per plane of a decoder pixel buffer. The planes are CPU
-// memory, so they are uploaded once here; with the flip flag the rows go in reversed.
+// memory, so they are uploaded here, into the textures of the last picture when its
+// planes had the same formats and sizes; with the flip flag the rows go in reversed.
 #include <vector>
 
 #include "EglGLContext.h"
@@ -53,6 +54,25 @@ private:
     GLint m_alignment = 4, m_rowLength = 0, m_buffer = 0;
 };
 
+// The plane's samples can be read: present, non-empty, rows at least as wide as the plane.
+bool PlaneReadable(const ZQPixelBuffer* buffer, int i) {
+    int bpe = zq_pixel_format_bytes_per_element(buffer->format, i);
+    int w = buffer->plane_width[i], h = buffer->plane_height[i], stride = buffer->stride[i];
+    return buffer->data[i] && bpe > 0 && w > 0 && h > 0 && stride >= w * bpe && stride % bpe == 0;
+}
+
+// Samples of plane i into the bound rectangle texture, whose storage has the plane's size.
+void UploadPlaneSamples(const ZQPixelBuffer* buffer, int i, GLuint name, const PlaneFormat& f, bool flip) {
+    int bpe = zq_pixel_format_bytes_per_element(buffer->format, i);
+    int w = buffer->plane_width[i], h = buffer->plane_height[i], stride = buffer->stride[i];
+    if (flip) {
+        FlipToTexture(GL_TEXTURE_RECTANGLE, name, f.format, f.type, w, h, buffer->data[i], stride);
+        return;
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, stride / bpe);
+    glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, 0, 0, w, h, f.format, f.type, buffer->data[i]);
+}
+
 void DeletePlanes(std::vector<GLTextureResource>& planes) {
     for (auto& p : planes) glDeleteTextures(1, &p.name);
     planes.clear();
@@ -79,9 +99,8 @@ bool EglGLContext::createTextureFromHandle(void* handle, std::vector<GLTextureRe
     for (int i = 0; i < buffer->plane_count; ++i) {
         PlaneFormat f{};
         PlaneFormatFor(buffer->format, i, f);
-        int bpe = zq_pixel_format_bytes_per_element(buffer->format, i);
-        int w = buffer->plane_width[i], h = buffer->plane_height[i], stride = buffer->stride[i];
-        if (!buffer->data[i] || w <= 0 || h <= 0 || stride < w * bpe || stride % bpe != 0) {
+        int w = buffer->plane_width[i], h = buffer->plane_height[i];
+        if (!PlaneReadable(buffer, i)) {
             MediaLog("%s,plane:%d bad geometry", "createTextureFromHandle", i);
             DeletePlanes(planes);
             return false;
@@ -91,10 +110,9 @@ bool EglGLContext::createTextureFromHandle(void* handle, std::vector<GLTextureRe
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_RECTANGLE, name);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, flip ? 0 : stride / bpe);
-        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GLint(f.internalFormat), w, h, 0, f.format, f.type,
-                     flip ? nullptr : buffer->data[i]);
-        if (flip) FlipToTexture(GL_TEXTURE_RECTANGLE, name, f.format, f.type, w, h, buffer->data[i], stride);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GLint(f.internalFormat), w, h, 0, f.format, f.type, nullptr);
+        UploadPlaneSamples(buffer, i, name, f, flip);
         glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -106,7 +124,42 @@ bool EglGLContext::createTextureFromHandle(void* handle, std::vector<GLTextureRe
             DeletePlanes(planes);
             return false;
         }
-        planes.push_back({GL_TEXTURE_RECTANGLE, int32_t(f.internalFormat), int32_t(f.format), int32_t(f.type), name});
+        planes.push_back(
+            {GL_TEXTURE_RECTANGLE, int32_t(f.internalFormat), int32_t(f.format), int32_t(f.type), name, w, h});
+    }
+    return true;
+}
+
+bool EglGLContext::updateTextureFromHandle(void* handle, std::vector<GLTextureResource>& planes) {
+    auto* buffer = static_cast<const ZQPixelBuffer*>(handle);
+    if (!buffer || buffer->struct_size < sizeof(ZQPixelBuffer) || buffer->plane_count < 1 ||
+        size_t(buffer->plane_count) != planes.size() ||
+        buffer->plane_count != zq_pixel_format_plane_count(buffer->format))
+        return false;
+    PlaneFormat formats[ZQ_PIXEL_BUFFER_MAX_PLANES] = {};
+    // Everything is checked before the first upload, so a refusal leaves the old samples whole.
+    for (int i = 0; i < buffer->plane_count; ++i) {
+        const GLTextureResource& p = planes[size_t(i)];
+        PlaneFormat& f = formats[i];
+        if (!PlaneFormatFor(buffer->format, i, f) || !PlaneReadable(buffer, i) || p.target != GL_TEXTURE_RECTANGLE ||
+            GLenum(p.internalFormat) != f.internalFormat || GLenum(p.format) != f.format || GLenum(p.type) != f.type ||
+            p.width != buffer->plane_width[i] || p.height != buffer->plane_height[i])
+            return false;
+    }
+    bool flip = m_render->flags() & CreationFlag_FlipUploads;
+    ScopedUnpack unpack;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &previous);
+    for (int i = 0; i < buffer->plane_count; ++i) {
+        glBindTexture(GL_TEXTURE_RECTANGLE, planes[size_t(i)].name);
+        UploadPlaneSamples(buffer, i, planes[size_t(i)].name, formats[i], flip);
+    }
+    glBindTexture(GL_TEXTURE_RECTANGLE, GLuint(previous));
+    if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+        MediaLog("%s,upload,err:%d", "updateTextureFromHandle", int(err));
+        return false;
     }
     return true;
 }

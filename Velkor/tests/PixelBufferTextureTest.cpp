@@ -97,6 +97,88 @@ TEST_P(PixelBufferTextures, EveryPlaneBecomesARectangleTextureWithItsSamples) {
 INSTANTIATE_TEST_SUITE_P(DecoderFormats, PixelBufferTextures, ::testing::ValuesIn(kPixelFormats),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+// The rectangle textures alive now, by name.
+std::vector<GLuint> RectangleTextures() {
+    std::vector<GLuint> names;
+    for (GLuint n = 1; n < 64; ++n) {
+        if (!glIsTexture(n)) continue;
+        GLint bound = 0;
+        glBindTexture(GL_TEXTURE_RECTANGLE, n);
+        if (glGetError() == GL_NO_ERROR) glGetIntegerv(GL_TEXTURE_BINDING_RECTANGLE, &bound);
+        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+        if (GLuint(bound) == n) names.push_back(n);
+    }
+    return names;
+}
+
+void Fill(ZQPixelBuffer* b, int seed) {
+    for (int p = 0; p < b->plane_count; ++p)
+        for (int y = 0; y < b->plane_height[p]; ++y)
+            for (int x = 0; x < b->stride[p]; ++x)
+                b->data[p][size_t(y) * b->stride[p] + x] = uint8_t(seed + p * 53 + y * 17 + x * 5);
+}
+
+// The samples of the first texture (by name) of a plane size, read back as packed bytes.
+std::vector<uint8_t> PlaneSamples(const std::vector<GLuint>& names, int width, int height) {
+    for (GLuint n : names) {
+        GLint tw = 0, th = 0;
+        glBindTexture(GL_TEXTURE_RECTANGLE, n);
+        glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE, 0, GL_TEXTURE_WIDTH, &tw);
+        glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE, 0, GL_TEXTURE_HEIGHT, &th);
+        glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+        if (tw == width && th == height)
+            return ReadTexture(GL_TEXTURE_RECTANGLE, n, GL_RED, GL_UNSIGNED_BYTE, size_t(width) * height);
+    }
+    return {};
+}
+}  // namespace
+
+TEST(PixelBufferTexture, ALikePictureRefillsTheSameTexturesAndANewSizeGetsNewOnes) {
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip ? "flip uploads" : "straight uploads");
+        RenderSystemHolder r;
+        ASSERT_TRUE(r.make(flip ? rs::CreationFlag_FlipUploads : 0));
+        rs::ITexture* t = r.rs->createTexture();
+        ZQPixelBuffer* first = zq_pixel_buffer_create_cpu(ZQ_PIXEL_FORMAT_I420, 13, 9);
+        ZQPixelBuffer* second = zq_pixel_buffer_create_cpu(ZQ_PIXEL_FORMAT_I420, 13, 9);
+        ZQPixelBuffer* bigger = zq_pixel_buffer_create_cpu(ZQ_PIXEL_FORMAT_I420, 21, 15);
+        Fill(first, 1);
+        Fill(second, 101);
+        Fill(bigger, 201);
+
+        ASSERT_TRUE(t->createFromSharedHandle(first));
+        std::vector<GLuint> names = RectangleTextures();
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(PlaneSamples(names, 13, 9), PackedPlane(first, 0, flip));
+
+        // Same format and size: the same three textures, holding the new samples of every plane.
+        ASSERT_TRUE(t->createFromSharedHandle(second));
+        EXPECT_EQ(RectangleTextures(), names);
+        EXPECT_EQ(PlaneSamples(names, 13, 9), PackedPlane(second, 0, flip));
+        EXPECT_EQ(PlaneSamples(names, 7, 5), PackedPlane(second, 1, flip));
+        EXPECT_NE(PackedPlane(first, 1, flip), PackedPlane(second, 1, flip));
+
+        // Another size: planes of that size with its samples, and the old ones gone.
+        ASSERT_TRUE(t->createFromSharedHandle(bigger));
+        std::vector<GLuint> now = RectangleTextures();
+        EXPECT_EQ(now.size(), 3u);
+        EXPECT_EQ(PlaneSamples(now, 21, 15), PackedPlane(bigger, 0, flip));
+        EXPECT_EQ(PlaneSamples(now, 11, 8), PackedPlane(bigger, 1, flip));  // the first plane of that size
+        EXPECT_TRUE(PlaneSamples(now, 13, 9).empty());
+
+        // A bad buffer of the same size is refused and leaves the samples as they were.
+        ZQPixelBuffer* bad = zq_pixel_buffer_create_cpu(ZQ_PIXEL_FORMAT_I420, 21, 15);
+        bad->stride[2] = 1;
+        EXPECT_FALSE(t->createFromSharedHandle(bad));
+        EXPECT_EQ(PlaneSamples(RectangleTextures(), 21, 15), PackedPlane(bigger, 0, flip));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        t->release();
+        EXPECT_TRUE(RectangleTextures().empty());
+        for (ZQPixelBuffer* b : {first, second, bigger, bad}) zq_pixel_buffer_release(b);
+    }
+}
+
 TEST(PixelBufferTexture, BadBuffersFailAndKeepTheOldPlanes) {
     RenderSystemHolder r;
     ASSERT_TRUE(r.make());

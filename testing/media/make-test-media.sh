@@ -65,4 +65,19 @@ ff -f lavfi -i "sine=frequency=660:sample_rate=48000:duration=5" -c:a aac -b:a 9
 # a steady stereo tone for tempo checks
 ff -f lavfi -i "sine=frequency=500:sample_rate=44100:duration=6" -ac 2 -c:a pcm_s16le "tone_500_stereo.wav"
 
+# pictures whose size changes mid-stream: 1 s each of left|right halves red|lime and blue|yellow at
+# 320x240, then white|magenta at 480x240; keyframe at each start, joined without re-encoding
+halves() {  # OUT SIZE LEFT RIGHT
+  local w=${2%x*} h=${2#*x}
+  ff -f lavfi -i "color=c=$4:size=$2:rate=25:duration=1" -f lavfi -i "$A:duration=1" \
+     -vf "drawbox=x=0:y=0:w=$((w / 2)):h=$h:color=$3:t=fill" \
+     -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -c:a aac -b:a 64k -shortest -f mpegts "$1"
+}
+halves size_a.ts 320x240 red lime
+halves size_b.ts 320x240 blue yellow
+halves size_c.ts 480x240 white magenta
+printf "file '%s'\n" "$PWD/size_a.ts" "$PWD/size_b.ts" "$PWD/size_c.ts" > size_parts.txt
+ff -f concat -safe 0 -i size_parts.txt -c copy "size_change.mkv"
+rm -f size_a.ts size_b.ts size_c.ts size_parts.txt
+
 touch .complete
