@@ -283,6 +283,9 @@ void MediaDemuxer::clearQuerySeekedFrameFlag(int reason)
         if (!m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME))
             return;
         m_status.unsetFlag(MDS_QUERY_FIRST_SEEKED_FRAME);
+        // The seek's short refill target ends with it, unless a refill is still running (its end raises it).
+        if (!m_status.hasFlag(MDS_BUFFERING))
+            m_bufferingTarget = m_options.maxBufferingTime.load();
     }
     MediaLog("%s, unset MDS_QUERY_FIRST_SEEKED_FRAME, curVideoTime:%lld", "clearQuerySeekedFrameFlag",
              static_cast<long long>(m_lastVideoTime.load()));

@@ -258,6 +258,8 @@ void MediaDemuxer::onDemuxing()
     }
     if (m_status.hasFlag(MDS_BUFFERING) && canStopBuffering(m_bufferingTarget) && !m_status.hasFlag(MDS_BUFFERING)) {
         callbackEvents(zq::md::MDT_BufferingEnd, nullptr, 0);
-        m_bufferingTarget = m_options.maxBufferingTime.load();
+        // Before a seek's first picture a dry queue is the decoder outrunning the reader: refill only a little.
+        if (!m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME))
+            m_bufferingTarget = m_options.maxBufferingTime.load();
     }
 }

@@ -227,6 +227,8 @@ void MediaDemuxer::seekImpl()
         callbackEvents(zq::md::MDT_SeekCompleted, &value, sizeof(value));
     }
     m_pendingSeeks -= taken;
+    // The video thread holds its packets while a seek is pending: it goes on when none is left.
+    wakeThreads();
 }
 
 void MediaDemuxer::onSeekSuccessed()

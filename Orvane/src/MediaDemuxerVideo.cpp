@@ -265,6 +265,9 @@ bool MediaDemuxer::decodeVideoOnce()
     }
     if (!canDecodingVideo())
         return false;
+    // A seek on its way flushes the decoder: a picture of the old place started now only makes that flush wait.
+    if (m_pendingSeeks > 0 && !m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME))
+        return false;
     int lag = 0;
     const int before = m_videoPackets.count();
     dropPackets(lag);

@@ -184,6 +184,35 @@ TEST_F(PlaybackTest, SeeksCompleteWhileVideoDecodingIsOff)
         EXPECT_EQ(e.intValue(), 1);
 }
 
+// A seek the source cannot serve fails, and the pictures go on from where they were: none lost, none twice.
+TEST_F(PlaybackTest, FailedSeekLeavesThePicturesGoingOn)
+{
+    // The bare stream is the video of this file, copied: it has as many pictures (and no times of its own).
+    const size_t expected = probeFrameTimes(zqtest::mediaPath("h264_aac_gop12.mp4")).size();
+    const std::string path = zqtest::mediaPath("h264_raw.h264");
+    ASSERT_GT(expected, 10u);
+    makeDecoder();
+    open(path);
+    ASSERT_EQ(openResult(), 1);
+    std::vector<PulledFrame> frames;
+    const auto start = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (frames.size() < 5 && std::chrono::steady_clock::now() < start) {
+        PulledFrame f{};
+        if (pullOne(f))
+            frames.push_back(f);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(frames.size(), 5u);
+    decoder->seek(2000);
+    ASSERT_TRUE(recorder.waitFor(MDT_SeekCompleted));
+    EXPECT_LT(recorder.eventsOf(MDT_SeekCompleted).front().intValue(), 0);
+    const std::vector<PulledFrame> rest = pullToEnd();
+    ASSERT_EQ(recorder.count(MDT_PlayEnded), 1u);
+    frames.insert(frames.end(), rest.begin(), rest.end());
+    EXPECT_EQ(frames.size(), expected);
+}
+
 // An audio-only file announces begin play without data and plays to its end without a video thread.
 TEST_F(PlaybackTest, AudioOnlySourceEnds)
 {

@@ -56,6 +56,9 @@ head -c $((size / 3)) h264_aac.mp4 > truncated.mp4
 # a stream that starts between keyframes: its first keyframe lies 1 s in
 ff -i h264_aac_gop50.mp4 -ss 1 -c copy -copyinkf "h264_late_keyframe.mkv"
 
+# a bare H.264 stream: no container, so no duration and no seeking
+ff -i h264_aac_gop12.mp4 -map 0:v -c copy -f h264 "h264_raw.h264"
+
 # bytes of no format at all (fixed seed, so every build tree gets the same file)
 LC_ALL=C awk 'BEGIN { srand(7); for (i = 0; i < 65536; i++) printf "%c", int(rand() * 255) + 1 }' > random_bytes.bin
 
