@@ -390,29 +390,13 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
         return;
     }
     case MDT_BeginPlay:
-        if (size == 0) {
-            // Begin of play without video data: the source has no video stream.
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_noVideo = true;
-            startClockOnce(m_seekTarget);
-            if (m_onlyAudioSent)
-                return;
-            m_onlyAudioSent = true;
-            lock.unlock();
-            post([](CorvexEventDelegator& h) { h.onOnlyAudioMode(); });
-        }
+        // Begin of play without video data: the source has no video stream.
+        if (size == 0)
+            enterAudioOnlyMode();
         return;
-    case MDT_OnlyAudioMode: {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_noVideo = true;
-        startClockOnce(m_seekTarget);
-        if (m_onlyAudioSent)
-            return;
-        m_onlyAudioSent = true;
-        lock.unlock();
-        post([](CorvexEventDelegator& h) { h.onOnlyAudioMode(); });
+    case MDT_OnlyAudioMode:
+        enterAudioOnlyMode();
         return;
-    }
     case MDT_VideoStreamHeader: {
         // Announced before any sound is decoded: the sound knows from the start that it waits for a picture.
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -740,6 +724,18 @@ void Session::videoLoop()
             }
         }
     }
+}
+
+void Session::enterAudioOnlyMode()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_noVideo = true;
+    startClockOnce(m_seekTarget);
+    if (m_onlyAudioSent)
+        return;
+    m_onlyAudioSent = true;
+    lock.unlock();
+    post([](CorvexEventDelegator& h) { h.onOnlyAudioMode(); });
 }
 
 void Session::holdClockForPictureLocked(int64_t pts, int64_t nowNs)

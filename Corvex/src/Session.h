@@ -70,6 +70,8 @@ private:
     void maybeReportEnd();
     void startClockOnce(int64_t mediaMs);
     // The clock starts from the first picture after play or a seek when that picture is drawn.
+    // No picture will come: the clock runs on the sound, and the host hears it once.
+    void enterAudioOnlyMode();
     void holdClockForPictureLocked(int64_t pts, int64_t nowNs);
     void startPictureClockLocked(int64_t shownNs);
     void startingPictureShown(uint64_t generation, int64_t shownNs);
