@@ -31,6 +31,13 @@ void ZQPlayerBaseBox::init(const ZQPlayerBoxParameters& parameters) {
   ZQLog::log(2, "Leak", "function check: init(_:) in " + typeName_);
 }
 
+bool ZQPlayerBaseBox::windowBusId(std::optional<std::string>* id) const {
+  auto manager = boxManager();
+  if (!manager) return false;
+  *id = manager->id();
+  return true;
+}
+
 const std::string& ZQPlayerBaseBox::TAG() const {
   if (!TAG_) TAG_ = tagFromClassName(ZQClassRegistry::qualifiedName(className()));
   return *TAG_;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxProtocol.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
@@ -35,6 +37,25 @@ class ZQPlayerBaseBox : public ZQObject,
   // The tag rule on a qualified or bare class name.
   static std::string tagFromClassName(const std::string& className);
 
+  // The listeners of P in this box's window; none while the window has no box manager (it closes).
+  template <class P>
+  std::shared_ptr<P> firstOf() const {
+    std::optional<std::string> window;
+    return windowBusId(&window) ? ZQDelegateManager::first<P>(window) : nullptr;
+  }
+  template <class P>
+  std::vector<std::shared_ptr<P>> allOf() const {
+    std::optional<std::string> window;
+    if (!windowBusId(&window)) return {};
+    auto found = ZQDelegateManager::delegates<P>(window);
+    return found ? *found : std::vector<std::shared_ptr<P>>{};
+  }
+  template <class P, class F>
+  void eachOf(F&& block) const {
+    std::optional<std::string> window;
+    if (windowBusId(&window)) ZQDelegateManager::notify<P>(window, std::forward<F>(block));
+  }
+
  protected:
   // Registers this box as the protocol P under the window id (the bare key without an id).
   template <class P>
@@ -44,6 +65,9 @@ class ZQPlayerBaseBox : public ZQObject,
   }
 
  private:
+  // The bus id of the window's box manager; false without one.
+  bool windowBusId(std::optional<std::string>* id) const;
+
   std::optional<std::string> id_;
   mutable std::optional<std::string> TAG_;
   std::weak_ptr<ZQPlayerBoxManager> boxManager_;

@@ -17,17 +17,6 @@
 
 namespace {
 
-template <class P, class F>
-void eachOf(const ZQPlayerBaseBox& box, F&& block) {
-  if (auto manager = box.boxManager()) ZQDelegateManager::notify<P>(manager->id(), std::forward<F>(block));
-}
-
-template <class P>
-std::shared_ptr<P> firstOf(const ZQPlayerBaseBox& box) {
-  auto manager = box.boxManager();
-  return manager ? ZQDelegateManager::first<P>(manager->id()) : nullptr;
-}
-
 void stepPlaylist(const ZQPlayerBaseBox& box, bool forward) {
   // The play mode only chooses the list: both directions wrap, whatever the mode.
   auto manager = box.boxManager();
@@ -54,14 +43,14 @@ void stepPlaylist(const ZQPlayerBaseBox& box, bool forward) {
 }  // namespace
 
 void ZQPlayerControlViewBox::playButtonClicked(bool pause) {
-  auto facade = firstOf<ZQPlayerControlBoxInterface>(*this);
+  auto facade = firstOf<ZQPlayerControlBoxInterface>();
   const bool running = facade && facade->isRunning();
   if (!running && !pause) {
     startFromPlaylist();
     return;
   }
   // The facade acts only when its playing state differs.
-  eachOf<ZQPlayerControlBoxInterface>(*this, [&](ZQPlayerControlBoxInterface& f) { f.pausePlay(pause); });
+  eachOf<ZQPlayerControlBoxInterface>([&](ZQPlayerControlBoxInterface& f) { f.pausePlay(pause); });
 }
 
 void ZQPlayerControlViewBox::startFromPlaylist() {
@@ -90,7 +79,7 @@ void ZQPlayerControlViewBox::startFromPlaylist() {
 
 void ZQPlayerControlViewBox::stopButtonClicked() {
   // The engine's stop notification then rebuilds the bar.
-  eachOf<ZQPlayerControlBoxInterface>(*this, [](ZQPlayerControlBoxInterface& f) { f.stop(false); });
+  eachOf<ZQPlayerControlBoxInterface>([](ZQPlayerControlBoxInterface& f) { f.stop(false); });
 }
 
 void ZQPlayerControlViewBox::forwardButtonClicked() { stepPlaylist(*this, true); }
@@ -98,13 +87,13 @@ void ZQPlayerControlViewBox::forwardButtonClicked() { stepPlaylist(*this, true);
 void ZQPlayerControlViewBox::backwardButtonClicked() { stepPlaylist(*this, false); }
 
 void ZQPlayerControlViewBox::volumeButtonClicked(bool isOn) {
-  eachOf<ZQPlayerVolumeBoxInterface>(*this, [&](ZQPlayerVolumeBoxInterface& v) { v.setOn(isOn); });
+  eachOf<ZQPlayerVolumeBoxInterface>([&](ZQPlayerVolumeBoxInterface& v) { v.setOn(isOn); });
   refreshVolumeControls();
 }
 
 void ZQPlayerControlViewBox::volumeBarChanged(int32_t value) {
   // The switch first: the facades hear the old value (or 0), then the new one.
-  eachOf<ZQPlayerVolumeBoxInterface>(*this, [&](ZQPlayerVolumeBoxInterface& v) {
+  eachOf<ZQPlayerVolumeBoxInterface>([&](ZQPlayerVolumeBoxInterface& v) {
     v.setOn(value > 0);
     v.setValue(std::clamp(value, 0, 200));
   });
@@ -114,40 +103,40 @@ void ZQPlayerControlViewBox::volumeBarChanged(int32_t value) {
 void ZQPlayerControlViewBox::refreshVolumeControls() {
   // The bar, its number and the button follow the volume boxes, not the click.
   if (!controlView_) return;
-  eachOf<ZQPlayerVolumeBoxInterface>(*this, [&](ZQPlayerVolumeBoxInterface& v) { v.refreshControlView(controlView_, true); });
+  eachOf<ZQPlayerVolumeBoxInterface>([&](ZQPlayerVolumeBoxInterface& v) { v.refreshControlView(controlView_, true); });
 }
 
 void ZQPlayerControlViewBox::progressBarChanged(int64_t ms) {
   if (!controlView_) return;
-  auto engine = firstOf<ZQPlayerEngineBoxInterface>(*this);
+  auto engine = firstOf<ZQPlayerEngineBoxInterface>();
   const bool isTorrent = engine && engine->mediaType() == ZQMediaType::Torrent;
   const auto phase = controlView_->currentProgressEvent();
   if (!phase) return;
   switch (*phase) {
     case ZQPlayerControlView::ProgressEvent::mouseDown: {
       // The slider is grabbed: playback pauses while it is held.
-      auto facade = firstOf<ZQPlayerControlBoxInterface>(*this);
+      auto facade = firstOf<ZQPlayerControlBoxInterface>();
       if (facade && facade->isPlaying()) {
-        eachOf<ZQPlayerControlBoxInterface>(*this, [&](ZQPlayerControlBoxInterface& f) {
+        eachOf<ZQPlayerControlBoxInterface>([&](ZQPlayerControlBoxInterface& f) {
           if (controlView_) f.pausePlay(true);
         });
         isPauseBeforeSeek_ = false;
       }
       // The sound is off while the slider is held.
-      eachOf<ZQPlayerVolumeBoxInterface>(*this, [](ZQPlayerVolumeBoxInterface& v) { v.muteForSeeking(); });
+      eachOf<ZQPlayerVolumeBoxInterface>([](ZQPlayerVolumeBoxInterface& v) { v.muteForSeeking(); });
       break;
     }
     case ZQPlayerControlView::ProgressEvent::mouseDragged:
       // A torrent medium is sought only once, at the release.
       if (!isTorrent) {
         eachOf<ZQPlayerProgressBoxInterface>(
-            *this, [&](ZQPlayerProgressBoxInterface& p) { p.performSeek(ms, false, nullptr); });
+            [&](ZQPlayerProgressBoxInterface& p) { p.performSeek(ms, false, nullptr); });
       }
       break;
     case ZQPlayerControlView::ProgressEvent::mouseUp: {
       std::weak_ptr<ZQPlayerControlViewBox> weak =
           std::dynamic_pointer_cast<ZQPlayerControlViewBox>(shared_from_this());
-      eachOf<ZQPlayerProgressBoxInterface>(*this, [&](ZQPlayerProgressBoxInterface& p) {
+      eachOf<ZQPlayerProgressBoxInterface>([&](ZQPlayerProgressBoxInterface& p) {
         p.seek(ms, std::nullopt, [weak] {
           if (auto self = weak.lock()) self->finishSeek();
         });
@@ -160,8 +149,8 @@ void ZQPlayerControlViewBox::progressBarChanged(int64_t ms) {
 void ZQPlayerControlViewBox::finishSeek() {
   if (isPauseBeforeSeek_) {
     const bool pause = *isPauseBeforeSeek_;
-    eachOf<ZQPlayerControlBoxInterface>(*this, [&](ZQPlayerControlBoxInterface& f) { f.pausePlay(pause); });
+    eachOf<ZQPlayerControlBoxInterface>([&](ZQPlayerControlBoxInterface& f) { f.pausePlay(pause); });
     isPauseBeforeSeek_.reset();
   }
-  eachOf<ZQPlayerVolumeBoxInterface>(*this, [](ZQPlayerVolumeBoxInterface& v) { v.recoverAfterSeeking(); });
+  eachOf<ZQPlayerVolumeBoxInterface>([](ZQPlayerVolumeBoxInterface& v) { v.recoverAfterSeeking(); });
 }

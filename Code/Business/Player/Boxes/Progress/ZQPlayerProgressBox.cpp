@@ -30,20 +30,6 @@ constexpr int64_t kSettleInterval = 25;
 // Swipes on media up to this length move by a fixed amount per unit instead of a share.
 constexpr int64_t kShortMedium = 60000;
 
-template <class P>
-std::vector<std::shared_ptr<P>> allOf(const ZQPlayerBaseBox& box) {
-  auto manager = box.boxManager();
-  if (!manager) return {};
-  auto found = ZQDelegateManager::delegates<P>(manager->id());
-  return found ? *found : std::vector<std::shared_ptr<P>>{};
-}
-
-template <class P>
-std::shared_ptr<P> firstOf(const ZQPlayerBaseBox& box) {
-  auto manager = box.boxManager();
-  return manager ? ZQDelegateManager::first<P>(manager->id()) : nullptr;
-}
-
 int64_t saturatingAdd(int64_t a, int64_t b) {
   int64_t sum = 0;
   if (!__builtin_add_overflow(a, b, &sum)) return sum;
@@ -127,7 +113,7 @@ void ZQPlayerProgressBox::performSeek(int64_t ms, std::optional<bool> accurate, 
     if (!self || self->liveSeekGeneration_ != generation) return;
     self->seek(ms, accurate, nullptr);
   };
-  auto engine = firstOf<ZQPlayerEngineBoxInterface>(*this);
+  auto engine = firstOf<ZQPlayerEngineBoxInterface>();
   // A torrent seek is expensive: it waits until the requests rest.
   if (engine && engine->mediaType() == ZQMediaType::Torrent) {
     progressDebouncer_.call(std::move(run));
@@ -146,7 +132,7 @@ void ZQPlayerProgressBox::announce(int64_t ms) {
 void ZQPlayerProgressBox::applySeek(int64_t ms, std::optional<bool> accurate, std::function<void()> completion) {
   toPlaybackTime_ = ms;
   announce(toPlaybackTime_);
-  auto facades = allOf<ZQPlayerControlBoxInterface>(*this);
+  auto facades = allOf<ZQPlayerControlBoxInterface>();
   if (facades.empty()) return;
   const int64_t duration = facades.front()->videoTimeLength();
   // Never into the last second, and never before the start (a medium without a duration
@@ -169,7 +155,7 @@ void ZQPlayerProgressBox::applySeek(int64_t ms, std::optional<bool> accurate, st
 
 void ZQPlayerProgressBox::refreshPausedFrame(std::function<void()> step) {
   std::vector<std::shared_ptr<ZQPlayerControlBoxInterface>> paused;
-  for (const auto& facade : allOf<ZQPlayerControlBoxInterface>(*this)) {
+  for (const auto& facade : allOf<ZQPlayerControlBoxInterface>()) {
     if (!facade->isSeeking() && !facade->isPlaying()) paused.push_back(facade);
   }
   if (paused.empty()) {
@@ -183,7 +169,7 @@ void ZQPlayerProgressBox::refreshPausedFrame(std::function<void()> step) {
 }
 
 void ZQPlayerProgressBox::pauseThenRun(std::function<void()> step) {
-  for (const auto& facade : allOf<ZQPlayerControlBoxInterface>(*this)) facade->pausePlay(true);
+  for (const auto& facade : allOf<ZQPlayerControlBoxInterface>()) facade->pausePlay(true);
   Main::main()->asyncAfter(kRedrawSpan, [step = std::move(step)] {
     if (step) step();
   });
@@ -198,7 +184,7 @@ void ZQPlayerProgressBox::runAfterSeekSettles(std::function<void()> completion) 
 
 void ZQPlayerProgressBox::clearSeekingIfRecorded() {
   if (!isRecordSeeking_) return;
-  for (const auto& facade : allOf<ZQPlayerControlBoxInterface>(*this)) facade->setSeeking(false);
+  for (const auto& facade : allOf<ZQPlayerControlBoxInterface>()) facade->setSeeking(false);
   isRecordSeeking_.reset();
 }
 
@@ -219,16 +205,16 @@ bool ZQPlayerProgressBox::virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes
 
 bool ZQPlayerProgressBox::handleArrowKey(bool backward) {
   if (!boxManager()) return false;
-  auto facade = firstOf<ZQPlayerControlBoxInterface>(*this);
+  auto facade = firstOf<ZQPlayerControlBoxInterface>();
   if (!facade || !facade->isRunning()) return false;
-  auto engine = firstOf<ZQPlayerEngineBoxInterface>(*this);
+  auto engine = firstOf<ZQPlayerEngineBoxInterface>();
   if (engine && engine->mediaType() == ZQMediaType::Live) return false;
 
   muteForSeek();
   auto restore = [weak = weakSelf()] {
     if (auto self = weak.lock()) self->scheduleMuteRestore();
   };
-  auto progress = firstOf<ZQPlayerProgressBoxInterface>(*this);
+  auto progress = firstOf<ZQPlayerProgressBoxInterface>();
   ZQPlayerProgressBoxInterface& seeker = progress ? *progress : *this;
   if (backward) {
     seeker.seekBackward(restore);
@@ -249,7 +235,7 @@ int64_t ZQPlayerProgressBox::seekStep() const {
 }
 
 bool ZQPlayerProgressBox::seekForward(std::function<void()> completion) {
-  auto facade = firstOf<ZQPlayerControlBoxInterface>(*this);
+  auto facade = firstOf<ZQPlayerControlBoxInterface>();
   if (!facade) return false;
   const int64_t duration = facade->videoTimeLength();
   if (saturatingSub(duration, toPlaybackTime_) < kEndMargin) return false;
@@ -273,11 +259,11 @@ void ZQPlayerProgressBox::wakeControlsAfterSeek() {
 }
 
 void ZQPlayerProgressBox::muteForSeek() {
-  for (const auto& volume : allOf<ZQPlayerVolumeBoxInterface>(*this)) volume->muteForSeeking();
+  for (const auto& volume : allOf<ZQPlayerVolumeBoxInterface>()) volume->muteForSeeking();
 }
 
 void ZQPlayerProgressBox::scheduleMuteRestore() {
-  for (const auto& volume : allOf<ZQPlayerVolumeBoxInterface>(*this)) volume->recoverAfterSeeking();
+  for (const auto& volume : allOf<ZQPlayerVolumeBoxInterface>()) volume->recoverAfterSeeking();
 }
 
 // --- Swipes ---
@@ -290,7 +276,7 @@ void ZQPlayerProgressBox::fingerMoveWith(QWheelEvent& event, long direction) {
 void ZQPlayerProgressBox::handleSwipe(QWheelEvent& event) {
   if (!boxManager()) return;
   const Qt::ScrollPhase phase = event.phase();
-  auto engines = allOf<ZQPlayerEngineBoxInterface>(*this);
+  auto engines = allOf<ZQPlayerEngineBoxInterface>();
   if (engines.empty() || !engines.front()->isRunning()) {
     // The medium went away during the gesture: its end still gives the sound back.
     if (phase == Qt::ScrollEnd && swipeOpen_) {
@@ -339,7 +325,7 @@ void ZQPlayerProgressBox::handleSwipe(QWheelEvent& event) {
 }
 
 int64_t ZQPlayerProgressBox::swipeTarget(double delta) {
-  auto engine = firstOf<ZQPlayerEngineBoxInterface>(*this);
+  auto engine = firstOf<ZQPlayerEngineBoxInterface>();
   auto player = engine ? engine->player() : nullptr;
   const int64_t duration = player ? player->getVideoTimeLength() : 0;
   int64_t step = 0;
@@ -368,7 +354,7 @@ void ZQPlayerProgressBox::restoreAfterSwipe(bool engineStillRuns) {
   if (isPauseBeforeSeek_) {
     const bool pause = *isPauseBeforeSeek_;
     if (engineStillRuns) {
-      for (const auto& engine : allOf<ZQPlayerEngineBoxInterface>(*this)) engine->pause(pause);
+      for (const auto& engine : allOf<ZQPlayerEngineBoxInterface>()) engine->pause(pause);
     }
     isPauseBeforeSeek_.reset();
   }
