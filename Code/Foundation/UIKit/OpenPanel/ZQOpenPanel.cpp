@@ -25,8 +25,6 @@ QStringList ZQOpenPanel::runModal() {
 }
 
 QStringList ZQOpenPanel::selectedInView() const {
-  auto* model = findChild<QFileSystemModel*>();
-  if (!model) return {};
   // The list and the detail view share one selection; the visible one is asked.
   for (const char* name : {"listView", "treeView"}) {
     auto* view = findChild<QAbstractItemView*>(name);
