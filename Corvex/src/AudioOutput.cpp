@@ -180,6 +180,7 @@ void AudioOutput::flush()
     m_queuedMs = 0;
     m_anchored = false;
     m_awaitAnchor = false;
+    m_heard.reset();
 }
 
 void AudioOutput::setPaused(bool paused)
@@ -188,13 +189,9 @@ void AudioOutput::setPaused(bool paused)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (paused == m_paused)
             return;
-        if (paused) {
-            int64_t pos = 0;
-            m_mutex.unlock();
-            bool ok = playedPosition(steadyNs(), pos);
-            m_mutex.lock();
-            m_frozenMs = ok ? static_cast<double>(pos) : m_anchorMedia;
-        }
+        // Paused, the position holds where it was heard (or where an earlier pause left it).
+        if (paused && m_anchored && !m_awaitAnchor)
+            m_frozenMs = m_heard.position(steadyNs());
         m_paused = paused;
         // After a resume the position stays where it was until the device asks for samples again.
         m_awaitAnchor = m_anchored;
@@ -233,14 +230,8 @@ bool AudioOutput::playedPosition(int64_t nowNs, int64_t& positionMs) const
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_anchored)
         return false;
-    if (m_paused || m_awaitAnchor) {
-        positionMs = static_cast<int64_t>(m_frozenMs);
-        return true;
-    }
-    double sinceMs = (nowNs - m_anchorNs) / 1e6;
-    double pos = m_anchorMedia + (sinceMs - m_latencyMs) * m_anchorSpeed;
-    pos = std::min(pos, m_anchorMedia + m_anchorSpan);
-    positionMs = static_cast<int64_t>(std::max(0.0, pos));
+    double pos = (m_paused || m_awaitAnchor) ? m_frozenMs : m_heard.position(nowNs);
+    positionMs = static_cast<int64_t>(pos);
     return true;
 }
 
@@ -253,13 +244,13 @@ void AudioOutput::fill(uint8_t* stream, int len)
     bool first = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        double span = 0;
+        double span = 0, firstMs = 0, speed = 1;
         while (written < len && !m_chunks.empty()) {
             Chunk& c = m_chunks.front();
             size_t take = std::min<size_t>(len - written, c.pcm.size() - c.offset);
             if (first) {
-                m_anchorMedia = c.ptsMs + c.offset * c.msPerByte;
-                m_anchorSpeed = c.msPerByte * m_bytesPerFrame * m_rate / 1000.0;
+                firstMs = c.ptsMs + c.offset * c.msPerByte;
+                speed = c.msPerByte * m_bytesPerFrame * m_rate / 1000.0;
                 first = false;
             }
             std::memcpy(stream + written, c.pcm.data() + c.offset, take);
@@ -271,8 +262,9 @@ void AudioOutput::fill(uint8_t* stream, int len)
                 m_chunks.pop_front();
         }
         if (written > 0) {
-            m_anchorSpan = span;
-            m_anchorNs = now;
+            if (m_awaitAnchor)
+                m_heard.restart();
+            m_heard.handed(now, firstMs, span, speed, m_latencyMs);
             m_lastRealNs = now;
             m_anchored = true;
             m_awaitAnchor = false;

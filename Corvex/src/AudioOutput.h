@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "HeardClock.h"
+
 namespace Corvex {
 
 class AudioOutput {
@@ -77,10 +79,7 @@ private:
     bool m_paused = false;
     bool m_anchored = false;
     bool m_awaitAnchor = false;
-    double m_anchorMedia = 0;   // media ms of the first sample handed over at the last callback
-    double m_anchorSpan = 0;    // media ms handed over at that callback
-    double m_anchorSpeed = 1;   // media ms per wall ms of those samples
-    int64_t m_anchorNs = 0;
+    mutable HeardClock m_heard;
     int64_t m_lastRealNs = 0;
     double m_frozenMs = 0;
     std::atomic<int> m_volume{100};

@@ -219,16 +219,10 @@ int64_t Session::clockLocked(int64_t nowNs)
         return m_awaitSeekFrame ? m_seekTarget : m_lastClock;
     int64_t audioPos = 0;
     if (m_audio.flowing(nowNs) && m_audio.playedPosition(nowNs, audioPos)) {
-        int64_t c = audioPos - m_settings.audioDelay;
-        // Taking over from the wall clock, the sound lags it by the device's latency: the position
-        // holds until the sound catches up instead of stepping back.
-        if (!m_lastWasAudio)
-            m_audioFloor = m_lastClock;
+        // Taking over from the wall clock the sound may lag it by the device's latency, and a change of
+        // the audio delay moves it: the position holds until the sound catches up instead of stepping back.
+        int64_t c = std::max(audioPos - m_settings.audioDelay, m_lastClock);
         m_lastWasAudio = true;
-        if (c < m_audioFloor)
-            c = m_audioFloor;
-        else
-            m_audioFloor = std::numeric_limits<int64_t>::min();
         m_lastClock = c;
         return c;
     }
@@ -239,6 +233,7 @@ int64_t Session::clockLocked(int64_t nowNs)
     }
     int64_t c = m_paused ? m_frozenMedia
                          : m_wallBaseMedia + int64_t(double(nowNs - m_wallBaseNs) / 1e6 * double(m_speed));
+    c = std::max(c, m_lastClock);
     m_lastClock = c;
     return c;
 }
@@ -319,22 +314,22 @@ void Session::seek(int64_t ms, bool accurate)
 {
     ms = std::max<int64_t>(0, ms);
     {
-        std::lock_guard<std::mutex> lock(m_statsMutex);
-        m_stats.lastSeekCalledAt = steadyNs();
-        m_stats.seekFrameShownAt = 0;
-        m_stats.seekFrameReadyAt = 0;
-        m_stats.landedPts = -1;
-        m_stats.soundStartPts = -1;
-    }
-    {
         std::lock_guard<std::mutex> lock(m_mutex);
+        {
+            // Reset with the engine's lock held, so that no sound of the old place records its start after it.
+            std::lock_guard<std::mutex> stats(m_statsMutex);
+            m_stats.lastSeekCalledAt = steadyNs();
+            m_stats.seekFrameShownAt = 0;
+            m_stats.seekFrameReadyAt = 0;
+            m_stats.landedPts = -1;
+            m_stats.soundStartPts = -1;
+        }
         m_awaitSeekFrame = true;
         m_seekFrameReady = false;
         m_playEnded = false;
         m_endReported = false;
         m_seekTarget = ms;
         m_lastClock = ms;
-        m_audioFloor = std::numeric_limits<int64_t>::min();
         m_pictureStarted = false;
         m_pictureShowPending = false;
         ++m_pictureGeneration;
@@ -504,12 +499,14 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
 
 // ---------------------------------------------------------------- video
 
-void Session::frameShown(int64_t pts, int64_t shownNs)
+void Session::frameShown(int64_t pts, int64_t shownNs, uint64_t generation)
 {
     int64_t clock;
+    bool current;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         clock = clockLocked(shownNs);
+        current = generation == m_pictureGeneration;  // a picture of before the latest seek is not its landing
     }
     std::lock_guard<std::mutex> lock(m_statsMutex);
     bool restart = false;
@@ -518,7 +515,7 @@ void Session::frameShown(int64_t pts, int64_t shownNs)
         m_steadyFromNs = shownNs + kSettleNs;
         restart = true;
     }
-    if (m_stats.lastSeekCalledAt && !m_stats.seekFrameShownAt) {
+    if (current && m_stats.lastSeekCalledAt && !m_stats.seekFrameShownAt) {
         m_stats.seekFrameShownAt = shownNs;
         m_steadyFromNs = shownNs + kSettleNs;
         restart = true;
@@ -712,7 +709,7 @@ void Session::videoLoop()
                     if (auto s = weak.lock()) {
                         if (starting)
                             s->startingPictureShown(generation, ns);
-                        s->frameShown(p, ns);
+                        s->frameShown(p, ns, generation);
                     }
                 });
             } else {
@@ -720,7 +717,7 @@ void Session::videoLoop()
                 int64_t ns = steadyNs();
                 if (starting)
                     startingPictureShown(generation, ns);
-                frameShown(pts, ns);
+                frameShown(pts, ns, generation);
             }
         }
     }
@@ -910,9 +907,9 @@ void Session::audioLoop()
                         soundFrom = double(startPts);
                         at = soundFrom + gap * msPerByte;
                     }
-                    bool pushed = false;
                     {
-                        // Under the lock a seek cannot slip in between the check and the push (its flush comes after).
+                        // Under the lock a seek cannot slip in between the check and the push (its flush comes
+                        // after), nor between the push and the record of where the sound started.
                         std::lock_guard<std::mutex> lock(m_mutex);
                         if (!m_awaitSeekFrame && generation == m_pictureGeneration) {
                             if (gap > 0)
@@ -920,11 +917,9 @@ void Session::audioLoop()
                             m_audio.push(pcm, bytes, int64_t(at), speed);
                             m_soundStarted = true;
                             startClockOnce(int64_t(soundFrom));
-                            pushed = true;
+                            recordSoundStart(int64_t(soundFrom));
                         }
                     }
-                    if (pushed)
-                        recordSoundStart(int64_t(soundFrom));
                 }
             }
         }

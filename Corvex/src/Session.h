@@ -66,7 +66,7 @@ private:
     void issueSeekLocked(int64_t ms, bool accurate);
     int64_t clockLocked(int64_t nowNs);
     void rebaseWallLocked(int64_t mediaMs, int64_t nowNs);
-    void frameShown(int64_t pts, int64_t shownNs);
+    void frameShown(int64_t pts, int64_t shownNs, uint64_t generation);
     void maybeReportEnd();
     void startClockOnce(int64_t mediaMs);
     // The clock starts from the first picture after play or a seek when that picture is drawn.
@@ -109,7 +109,6 @@ private:
     int64_t m_frozenMedia = 0;
     bool m_lastWasAudio = false;
     // The lowest position the sound clock may report right after it took over from the wall clock.
-    int64_t m_audioFloor = std::numeric_limits<int64_t>::min();
     int64_t m_lastClock = 0;
 
     // Seeks: one at a time in the decoder; later requests wait and the newest wins.

@@ -59,7 +59,8 @@ TEST_F(EngineTest, PauseStopsTheSoundAndResumeFeedsTheDeviceAgain)
 
 TEST_F(EngineTest, ThePositionNeverStepsBackWhenTheSoundTakesOver)
 {
-    // The clock runs from the first picture until the sound starts, and again after a resume.
+    // The clock runs from the first picture until the sound starts, and again after a resume; the
+    // sound then drives it through speed changes.
     engine->play(zqtest::mediaPath("h264_aac.mp4"), view);
     std::vector<int64_t> seen;
     auto sample = [&](std::chrono::milliseconds span) {
@@ -75,6 +76,11 @@ TEST_F(EngineTest, ThePositionNeverStepsBackWhenTheSoundTakesOver)
     loop.runFor(200ms);
     engine->pausePlay(false);
     sample(800ms);
+    // A speed change re-times the sound still queued at the old speed.
+    engine->setPlaySpeed(2.0f);
+    sample(600ms);
+    engine->setPlaySpeed(1.0f);
+    sample(400ms);
     ASSERT_FALSE(seen.empty());
     for (size_t i = 1; i < seen.size(); ++i)
         ASSERT_GE(seen[i], seen[i - 1]) << "sample " << i << " of " << seen.size();

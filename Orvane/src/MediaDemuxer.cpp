@@ -145,8 +145,12 @@ void MediaDemuxer::waitForWork(uint64_t seen, int ms)
 void MediaDemuxer::runDecodeLoop(DuvovArevov::TaskQueue& tasks, const std::atomic<bool>& stop,
                                  bool (MediaDemuxer::*pass)())
 {
-    while (!m_status.hasFlag(MDS_EXIT) && !stop) {
+    for (;;) {
+        // The wake count is read before the stop flags: a stop that lands after this read also
+        // moves the count, so the wait below cannot miss it.
         const uint64_t seen = wakeSequence();
+        if (m_status.hasFlag(MDS_EXIT) || stop)
+            break;
         tasks.procAllTask();
         t_idleWaitMs = kUntilWoken;
         if (!(this->*pass)())

@@ -49,8 +49,11 @@ void MediaDemuxer::demuxThreadMain()
             if (start != -1)
                 av_seek_frame(m_formatContext, -1, start * 1000, AVSEEK_FLAG_BACKWARD);
         }
-        while (!m_status.hasFlag(MDS_EXIT)) {
+        for (;;) {
+            // Read before the exit flag, as in the decode loops, so that an exit cannot slip past the wait.
             const uint64_t seen = wakeSequence();
+            if (m_status.hasFlag(MDS_EXIT))
+                break;
             m_demuxTasks->procAllTask();
             bool read = false;
             m_readFailedLast = false;

@@ -78,7 +78,8 @@ struct AudioChunk {
 class AudioPlaybackTest : public PlaybackTest {
 protected:
     // Takes every waiting audio frame and drops every video frame, as a host that plays sound only.
-    bool pullAudio()
+    // Takes every sound frame ready now; `onEach` runs after each one, so a test acts at the frame it waits for.
+    bool pullAudio(const std::function<void()>& onEach = {})
     {
         bool got = false;
         while (zq::md::IFrameBuffer* frame = decoder->getFrameBuffer(false)) {
@@ -96,6 +97,8 @@ protected:
             decoder->popFrameBuffer(false);
             frame->release();
             got = true;
+            if (onEach)
+                onEach();
         }
         PulledFrame ignored{};
         while (pullOne(ignored)) {
@@ -106,9 +109,7 @@ protected:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < deadline) {
-            const bool got = pullAudio();
-            if (onEach)
-                onEach();
+            const bool got = pullAudio(onEach);
             if (!got) {
                 if (recorder.count(zq::md::MDT_PlayEnded) > 0)
                     break;

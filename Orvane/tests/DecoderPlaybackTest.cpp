@@ -52,13 +52,15 @@ TEST_P(FramesTest, EveryFrameOnceInOrderWithItsTime)
         EXPECT_EQ(f.pitch, f.width * (c.expectedBits > 8 ? 2 : 1));
     }
 
-    // Announcements: video info right before begin play, one end of source, one end of play.
+    // Announcements: video info before begin play (events of the sound and demux threads may come between
+    // the two), one end of source, one end of play.
     const auto events = recorder.events();
     auto at = [&](int event) {
         return std::find_if(events.begin(), events.end(), [&](const PlaybackEvent& e) { return e.event == event; });
     };
     ASSERT_NE(at(MDT_VideoInfo), events.end());
-    EXPECT_EQ(at(MDT_VideoInfo) + 1, at(MDT_BeginPlay));
+    ASSERT_NE(at(MDT_BeginPlay), events.end());
+    EXPECT_LT(at(MDT_VideoInfo), at(MDT_BeginPlay));
     EXPECT_EQ(at(MDT_VideoInfo)->size, 68);
     EXPECT_EQ(at(MDT_VideoInfo)->data, at(MDT_BeginPlay)->data);
     EXPECT_EQ(recorder.count(MDT_DemuxEof), 1u);
