@@ -2,7 +2,8 @@
 #   XVFB : run under xvfb-run -a (tests that show real windows or QOpenGLWidget)
 #   DBUS : run under dbus-run-session (tests that talk to a session bus)
 #   MEDIA: needs the generated test media (depends on the media target)
-# Every test gets ZQ_TEST_MEDIA_DIR, ZQ_MODULE_DIR and ZQ_BIN_DIR in its environment.
+# Every test gets ZQ_TEST_MEDIA_DIR, ZQ_MODULE_DIR and ZQ_BIN_DIR in its environment, and runs with a private
+# home, XDG folders and temporary folder (testing/run-private.sh).
 include(GoogleTest)
 
 function(zq_add_gtest name)
@@ -27,6 +28,8 @@ function(zq_add_gtest name)
   if(T_XVFB)
     set(cmd ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" ${cmd})
   endif()
+  # Its own home, XDG folders and temporary folder, removed afterwards.
+  set(cmd bash ${CMAKE_SOURCE_DIR}/testing/run-private.sh ${cmd})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

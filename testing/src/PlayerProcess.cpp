@@ -20,8 +20,8 @@ constexpr const char* kBundle = "org.quorvel.QuorvelPlayerForMac";
 }
 
 PlayerSandbox::PlayerSandbox() {
-  char folder[] = "/tmp/zq-player-XXXXXX";
-  root_ = ::mkdtemp(folder);
+  std::string folder = (fs::temp_directory_path() / "zq-player-XXXXXX").string();
+  root_ = ::mkdtemp(folder.data());
   for (const char* d : {"cache", "config", "data", "runtime"}) fs::create_directories(root_ / d);
   fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
 }

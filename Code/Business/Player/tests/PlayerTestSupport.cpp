@@ -19,8 +19,8 @@ void playerTestSetUpProcess(const char* name) {
   if (done) return;
   done = true;
   // Private XDG folders: the tests never read or write the real user's settings, logs or data.
-  char folder[] = "/tmp/zq-player-test-XXXXXX";
-  const std::string root = ::mkdtemp(folder);
+  std::string folder = (std::filesystem::temp_directory_path() / "zq-player-test-XXXXXX").string();
+  const std::string root = ::mkdtemp(folder.data());
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
     const std::string dir = root + "/" + name;
     std::filesystem::create_directories(dir);
