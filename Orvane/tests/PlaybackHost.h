@@ -73,13 +73,11 @@ private:
     std::vector<PlaybackEvent> m_events;
 };
 
-// Frame times of a file's first video stream as ffprobe decodes them, in ms. The decoder opens MP4 files
-// without their edit lists, so they are probed that way too.
+// Frame times of a file's first video stream as ffprobe decodes them, in ms.
 inline std::vector<int64_t> probeFrameTimes(const std::string& path)
 {
     std::vector<int64_t> times;
-    const bool mp4 = path.size() > 4 && path.compare(path.size() - 4, 4, ".mp4") == 0;
-    const std::string command = std::string("ffprobe -v quiet ") + (mp4 ? "-ignore_editlist 1 " : "") +
+    const std::string command = std::string("ffprobe -v quiet ") +
                                 "-select_streams v:0 -show_entries frame=best_effort_timestamp_time "
                                 "-of csv=p=0 '" + path + "'";
     FILE* pipe = popen(command.c_str(), "r");
