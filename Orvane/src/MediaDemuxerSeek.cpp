@@ -120,7 +120,13 @@ void MediaDemuxer::handleBuffering(bool video)
         const int packets = m_videoPackets.count();
         // The video decoder may still hold delayed pictures after the last packet: they come first.
         const bool videoDrained = m_onlyAudio || !(m_decodeFlags & zq::md::DECODE_VIDEO) || m_video->drained;
-        if (frames == 0 && audioFrames == 0 && packets == 0 && videoDrained) {
+        // Sound that runs on past the last picture is still queued as packets: it plays out first.
+        int audioPackets = 0;
+        SafeMap* lists = m_audioListsInUse.load();
+        if (lists && m_audioStreamIndex >= 0 && (m_decodeFlags & zq::md::DECODE_AUDIO))
+            if (const PacketList* queue = lists->find(m_audioStreamIndex))
+                audioPackets = queue->count();
+        if (frames == 0 && audioFrames == 0 && packets == 0 && audioPackets == 0 && videoDrained) {
             MediaLog("handleBuffering, play ended, video packets:%d,frames:%d;audio frames:%d", packets, frames,
                      audioFrames);
             m_status.setFlag(MDS_PLAY_ENDED);

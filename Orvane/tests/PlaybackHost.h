@@ -146,6 +146,8 @@ protected:
         auto* video = static_cast<zq::md::IVideoFrameBuffer*>(frame);
         out = PulledFrame{frame->pts(), video->width(), video->height(), video->colorFormat(),
                           video->bitsPerChannel(), video->pitch()};
+        if (inspectFrame)
+            inspectFrame(video);
         decoder->popFrameBuffer(true);
         frame->release();
         return true;
@@ -197,4 +199,6 @@ protected:
 
     zq::md::IOrvaneEx* decoder = nullptr;
     PlaybackRecorder recorder;
+    // Sees each picture pullOne takes, before it goes back to the decoder.
+    std::function<void(zq::md::IVideoFrameBuffer*)> inspectFrame;
 };
