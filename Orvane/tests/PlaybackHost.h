@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "OrvaneModuleHost.h"
+#include "zqtest/MediaTimeline.h"
 
 struct PlaybackEvent {
     int event;
@@ -76,21 +77,7 @@ private:
 // Frame times of a file's first video stream as ffprobe decodes them, in ms.
 inline std::vector<int64_t> probeFrameTimes(const std::string& path)
 {
-    std::vector<int64_t> times;
-    const std::string command = std::string("ffprobe -v quiet ") +
-                                "-select_streams v:0 -show_entries frame=best_effort_timestamp_time "
-                                "-of csv=p=0 '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return times;
-    char line[128];
-    while (std::fgets(line, sizeof(line), pipe)) {
-        if (line[0] == '\n' || line[0] == 'N')
-            continue;
-        times.push_back(std::llround(std::atof(line) * 1000.0));
-    }
-    pclose(pipe);
-    return times;
+    return zqtest::probeVideoFrameTimes(path);
 }
 
 struct PulledFrame {

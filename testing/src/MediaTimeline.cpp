@@ -36,6 +36,16 @@ std::vector<std::string> lines(const std::string& command)
 
 }  // namespace
 
+std::vector<int64_t> probeVideoFrameTimes(const std::string& path)
+{
+    std::vector<int64_t> times;
+    for (const std::string& l : lines("ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time"
+                                      " -of csv=p=0 " + quoted(path)))
+        if (l[0] != 'N')
+            times.push_back(std::llround(std::atof(l.c_str()) * 1000.0));
+    return times;
+}
+
 std::vector<int64_t> probeWhiteFrameTimes(const std::string& path)
 {
     // The movie source reads the file as ffprobe does; signalstats measures each decoded picture.

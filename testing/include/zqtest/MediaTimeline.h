@@ -7,6 +7,8 @@
 
 namespace zqtest {
 
+// Times of the first video stream's frames as ffprobe decodes them, in ms to the nearest.
+std::vector<int64_t> probeVideoFrameTimes(const std::string& path);
 // Times of the video frames whose picture is mostly white (mean luma above 128), as ffprobe decodes them.
 std::vector<int64_t> probeWhiteFrameTimes(const std::string& path);
 // Time of the first decoded sample of the first audio stream, as ffprobe gives it; INT64_MIN when none.
