@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Corvex/AppleLogger.h"
+#include "SoundTap.h"
 
 namespace Corvex {
 namespace {
@@ -293,6 +294,9 @@ void AudioOutput::fill(uint8_t* stream, int len)
         }
     }
     m_bytesPlayed += written;
+    // What the device plays from this buffer is heard one device buffer after the hand-over.
+    passToSoundTap(CXSoundBuffer{stream, len, m_rate, m_channels, m_format,
+                                 now + static_cast<int64_t>(m_latencyMs * 1e6)});
 }
 
 }  // namespace Corvex

@@ -4,6 +4,8 @@
 #include <epoxy/gl.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -109,6 +111,35 @@ void CXHeadlessRenderView::paint()
     draw();
     glFinish();
     ++m_paints;
+    std::function<void(int64_t)> observer;
+    {
+        std::lock_guard<std::mutex> lock(m_observerMutex);
+        observer = m_paintObserver;
+    }
+    if (observer)
+        observer(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+void CXHeadlessRenderView::setPaintObserver(std::function<void(int64_t paintedNs)> observer)
+{
+    std::lock_guard<std::mutex> lock(m_observerMutex);
+    m_paintObserver = std::move(observer);
+}
+
+double CXHeadlessRenderView::centreBrightness(int boxWidth, int boxHeight)
+{
+    const int w = std::max(1, std::min(boxWidth, m_width)), h = std::max(1, std::min(boxHeight, m_height));
+    std::vector<uint8_t> box(size_t(w) * h * 4);
+    if (!makeCurrent())
+        return -1;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels((m_width - w) / 2, (m_height - h) / 2, w, h, GL_RGBA, GL_UNSIGNED_BYTE, box.data());
+    double sum = 0;
+    for (size_t i = 0; i < box.size(); i += 4)
+        sum += box[i] + box[i + 1] + box[i + 2];
+    return sum / (3.0 * w * h);
 }
 
 std::vector<uint8_t> CXHeadlessRenderView::readPixels()

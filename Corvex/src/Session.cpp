@@ -654,12 +654,14 @@ void Session::videoLoop()
             } else {
                 int64_t clock = clockLocked(now);
                 int64_t ahead = pts - clock;
-                if (ahead > 2) {
+                // Handed over early by the time the view takes to draw it, so it is drawn on time.
+                int64_t early = ahead - m_presentLead.leadMs();
+                if (early > 2) {
                     lock.unlock();
                     frame->release();
                     std::unique_lock<std::mutex> wait(m_mutex);
                     double rate = m_speed > 0 ? m_speed : 1.0;
-                    m_cv.wait_for(wait, microseconds(int64_t(std::min<double>(double(ahead) / rate, 20.0) * 1000)));
+                    m_cv.wait_for(wait, microseconds(int64_t(std::min<double>(double(early) / rate, 20.0) * 1000)));
                     continue;
                 }
                 bool stale = now - m_lastShownNs > kKeepAliveNs;
@@ -705,8 +707,13 @@ void Session::videoLoop()
                 continue;
             std::weak_ptr<Session> weak = weak_from_this();
             if (m_presenter) {
-                m_presenter->present(v, [weak, starting, generation](int64_t p, int64_t ns) {
+                int64_t handedNs = steadyNs();
+                m_presenter->present(v, [weak, starting, generation, handedNs](int64_t p, int64_t ns) {
                     if (auto s = weak.lock()) {
+                        // The first picture after play or a seek is shown at once, and its draw may set up
+                        // the renderer: not the view's usual pace.
+                        if (!starting)
+                            s->m_presentLead.record(handedNs, ns);
                         if (starting)
                             s->startingPictureShown(generation, ns);
                         s->frameShown(p, ns, generation);

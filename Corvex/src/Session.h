@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "AudioOutput.h"
+#include "PresentLead.h"
 #include "Corvex/AppleCorvex.h"
 #include "Corvex/CorvexEventDelegator.h"
 #include "VideoPresenter.h"
@@ -134,6 +135,9 @@ private:
     // Audio continuity: frames of one decode share a time, so times follow the samples.
     int64_t m_lastAudioRawPts = INT64_MIN;
     double m_nextAudioPts = 0;
+
+    // Pictures are handed to the view this much before their time.
+    PresentLead m_presentLead;
 
     std::atomic<int64_t> m_duration{0};
     std::mutex m_statsMutex;

@@ -99,7 +99,7 @@ class SeekTest : public EngineTest, public ::testing::WithParamInterface<SeekCas
 TEST_P(SeekTest, FirstFrameAfterSeekLandsWhereTheModeSays)
 {
     const SeekCase& c = GetParam();
-    // Keyframes every 50 frames (2 s at 25 fps); the first frame is at 80 ms.
+    // Keyframes every 50 frames (2 s at 25 fps); the first frame is at 0 ms.
     engine->play(zqtest::mediaPath("h264_aac_gop50.mp4"), view);
     ASSERT_TRUE(waitFirstFrame());
     engine->seek(c.target, c.accurate);
@@ -113,7 +113,7 @@ TEST_P(SeekTest, FirstFrameAfterSeekLandsWhereTheModeSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SeekTest,
-                         ::testing::Values(SeekCase{"keyframe", false, 3000, 1990, 2130},
+                         ::testing::Values(SeekCase{"keyframe", false, 3000, 1990, 2050},
                                            SeekCase{"accurate", true, 3000, 3000, 3080},
                                            SeekCase{"accurate on a keyframe", true, 2000, 2000, 2080}),
                          [](const auto& info) { return std::string(info.param.accurate ? "accurate" : "keyframe") +
@@ -125,7 +125,7 @@ struct SoundStartCase {
     const char* name;
     int64_t seekTo;  // -1: no seek
     bool accurate;
-    int64_t landed;  // the first picture: frames lie at 80 + 40 k ms, keyframes every 2 s
+    int64_t landed;  // the first picture: frames lie at 40 k ms, keyframes every 2 s
 };
 
 class SoundStartTest : public EngineTest, public ::testing::WithParamInterface<SoundStartCase> {};
@@ -149,9 +149,9 @@ TEST_P(SoundStartTest, SoundStartsWithThePicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, SoundStartTest,
-                         ::testing::Values(SoundStartCase{"play", -1, false, 80},
+                         ::testing::Values(SoundStartCase{"play", -1, false, 0},
                                            SoundStartCase{"accurate", 3110, true, 3120},
-                                           SoundStartCase{"keyframe", 3110, false, 2080}),
+                                           SoundStartCase{"keyframe", 3110, false, 2000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, SeekWhilePausedShowsTheTargetAndResumeStartsTheSoundThere)

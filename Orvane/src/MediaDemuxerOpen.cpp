@@ -139,7 +139,6 @@ bool MediaDemuxer::openWithFFmpeg()
     AVDictionary* dict = nullptr;
     for (const auto& [key, value] : m_options.avDict)
         av_dict_set(&dict, key.c_str(), value.c_str(), 0);
-    av_dict_set(&dict, "ignore_editlist", "1", 0);
     const int ret = avformat_open_input(&context, m_url.c_str(), nullptr, &dict);
     av_dict_free(&dict);
     if (ret < 0) {

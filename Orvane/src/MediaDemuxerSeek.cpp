@@ -120,7 +120,13 @@ void MediaDemuxer::handleBuffering(bool video)
         const int packets = m_videoPackets.count();
         // The video decoder may still hold delayed pictures after the last packet: they come first.
         const bool videoDrained = m_onlyAudio || !(m_decodeFlags & zq::md::DECODE_VIDEO) || m_video->drained;
-        if (frames == 0 && audioFrames == 0 && packets == 0 && videoDrained) {
+        // Sound that runs on past the last picture is still queued as packets: it plays out first.
+        int audioPackets = 0;
+        SafeMap* lists = m_audioListsInUse.load();
+        if (lists && m_audioStreamIndex >= 0 && (m_decodeFlags & zq::md::DECODE_AUDIO))
+            if (const PacketList* queue = lists->find(m_audioStreamIndex))
+                audioPackets = queue->count();
+        if (frames == 0 && audioFrames == 0 && packets == 0 && audioPackets == 0 && videoDrained) {
             MediaLog("handleBuffering, play ended, video packets:%d,frames:%d;audio frames:%d", packets, frames,
                      audioFrames);
             m_status.setFlag(MDS_PLAY_ENDED);
@@ -130,6 +136,10 @@ void MediaDemuxer::handleBuffering(bool video)
         }
     });
 }
+
+namespace {
+constexpr int64_t kBeforeStartUs = 1000000;
+}  // namespace
 
 bool MediaDemuxer::checkPacketValid(AVPacket* packet)
 {
@@ -191,10 +201,18 @@ void MediaDemuxer::seekImpl()
         MediaLog("begin seek,time:%lldms", static_cast<long long>(request.time));
         const int64_t startMs = FirstStreamStartMs(m_formatContext);
         const int64_t time = std::max(request.time, startMs);
-        result = av_seek_frame(m_formatContext, -1, time * 1000, AVSEEK_FLAG_BACKWARD);
+        int64_t timeUs = time * 1000;
+        // To the start: a second before every stream's start. A search by decode time (MPEG-TS) for the
+        // first picture's presentation time lands past that picture, whose decode time lies before it.
+        if (request.time <= startMs) {
+            if (m_formatContext->start_time != AV_NOPTS_VALUE)
+                timeUs = std::min(timeUs, m_formatContext->start_time);
+            timeUs -= kBeforeStartUs;
+        }
+        result = av_seek_frame(m_formatContext, -1, timeUs, AVSEEK_FLAG_BACKWARD);
         if (result < 0 && time <= startMs) {
             // Nothing lies before the first keyframe: take the stream from its start.
-            result = av_seek_frame(m_formatContext, -1, time * 1000, 0);
+            result = av_seek_frame(m_formatContext, -1, timeUs, 0);
         }
         MediaLog("end seek");
         if (result < 0) {

@@ -31,13 +31,14 @@ int64_t steadyMs()
 
 int64_t MediaDemuxer::videoPacketTime(const AVPacket* packet) const
 {
+    // Milliseconds to the nearest, as every other time of the stream (a 30 fps frame at 66.7 ms is at 67).
     const AVRational tb = m_formatContext->streams[m_videoStreamIndex]->time_base;
     if (packet->dts != AV_NOPTS_VALUE)
-        return packet->dts * tb.num * 1000 / tb.den;
+        return av_rescale_q(packet->dts, tb, AVRational{1, 1000});
     const int64_t last = m_lastVideoTime;
     if (packet->pts == AV_NOPTS_VALUE)
         return last;
-    return std::max<int64_t>(packet->pts * tb.num * 1000 / tb.den, last);
+    return std::max<int64_t>(av_rescale_q(packet->pts, tb, AVRational{1, 1000}), last);
 }
 
 int64_t MediaDemuxer::videoFrameTime(const AVFrame* frame) const
@@ -46,7 +47,7 @@ int64_t MediaDemuxer::videoFrameTime(const AVFrame* frame) const
     const int64_t t = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     if (t == AV_NOPTS_VALUE)
         return m_lastVideoTime;
-    return t * tb.num * 1000 / tb.den;
+    return av_rescale_q(t, tb, AVRational{1, 1000});
 }
 
 void MediaDemuxer::setExternalDecoder(const IDecoder* decoder)
@@ -315,7 +316,7 @@ bool MediaDemuxer::decodeVideoOnce()
     // Before an accurate seek's target nothing is shown: a picture no other one refers to need not be decoded.
     const bool beforeTarget = m_options.enableAccurateSeek && (st.statusSnapshot & MDS_QUERY_FIRST_SEEKED_FRAME) &&
                               packet->pts != AV_NOPTS_VALUE &&
-                              packet->pts * tb.num * 1000 / tb.den < m_seekStartTime;
+                              av_rescale_q(packet->pts, tb, AVRational{1, 1000}) < m_seekStartTime;
     m_videoCodecContext->skip_frame = beforeTarget ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     m_hardwareDecoder->setTimeBase(tb);
     m_hardwareDecoder->onDecodePacket(packet, m_videoCodecContext);

@@ -417,7 +417,7 @@ void MediaDemuxer::parseUserUnregisteredSEI(AVPacket* packet, AVRational timeBas
                           &MediaDemuxer::lpfnParseSEIFromAVPacket, this);
     if (!m_parsingSEI)
         return;
-    const int64_t pts = packet->pts == AV_NOPTS_VALUE ? 0 : packet->pts * timeBase.num * 1000 / timeBase.den;
+    const int64_t pts = packet->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(packet->pts, timeBase, AVRational{1, 1000});
     m_parsingSEI->pts = pts;
     m_seiByPts[pts] = m_parsingSEI;
     m_parsingSEI.reset();

@@ -20,8 +20,6 @@ std::vector<int16_t> ffmpegPcm(const std::string& path, int audioIndex, int rate
                                double gain = 1.0)
 {
     std::string command = "ffmpeg -v error -nostdin ";
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".mp4") == 0)
-        command += "-ignore_editlist 1 ";
     command += "-i '" + path + "' -map 0:a:" + std::to_string(audioIndex) +
                " -af aresample=out_chlayout=stereo:out_sample_fmt=s16:out_sample_rate=" + std::to_string(rate) +
                ":rematrix_volume=" + std::to_string(rematrixVolume);

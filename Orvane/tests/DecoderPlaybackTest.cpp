@@ -140,13 +140,13 @@ TEST_P(SeekTest, FirstFrameLandsWhereItMust)
     EXPECT_EQ(after, std::vector<int64_t>(from, all.end()));
 }
 
-// Read without edit lists the MP4 frames lie at 80 + 40 k ms (two frames of B-frame delay): gop50 has keyframes
-// at 80, 2080, 4080, gop250 only at 80. The late file (edit list applied when it was made) has its first at 1000.
+// With their edit lists the MP4 frames lie at 40 k ms: gop50 has keyframes at 0, 2000, 4000, gop250 only at 0.
+// The late file (edit list applied when it was made) has its first at 1000.
 INSTANTIATE_TEST_SUITE_P(GeneratedMedia, SeekTest,
-                         ::testing::Values(SeekCase{"h264_aac_gop50.mp4", 3100, false, 2080},
+                         ::testing::Values(SeekCase{"h264_aac_gop50.mp4", 3100, false, 2000},
                                            SeekCase{"h264_aac_gop50.mp4", 3100, true, 3120},
                                            SeekCase{"h264_aac_gop50.mp4", 4000, true, 4000},
-                                           SeekCase{"h264_aac_gop250.mp4", 2500, false, 80},
+                                           SeekCase{"h264_aac_gop250.mp4", 2500, false, 0},
                                            SeekCase{"h264_aac_gop250.mp4", 2500, true, 2520},
                                            SeekCase{"h264_late_keyframe.mkv", 500, true, 1000},
                                            SeekCase{"h264_late_keyframe.mkv", 500, false, 1000},
@@ -287,7 +287,7 @@ struct SoundChunk {
 
 // With accurate seeking the sound starts at the target itself, to the sample: nothing before it is handed out,
 // and the frames from there follow each other without a gap. The picture is the first frame at or after it
-// (B-frame content: the frames lie at 80 + 40 k ms).
+// (the frames lie at 40 k ms).
 TEST_F(PlaybackTest, AccurateSeekStartsTheSoundAtTheTarget)
 {
     makeDecoder();
@@ -399,7 +399,7 @@ TEST_F(PlaybackTest, SeeksInARowEachLandOnTheirTarget)
     setInt(MDO_ENABLE_ACCURATE_SEEK, 1);
     open(zqtest::mediaPath("h264_aac_gop50.mp4"));
     ASSERT_EQ(openResult(), 1);
-    const std::vector<std::pair<int64_t, int64_t>> seeks = {{3110, 3120}, {1000, 1000}, {4100, 4120}, {0, 80}, {2500, 2520}};
+    const std::vector<std::pair<int64_t, int64_t>> seeks = {{3110, 3120}, {1000, 1000}, {4100, 4120}, {0, 0}, {2500, 2520}};
     std::vector<int64_t> landed;
     for (const auto& s : seeks) {
         const size_t done = recorder.count(MDT_SeekCompleted);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "OrvaneModuleHost.h"
+#include "zqtest/MediaTimeline.h"
 
 struct PlaybackEvent {
     int event;
@@ -73,26 +74,10 @@ private:
     std::vector<PlaybackEvent> m_events;
 };
 
-// Frame times of a file's first video stream as ffprobe decodes them, in ms. The decoder opens MP4 files
-// without their edit lists, so they are probed that way too.
+// Frame times of a file's first video stream as ffprobe decodes them, in ms.
 inline std::vector<int64_t> probeFrameTimes(const std::string& path)
 {
-    std::vector<int64_t> times;
-    const bool mp4 = path.size() > 4 && path.compare(path.size() - 4, 4, ".mp4") == 0;
-    const std::string command = std::string("ffprobe -v quiet ") + (mp4 ? "-ignore_editlist 1 " : "") +
-                                "-select_streams v:0 -show_entries frame=best_effort_timestamp_time "
-                                "-of csv=p=0 '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return times;
-    char line[128];
-    while (std::fgets(line, sizeof(line), pipe)) {
-        if (line[0] == '\n' || line[0] == 'N')
-            continue;
-        times.push_back(std::llround(std::atof(line) * 1000.0));
-    }
-    pclose(pipe);
-    return times;
+    return zqtest::probeVideoFrameTimes(path);
 }
 
 struct PulledFrame {
@@ -148,6 +133,8 @@ protected:
         auto* video = static_cast<zq::md::IVideoFrameBuffer*>(frame);
         out = PulledFrame{frame->pts(), video->width(), video->height(), video->colorFormat(),
                           video->bitsPerChannel(), video->pitch()};
+        if (inspectFrame)
+            inspectFrame(video);
         decoder->popFrameBuffer(true);
         frame->release();
         return true;
@@ -199,4 +186,6 @@ protected:
 
     zq::md::IOrvaneEx* decoder = nullptr;
     PlaybackRecorder recorder;
+    // Sees each picture pullOne takes, before it goes back to the decoder.
+    std::function<void(zq::md::IVideoFrameBuffer*)> inspectFrame;
 };

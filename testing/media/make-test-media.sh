@@ -3,6 +3,7 @@
 # Usage: make-test-media.sh OUTDIR
 set -euo pipefail
 out=${1:?output folder}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 mkdir -p "$out"
 cd "$out"
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
@@ -82,5 +83,8 @@ halves size_c.ts 480x240 white magenta
 printf "file '%s'\n" "$PWD/size_a.ts" "$PWD/size_b.ts" "$PWD/size_c.ts" > size_parts.txt
 ff -f concat -safe 0 -i size_parts.txt -c copy "size_change.mkv"
 rm -f size_a.ts size_b.ts size_c.ts size_parts.txt
+
+# white flashes and beeps at the same file times, in each container and codec pair whose timing differs
+bash "$here/make-sync-clips.sh" . 3
 
 touch .complete

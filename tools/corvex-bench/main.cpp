@@ -2,22 +2,27 @@
 //   play FILE [--seconds S]          time to first frame, frames shown/dropped, A/V error
 //   seek FILE --to MS [--accurate]   ms from the seek call to the first frame shown
 //   snapshot FILE --at MS --out PNG  the frame at that time drawn through the render system
+//   sync FILE [--seconds S] [--to MS] picture against sound, measured on what was drawn and heard
+#include <SDL2/SDL.h>
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Corvex/AppleCorvex.h"
 #include "Corvex/CXHeadlessRenderView.h"
 #include "Corvex/CXRunLoop.h"
+#include "Corvex/CXSoundTap.h"
 
 using namespace Corvex;
 using namespace std::chrono_literals;
@@ -102,11 +107,99 @@ std::string threadReport(const std::map<int, ThreadSample>& a, const std::map<in
     return out + "]";
 }
 
+// Moments (steady ns) at which a beep's first sample reached the ear: a sample of at least
+// `kBeepLevel` of full scale on the first channel after at least `kQuietMs` of quieter ones.
+class BeepDetector {
+public:
+    static constexpr double kBeepLevel = 0.3;
+    static constexpr double kQuietMs = 30;
+
+    void feed(const CXSoundBuffer& b)
+    {
+        if (!b.pcm || b.sampleRate <= 0 || b.channels <= 0 || (b.sampleFormat != 1 && b.sampleFormat != 4))
+            return;
+        const int sampleBytes = b.sampleFormat == 1 ? 2 : 4;
+        const int frames = b.bytes / (sampleBytes * b.channels);
+        const int64_t quietNeeded = int64_t(kQuietMs * b.sampleRate / 1000);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int i = 0; i < frames; ++i) {
+            const uint8_t* at = b.pcm + size_t(i) * sampleBytes * b.channels;
+            double v;
+            if (b.sampleFormat == 1) {
+                int16_t s;
+                std::memcpy(&s, at, 2);
+                v = s / 32768.0;
+            } else {
+                float f;
+                std::memcpy(&f, at, 4);
+                v = f;
+            }
+            if (std::fabs(v) >= kBeepLevel) {
+                if (m_quiet >= quietNeeded)
+                    m_onsets.push_back(b.heardAtNs + int64_t(i) * 1'000'000'000 / b.sampleRate);
+                m_quiet = 0;
+            } else {
+                ++m_quiet;
+            }
+        }
+    }
+    std::vector<int64_t> onsets()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_onsets;
+    }
+
+private:
+    std::mutex m_mutex;
+    int64_t m_quiet = 1 << 30;
+    std::vector<int64_t> m_onsets;
+};
+
+// Each flash paired with the nearest beep (within 400 ms): drawn minus heard, in ms.
+std::vector<double> pairFlashes(const std::vector<int64_t>& flashes, const std::vector<int64_t>& beeps, int64_t fromNs,
+                                int64_t toNs)
+{
+    std::vector<double> out;
+    for (int64_t f : flashes) {
+        if (f < fromNs || f >= toNs)
+            continue;
+        const int64_t* best = nullptr;
+        for (const int64_t& b : beeps)
+            if (!best || std::llabs(b - f) < std::llabs(*best - f))
+                best = &b;
+        if (best && std::llabs(*best - f) < 400'000'000)
+            out.push_back((f - *best) / 1e6);
+    }
+    return out;
+}
+
+std::string offsetsJson(const char* name, const std::vector<double>& v)
+{
+    char buf[512];
+    std::string out = std::string("\"") + name + "_ms\":[";
+    for (size_t i = 0; i < v.size(); ++i) {
+        std::snprintf(buf, sizeof buf, "%s%.1f", i ? "," : "", v[i]);
+        out += buf;
+    }
+    out += "]";
+    double sum = 0, lo = 0, hi = 0, worst = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        sum += v[i];
+        lo = i ? std::min(lo, v[i]) : v[i];
+        hi = i ? std::max(hi, v[i]) : v[i];
+        worst = std::max(worst, std::fabs(v[i]));
+    }
+    std::snprintf(buf, sizeof buf, ",\"%s_mean_ms\":%.1f,\"%s_min_ms\":%.1f,\"%s_max_ms\":%.1f,\"%s_max_abs_ms\":%.1f", name,
+                  v.empty() ? 0.0 : sum / double(v.size()), name, lo, name, hi, name, worst);
+    return out + buf;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: corvex-bench play FILE [--seconds S] [--threads N]\n"
                          "       corvex-bench seek FILE --to MS [--accurate] [--threads N]\n"
-                         "       corvex-bench snapshot FILE --at MS --out PNG [--threads N]\n");
+                         "       corvex-bench snapshot FILE --at MS --out PNG [--threads N]\n"
+                         "       corvex-bench sync FILE [--seconds S] [--to MS] [--threads N]\n");
     return 2;
 }
 
@@ -137,6 +230,20 @@ int main(int argc, char** argv)
     if (!view) {
         std::printf("{\"error\":\"no headless EGL context\"}\n");
         return 1;
+    }
+    // Flashes are seen on what was drawn, beeps on what reached the device: set up before play.
+    BeepDetector beeps;
+    std::vector<int64_t> flashes;
+    bool lastBright = false;
+    if (command == "sync") {
+        setSoundTap([&beeps](const CXSoundBuffer& b) { beeps.feed(b); });
+        CXHeadlessRenderView* raw = view.get();
+        view->setPaintObserver([raw, &flashes, &lastBright](int64_t paintedNs) {
+            const bool bright = raw->centreBrightness(64, 64) > 128;
+            if (bright && !lastBright)
+                flashes.push_back(paintedNs);
+            lastBright = bright;
+        });
     }
     auto engine = AppleCorvex::create();
     auto handler = std::make_shared<Handler>();
@@ -211,6 +318,39 @@ int main(int argc, char** argv)
                     file.c_str(), (long long)to, (long long)engine->playbackStats().lastShownPts, out.c_str(),
                     saved ? "true" : "false");
         rc = saved ? 0 : 1;
+    } else if (command == "sync") {
+        // Play; with --to, seek there (accurately) after 1.5 s and measure the flashes after it apart.
+        auto steadyNow = [] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+        loop.runUntil(firstFrame, 30000ms);
+        int64_t seekNs = INT64_MAX;
+        bool seeked = false;
+        if (to > 0) {
+            loop.runUntil([&] { return handler->ended || handler->failed; }, 1500ms);
+            seekNs = steadyNow();
+            engine->seek(to, true);
+            seeked = loop.runUntil([&] { return engine->playbackStats().seekFrameShownAt != 0 || handler->failed; }, 30000ms);
+        }
+        loop.runUntil([&] { return handler->ended || handler->failed; },
+                      std::chrono::milliseconds(int64_t(std::max(0.0, seconds) * 1000)));
+        engine->pausePlay(true);
+        loop.runFor(100ms);
+        setSoundTap(nullptr);
+        view->setPaintObserver(nullptr);
+        const std::vector<int64_t> heard = beeps.onsets();
+        const std::vector<double> before = pairFlashes(flashes, heard, 0, seekNs);
+        const std::vector<double> after = pairFlashes(flashes, heard, seekNs, INT64_MAX);
+        const char* driver = SDL_GetCurrentAudioDriver();
+        std::printf("{\"command\":\"sync\",\"file\":\"%s\",\"failed\":%s,\"audio_driver\":\"%s\",\"flashes\":%zu,"
+                    "\"beeps\":%zu,%s",
+                    file.c_str(), handler->failed ? "true" : "false", driver ? driver : "", flashes.size(), heard.size(),
+                    offsetsJson("offsets", before).c_str());
+        if (to > 0)
+            std::printf(",\"to\":%lld,\"seeked\":%s,%s", (long long)to, seeked ? "true" : "false",
+                        offsetsJson("after_seek_offsets", after).c_str());
+        std::printf("}\n");
+        rc = handler->failed || before.empty() || (to > 0 && after.empty()) ? 1 : 0;
     } else {
         rc = usage();
     }

@@ -4,7 +4,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,11 @@ public:
     int64_t paints() const { return m_paints.load(); }
     // The drawn picture as RGBA rows, top row first.
     std::vector<uint8_t> readPixels();
+    // Mean of R, G and B (0-255) over a centred box of the given size of the drawn picture.
+    double centreBrightness(int boxWidth, int boxHeight);
+    // Called after every paint, on the painting thread with the context current, with the moment
+    // the drawing was complete (steady clock); measuring tools look at what was drawn from here.
+    void setPaintObserver(std::function<void(int64_t paintedNs)> observer);
     // Writes readPixels() as a PNG file.
     bool savePng(const std::string& path);
 
@@ -43,6 +50,8 @@ private:
     int m_height = 0;
     std::atomic<bool> m_paintPending{false};
     std::atomic<int64_t> m_paints{0};
+    std::mutex m_observerMutex;
+    std::function<void(int64_t)> m_paintObserver;
 };
 
 }  // namespace Corvex
