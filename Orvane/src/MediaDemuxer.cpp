@@ -31,6 +31,8 @@ MediaDemuxer::MediaDemuxer()
     m_hardwareDecoder = CreateHardwareDecoder(zq::md::HDT_DEFAULT);
     m_hardwareDecoder->setEventFunction(&MediaDemuxer::hardwareEvent, this);
     m_options.pluginDirectory = GetPluginLoadDir(L"MediaPlugin");
+    m_demuxPlugins = std::make_unique<DemuxerPluginManager>();
+    m_mediaPlugins = std::make_unique<MediaPluginManager>(this);
     MediaLog("%s,construct,this:%p", "MediaDemuxer", static_cast<void*>(this));
 }
 
@@ -53,8 +55,11 @@ MediaDemuxer::~MediaDemuxer()
     m_deinterlaceFilter.reset();
     // An external track's context belongs to its AudioTrackSource.
     m_audioFormatInUse = nullptr;
-    if (m_formatContext)
+    // Media plug-ins hear their unload before the source they watch goes away.
+    m_mediaPlugins->unloadAllPlugins();
+    if (m_formatContext && !m_demuxPlugins->closeStream(m_formatContext))
         avformat_close_input(&m_formatContext);
+    m_demuxPlugins.reset();
     m_demuxTasks.reset();
     m_videoTasks.reset();
     m_audioTasks.reset();

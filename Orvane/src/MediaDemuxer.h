@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "PluginManager.h"
 #include "AudioTrackSource.h"
 #include "DecoderOptions.h"
 #include "HardwareDecoder.h"
@@ -154,6 +155,8 @@ protected:
 
     // Opening (demux thread): returns the value carried by MDT_OpenResult.
     int openSource();
+    bool openWithPlugins();
+    void announcePluginChapters();
     bool openWithFFmpeg();
     void dumpStream();
     void notifyChapters(const std::vector<int32_t>& chapters, int current);
@@ -281,8 +284,7 @@ protected:
     void selectAudioTrackSource(int index, const std::string& path);
     void openAudioTrackFile(const std::string& path, bool switchTo);
     void requestThumbnail(const zq::md::RequestVideoThumbnail& request);
-    void loadMediaPlugin(const std::wstring& path);
-    void unloadMediaPlugin(const std::wstring& path);
+    bool runPluginTask(const std::wstring& file, std::function<bool()> task);
 
     // setOption helpers for values that are read as text.
     bool setAvDictString(const std::string& text);
@@ -430,6 +432,8 @@ protected:
     std::atomic<int32_t> m_audioCodecId{0};
     std::atomic<int32_t> m_audioFlushPending{0};
     AudioTrackSourceManager m_trackSources;            // demux thread
+    std::unique_ptr<DemuxerPluginManager> m_demuxPlugins;  // demux thread
+    std::unique_ptr<MediaPluginManager> m_mediaPlugins;
     AudioTrackSource* m_readingTrackSource = nullptr;  // demux thread: the track file being read
     std::atomic<AudioTrackSource*> m_audioSourceInUse{nullptr};
     std::atomic<uint64_t> m_framesConsumed{0};             // frames the host has popped

@@ -411,6 +411,7 @@ void MediaDemuxer::handleDecodedAudioFrame(AVFrame* frame, const AVPacket* packe
             out->m_flags |= 0x1;
             m_audio->justOpened = false;
         }
+        m_mediaPlugins->onDecodedFrameBuffer(out);
     });
     m_statistic.statDecodeOneAudioFrame();
 }

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <thread>
 
 #include "MediaDemuxer.h"
 #include "videocommon/MediaLog.h"
@@ -12,7 +14,10 @@ void MediaDemuxer::callbackEvents(int event, void* data, int size)
     zq::md::OrvaneCallback callback = m_callback;
     if (callback)
         callback(static_cast<zq::md::OrvaneEvent>(event), data, size, m_callbackUser.load());
-    // Loaded media plug-ins and the open demuxer plug-in hear the event next, once they exist.
+    // Loaded media plug-ins and the open demuxer plug-in hear the event next.
+    m_mediaPlugins->onMediaEvent(static_cast<zq::md::OrvaneEvent>(event), data, size);
+    if (m_demuxPlugins)
+        m_demuxPlugins->onMediaEvent(static_cast<zq::md::OrvaneEvent>(event), data, size);
 }
 
 void MediaDemuxer::dispatchEvent(const char* name, void* data, int size)
@@ -59,9 +64,8 @@ bool MediaDemuxer::loadPlugin(const wchar_t* path)
     if (!path)
         return false;
     std::wstring file(path);
-    m_demuxTasks->queueTask([this, file] { loadMediaPlugin(file); });
     MediaLog("%s, path:%s", "loadPlugin", DuvovArevov::WsToUtf8(file).c_str());
-    return true;
+    return runPluginTask(file, [this, file] { return m_mediaPlugins->loadPlugin(file); });
 }
 
 bool MediaDemuxer::unLoadPlugin(const wchar_t* path)
@@ -69,9 +73,32 @@ bool MediaDemuxer::unLoadPlugin(const wchar_t* path)
     if (!path)
         return false;
     std::wstring file(path);
-    m_demuxTasks->queueTask([this, file] { unloadMediaPlugin(file); });
     MediaLog("%s, path:%s", "unLoadPlugin", DuvovArevov::WsToUtf8(file).c_str());
-    return true;
+    return runPluginTask(file, [this, file] { return m_mediaPlugins->unLoadPlugin(file); });
+}
+
+bool MediaDemuxer::runPluginTask(const std::wstring& file, std::function<bool()> task)
+{
+    // Loading and unloading belong to the demux thread. Before it runs the change waits in its queue
+    // and the answer is whether the file could be loaded at all; while it runs the caller waits for it.
+    std::unique_lock<std::mutex> guard(m_openMutex);
+    if (m_demuxThread && m_demuxThread->get_id() == std::this_thread::get_id())
+        return task();
+    if (!m_demuxThread || m_status.hasFlag(MDS_EXIT)) {
+        guard.unlock();
+        const bool acceptable = PluginBase::pluginFileAcceptable(DuvovArevov::WsToUtf8(file));
+        m_demuxTasks->queueTask([task] { task(); });
+        return acceptable;
+    }
+    guard.unlock();
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = done->get_future();
+    m_demuxTasks->queueTask([task, done] { done->set_value(task()); });
+    if (answer.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+        MediaLog("%s, the demux thread is busy; the change is queued", "plugin");
+        return PluginBase::pluginFileAcceptable(DuvovArevov::WsToUtf8(file));
+    }
+    return answer.get();
 }
 
 void MediaDemuxer::selectAudioTrackSource(int index, const std::string& path)
@@ -97,5 +124,3 @@ void MediaDemuxer::openAudioTrackFile(const std::string& path, bool switchTo)
 
 // Work that needs the plug-in host; without it there is nothing to change.
 void MediaDemuxer::requestThumbnail(const zq::md::RequestVideoThumbnail& request) {}
-void MediaDemuxer::loadMediaPlugin(const std::wstring& path) {}
-void MediaDemuxer::unloadMediaPlugin(const std::wstring& path) {}

@@ -42,8 +42,9 @@ void MediaDemuxer::demuxThreadMain()
         callbackEvents(zq::md::MDT_OpenResult, &result, sizeof(result));
         if (result > 0) {
             m_audioFormatInUse = m_formatContext;
-            // Chapters come from demuxer plug-ins, which this source was not opened through.
-            notifyChapters({}, 0);
+            m_mediaPlugins->setFormatContext(m_formatContext);
+            m_mediaPlugins->loadAll(m_options.pluginDirectory);
+            announcePluginChapters();
             notifyBookmarks();
             const int64_t start = m_options.startPlayTime;
             if (start != -1)
@@ -129,6 +130,16 @@ void MediaDemuxer::sendMediaProfileIfDue()
     callbackEvents(zq::md::MDT_MediaProfile, &profile, sizeof(profile));
 }
 
+bool MediaDemuxer::openWithPlugins()
+{
+    AVFormatContext* context = m_demuxPlugins->openStream(m_url.c_str());
+    if (!context)
+        return false;
+    MediaLog("%s, a demuxer plug-in opened the source", "openStream");
+    m_formatContext = context;
+    return true;
+}
+
 bool MediaDemuxer::openWithFFmpeg()
 {
     AVFormatContext* context = avformat_alloc_context();
@@ -155,8 +166,17 @@ int MediaDemuxer::openSource()
     restartDeadline(m_options.streamOpenTimeoutTime);
     const std::string shownUrl = RedactUrl(m_url);
 
-    // Only ffmpeg's opener exists here; demuxer plug-ins and the HLS demuxer join the list when they do.
-    openWithFFmpeg();
+    // The demuxer plug-ins come first unless the host asks for ffmpeg first.
+    m_demuxPlugins->initialize(m_options.pluginDirectory);
+    m_demuxPlugins->setInterrupt([this] { return interruptImpl(); });
+    m_demuxPlugins->setReadCanceler([this] { return m_pendingSeeks.load() > (m_status.hasFlag(MDS_SEEKING) ? 1 : 0) ? 1 : 0; });
+    m_demuxPlugins->setBizType(MediaPlugin::BUSINESS_PLAYBACK);
+    m_demuxPlugins->setDecoder(this);
+    m_demuxPlugins->setChapterIdx(m_options.selectChapter);
+    const std::function<bool()> openers[2] = {[this] { return openWithPlugins(); }, [this] { return openWithFFmpeg(); }};
+    const bool pluginsFirst = m_options.demuxPluginFirst != 0;
+    if (!openers[pluginsFirst ? 0 : 1]())
+        openers[pluginsFirst ? 1 : 0]();
 
     if (m_formatContext) {
         m_formatContext->interrupt_callback.callback = &MediaDemuxer::interrupt;
@@ -176,7 +196,8 @@ int MediaDemuxer::openSource()
         }
         // Nothing to decode means no thread would ever report an end: fail now instead.
         dumpStream();
-        avformat_close_input(&m_formatContext);
+        if (!m_demuxPlugins->closeStream(m_formatContext))
+            avformat_close_input(&m_formatContext);
     }
     const int32_t status = m_status.value();
     int code = zq::md::OPEN_FAILED;
@@ -225,6 +246,16 @@ void MediaDemuxer::dumpStream()
             std::free(block);
         }
     }
+}
+
+void MediaDemuxer::announcePluginChapters()
+{
+    int count = 0, index = -1;
+    const MediaPlugin::ChapterRecord* records = m_demuxPlugins->getChapters(count, index);
+    std::vector<int32_t> values;
+    for (int i = 0; records && i < count; ++i)
+        values.push_back(records[i].value);
+    notifyChapters(values, index);
 }
 
 void MediaDemuxer::notifyChapters(const std::vector<int32_t>& chapters, int current)

@@ -109,8 +109,9 @@ bool MediaDemuxer::demuxOnce()
 
 bool MediaDemuxer::eofReached(int error)
 {
-    // Without demuxer plug-ins or the HLS demuxer only ffmpeg's own end of file is the end.
-    return error == AVERROR_EOF;
+    // Only ffmpeg's end of file can be the end, and only once a demuxer plug-in's data is exhausted too
+    // (a plug-in that still downloads answers false: nothing was read this time).
+    return error == AVERROR_EOF && m_demuxPlugins->isBufferEOF();
 }
 
 void MediaDemuxer::reportReadFailure(int error)
@@ -159,7 +160,10 @@ bool MediaDemuxer::demuxStream()
     if (!packet)
         return false;
     restartDeadline(kReadDeadlineMs);
-    const int ret = av_read_frame(m_formatContext, packet);
+    // The open demuxer plug-in fills the packet, or lets ffmpeg read it.
+    int ret = m_demuxPlugins->readStream(packet);
+    if (ret != 0)
+        ret = av_read_frame(m_formatContext, packet);
     m_readFailedLast = ret < 0 && !eofReached(ret);
     if (ret < 0) {
         av_packet_free(&packet);
@@ -178,9 +182,10 @@ bool MediaDemuxer::demuxStream()
             }
             m_status.setFlag(MDS_DEMUX_EOF);
             m_status.unsetFlag(MDS_BUFFERING);
-        } else {
+        } else if (ret != AVERROR_EOF) {
             reportReadFailure(ret);
         }
+        // An end of file that is not the end (a demuxer plug-in still expects data) only means nothing came this time.
         return false;
     }
     m_readFailures = 0;
@@ -207,6 +212,8 @@ bool MediaDemuxer::demuxStream()
 
     if (!checkPacketValid(packet))
         return true;
+    m_demuxPlugins->onRead(packet);
+    m_mediaPlugins->onReadPacket(packet);
     queuePacket(packet);
     return true;
 }

@@ -209,11 +209,17 @@ void MediaDemuxer::seekImpl()
                 timeUs = std::min(timeUs, m_formatContext->start_time);
             timeUs -= kBeforeStartUs;
         }
-        result = av_seek_frame(m_formatContext, -1, timeUs, AVSEEK_FLAG_BACKWARD);
+        // A demuxer plug-in that seeks itself answers with a non-zero low byte.
+        const int64_t byPlugin = m_demuxPlugins->seekStream(time);
+        if (byPlugin & 0xff)
+            result = 1;
+        else
+            result = av_seek_frame(m_formatContext, -1, timeUs, AVSEEK_FLAG_BACKWARD);
         if (result < 0 && time <= startMs) {
             // Nothing lies before the first keyframe: take the stream from its start.
             result = av_seek_frame(m_formatContext, -1, timeUs, 0);
         }
+        m_demuxPlugins->seekCompleted(result);
         MediaLog("end seek");
         if (result < 0) {
             MediaLog("%s, seek failed", "seekImpl");
@@ -235,6 +241,7 @@ void MediaDemuxer::seekImpl()
             if (m_readingTrackSource)
                 m_readingTrackSource->seek(adjustTime(time, m_formatContext, m_readingTrackSource->format()));
             onSeekSuccessed();
+            m_mediaPlugins->onSeek(request.time * 1000);
         }
         m_status.unsetFlag(MDS_SEEKING);
     } else {
