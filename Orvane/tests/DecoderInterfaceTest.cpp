@@ -226,8 +226,10 @@ TEST_F(DecoderInterface, PreferredOperationsAndSetters)
     ASSERT_NE(plugins, nullptr);
     EXPECT_FALSE(plugins->loadPlugin(nullptr));
     EXPECT_FALSE(plugins->unLoadPlugin(nullptr));
-    EXPECT_TRUE(plugins->loadPlugin(L"/tmp/libNoSuchPlugin.so"));
+    // A file that does not exist loads nothing, and says so.
+    EXPECT_FALSE(plugins->loadPlugin(L"/tmp/libNoSuchPlugin.so"));
     EXPECT_TRUE(logContains("loadPlugin, path:/tmp/libNoSuchPlugin.so\n"));
+    EXPECT_TRUE(logContains("loadPlugin, /tmp/libNoSuchPlugin.so is no file\n"));
 }
 
 TEST_F(DecoderInterface, UserPointers)
