@@ -448,6 +448,16 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
         m_cv.notify_all();
         return;
     }
+    case MDT_PlayFailed: {
+        int32_t error = readAt<int32_t>(data, size, 0);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_sourceDamaged)
+            return;
+        m_sourceDamaged = true;
+        corvexLog("Session, %s is damaged (read error %d): it plays up to there", m_path.c_str(), error);
+        m_cv.notify_all();
+        return;
+    }
     case MDT_AudioTracks: {
         int32_t count = readAt<int32_t>(data, size, 1024, -1);
         int32_t def = readAt<int32_t>(data, size, 1028, -1);
@@ -569,6 +579,11 @@ void Session::maybeReportEnd()
     if (m_audio.isOpen() && !m_audio.queueEmpty())
         return;
     m_endReported = true;
+    if (m_sourceDamaged) {
+        corvexLog("Session, played to the damaged end: %s", m_path.c_str());
+        post([](CorvexEventDelegator& h) { h.onPlayFailed(); });
+        return;
+    }
     corvexLog("Session, played to the end: %s", m_path.c_str());
     post([](CorvexEventDelegator& h) { h.onPlayingEnded(); });
 }

@@ -100,6 +100,8 @@ private:
     bool m_noVideo = false;
     bool m_playEnded = false;
     bool m_endReported = false;
+    // The decoder found the source damaged or cut short: what it could read plays, and its end is a failure.
+    bool m_sourceDamaged = false;
     bool m_audioUnavailable = false;
     bool m_audioFormatKnown = false;
 

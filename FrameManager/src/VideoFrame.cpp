@@ -30,16 +30,15 @@ const InterfaceEntry* VideoFrame::_GetEntries()
 
 VideoFrame::VideoFrame()
 {
-    int count = ++g_videoFrameCount;
-    std::printf("++ VIDEO FRAME count %d\n", count);
+    // Counted, not printed: the decoder logs the growth of its frame pool, and standard output is the host's.
+    ++g_videoFrameCount;
 }
 
 VideoFrame::~VideoFrame()
 {
     std::free(m_sei);
     std::free(m_hwDesc);
-    int count = --g_videoFrameCount;
-    std::printf("-- VIDEO FRAME count %d\n", count);
+    --g_videoFrameCount;
 }
 
 bool VideoFrame::construct(int width, int height, bool owner, const char* name)
@@ -58,7 +57,7 @@ bool VideoFrame::construct(int width, int height, bool owner, const char* name)
         m_buffer = new uint8_t[size];
         m_bufferSize = static_cast<int32_t>(size);
     } catch (const std::exception& e) {
-        std::printf("%s\n", e.what());
+        std::fprintf(stderr, "%s\n", e.what());
         return false;
     }
     return true;

@@ -189,6 +189,8 @@ protected:
     void switchAudioTrack(int index, const std::string& path);
     void dropAudioPackets(PacketList& queue, int64_t ms, AVFormatContext* context);
     void reportReadFailure(int error);
+    // The end of play when no decode thread runs to report it (nothing decodable was read).
+    void endWithoutDecoders();
 
     // Video decoding (video thread).
     void videoDecodeThread();
@@ -255,7 +257,12 @@ protected:
     // Idle waits: a thread with nothing to do sleeps until another one changes something it waits for (a
     // packet, a frame taken, a status bit, a task, an option); only wall-clock pacing and read retries time out.
     static constexpr int kUntilWoken = -1;
-    static constexpr int kReadRetryMs = 20;
+    // A failed read is retried after a pause that doubles with each failure in a row, up to a ceiling.
+    static constexpr int kReadRetryFirstMs = 5;
+    static constexpr int kReadRetryMaxMs = 200;
+    // The longest sleep of a thread that paces undecodable packets to the clock before it looks again.
+    static constexpr int kMaxPacedWaitMs = 100;
+    int readRetryDelayMs() const;
     static thread_local int t_idleWaitMs;
     uint64_t wakeSequence();
     void wakeThreads();

@@ -201,7 +201,6 @@ bool MediaDemuxer::decodeAudioOnce()
     AVPacket* packet = queue->getPacket(true);
     if (!packet)
         return true;
-    wakeThreads();
     st.drained = false;
     const AVRational tb = queue->timeBase();
     const int64_t raw = PacketTimeMs(packet, tb);
@@ -214,16 +213,19 @@ bool MediaDemuxer::decodeAudioOnce()
     if (t > m_audioClock)
         m_audioClock = t;
     if (st.decodeFailed) {
-        {
-            std::lock_guard<std::mutex> guard(m_mediaProfileMutex);
-            ++m_mediaProfile.audioPacketsWhileFailing;
-        }
-        if (now - scaledMs(t, speed) < st.origin) {
+        const int64_t early = st.origin + scaledMs(t, speed) - now;
+        if (early > 0) {
+            // Undecodable packets pass at the pace of play: sleep until this one is due. The packet goes back
+            // without waking anyone, or this thread would wake itself at once and spin.
             queue->push_front(packet);
-            t_idleWaitMs = 1;
+            t_idleWaitMs = static_cast<int>(std::min<int64_t>(early, kMaxPacedWaitMs));
             return false;
         }
+        std::lock_guard<std::mutex> guard(m_mediaProfileMutex);
+        ++m_mediaProfile.audioPacketsWhileFailing;
     }
+    // The queue has room again: the reader may go on.
+    wakeThreads();
     syncAudioPackets(m_audioClock);
     {
         std::lock_guard<std::mutex> guard(m_mediaProfileMutex);

@@ -74,7 +74,7 @@ void MediaDemuxer::demuxThreadMain()
             }
             seekImpl();
             if (!read)
-                waitForWork(seen, m_readFailedLast ? kReadRetryMs : kUntilWoken);
+                waitForWork(seen, m_readFailedLast ? readRetryDelayMs() : kUntilWoken);
         }
     } catch (const std::exception& e) {
         MediaLog("%s, exception:%s", "demuxerThread", e.what());

@@ -14,8 +14,9 @@ extern "C" {
 
 namespace {
 
-// Consecutive read errors, none of them the end, after which the source counts as broken.
-constexpr int kMaxConsecutiveReadFailures = 100;
+// Consecutive read errors, none of them the end, after which the source counts as broken: with the growing
+// pauses between them about three seconds of failing.
+constexpr int kMaxConsecutiveReadFailures = 20;
 constexpr int32_t kReadDeadlineMs = 60000;
 
 int64_t steadyMs()
@@ -114,6 +115,12 @@ bool MediaDemuxer::eofReached(int error)
     return error == AVERROR_EOF && m_demuxPlugins->isBufferEOF();
 }
 
+int MediaDemuxer::readRetryDelayMs() const
+{
+    const int failures = std::clamp(m_readFailures, 1, 16);
+    return std::min(kReadRetryMaxMs, kReadRetryFirstMs << (failures - 1));
+}
+
 void MediaDemuxer::reportReadFailure(int error)
 {
     if (error == AVERROR(EAGAIN))
@@ -135,6 +142,16 @@ void MediaDemuxer::reportReadFailure(int error)
         callbackEvents(zq::md::MDT_BufferingEnd, nullptr, 0);
     int32_t value = error;
     callbackEvents(zq::md::MDT_PlayFailed, &value, sizeof(value));
+    endWithoutDecoders();
+}
+
+void MediaDemuxer::endWithoutDecoders()
+{
+    if (m_videoThread || m_audioThread)
+        return;
+    MediaLog("%s, play ended, no stream was decoded", "demuxStream");
+    m_status.setFlag(MDS_PLAY_ENDED);
+    callbackEvents(zq::md::MDT_PlayEnded, nullptr, 0);
 }
 
 bool MediaDemuxer::endsEarly()
@@ -175,13 +192,16 @@ bool MediaDemuxer::demuxStream()
                 int32_t value = ret;
                 callbackEvents(zq::md::MDT_PlayFailed, &value, sizeof(value));
             }
-            if (!m_status.hasFlag(MDS_DEMUX_EOF)) {
+            const bool newEnd = !m_status.hasFlag(MDS_DEMUX_EOF);
+            if (newEnd) {
                 callbackEvents(zq::md::MDT_BufferingEnd, nullptr, 0);
                 callbackEvents(zq::md::MDT_DemuxEof, nullptr, 0);
                 MediaLog("%s,eof", "demuxStream");
             }
             m_status.setFlag(MDS_DEMUX_EOF);
             m_status.unsetFlag(MDS_BUFFERING);
+            if (newEnd)
+                endWithoutDecoders();
         } else if (ret != AVERROR_EOF) {
             reportReadFailure(ret);
         }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -286,41 +287,77 @@ TEST_F(DecoderInterface, EventsReachTheHostCallbackInOrder)
     EXPECT_EQ(events[4].size, 0);
 }
 
-TEST_F(DecoderInterface, LogLinesAreCutAndTimeStamped)
+namespace {
+
+// Standard output or standard error goes to a file while it lives; text() reads what arrived.
+class CapturedStream {
+public:
+    CapturedStream(FILE* stream, int fd) : m_stream(stream), m_fd(fd)
+    {
+        m_file = mkstemp(m_path);
+        std::fflush(m_stream);
+        m_saved = dup(m_fd);
+        dup2(m_file, m_fd);
+    }
+    ~CapturedStream()
+    {
+        restore();
+        unlink(m_path);
+    }
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(m_stream);
+        dup2(m_saved, m_fd);
+        close(m_saved);
+        close(m_file);
+        m_saved = -1;
+    }
+    std::string text()
+    {
+        restore();
+        std::ifstream in(m_path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    FILE* m_stream;
+    int m_fd;
+    char m_path[32] = "/tmp/orvane-log-XXXXXX";
+    int m_file = -1;
+    int m_saved = -1;
+};
+
+}  // namespace
+
+// With a host log every line goes there alone; standard output carries none of them, ever.
+TEST_F(DecoderInterface, LogLinesAreCutAndReachOnlyTheHostLog)
 {
-    // Standard output goes to a file for the length of the call.
-    char path[] = "/tmp/orvane-log-XXXXXX";
-    const int file = mkstemp(path);
-    ASSERT_GE(file, 0);
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    dup2(file, STDOUT_FILENO);
+    CapturedStream out(stdout, STDOUT_FILENO);
+    CapturedStream err(stderr, STDERR_FILENO);
 
     clearLog();
     const std::string key(2000, 'k');
     decoder->setUserPointer(key.c_str(), nullptr);
     decoder->setUserPointer("short", nullptr);
-
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    close(file);
-
     const std::vector<std::string> lines = logLines();
+    const std::string errWithHost = err.text();
+
+    // Without a host log the line shows on standard error, time-stamped.
+    CapturedStream bare(stderr, STDERR_FILENO);
+    setLog(nullptr, nullptr);
+    decoder->setUserPointer("bare", nullptr);
+    collectLogAgain();
+    const std::string errWithoutHost = bare.text();
+
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(errWithHost, "");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].size(), 1023u);
     EXPECT_EQ(lines[0], ("setUserPointer,name:" + key).substr(0, 1022) + "\n");
     EXPECT_EQ(lines[1].back(), '\n');
     EXPECT_EQ(lines[1].find('\n'), lines[1].size() - 1);  // no second line feed
-
-    std::ifstream written(path);
-    std::string first, second;
-    std::getline(written, first);
-    std::getline(written, second);
-    unlink(path);
-    const std::regex stamp(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}:\d{3} setUserPointer,name:)");
-    EXPECT_TRUE(std::regex_search(first, stamp)) << first.substr(0, 60);
-    EXPECT_EQ(first.size(), 1021u);  // the whole line is at most 1022 characters with its line feed
-    EXPECT_TRUE(std::regex_search(second, std::regex(R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}:\d{3} setUserPointer,name:short,data:)")))
-        << second;
+    EXPECT_TRUE(std::regex_match(errWithoutHost, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}:\d{3} setUserPointer,name:bare,data:.*\n)")))
+        << errWithoutHost;
 }

@@ -79,6 +79,9 @@ protected:
         return false;
     }
 
+    // Puts the collecting log function back after a test switched it off.
+    void collectLogAgain() { setLog(&OrvaneModuleHost::collectLog, this); }
+
     InnerCreateOrvaneFn create = nullptr;
     SetLogFunctionFn setLog = nullptr;
     const intptr_t* siuStart = nullptr;

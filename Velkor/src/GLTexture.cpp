@@ -139,8 +139,10 @@ void GLTexture::clear(int flags, uint32_t color, float depth, int stencil) {
     m_render->ensureContext();
     GLint current = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &current);
-    if (GLuint(current) != m_framebuffer)
+    if (GLuint(current) != m_framebuffer && current != m_foreignFramebufferTold) {
+        m_foreignFramebufferTold = current;
         MediaLog("%s,cur fbo:%d != my bfo:%d", "clear", int(current), int(m_framebuffer));
+    }
     GLbitfield bits = 0;
     if (flags & 1) {
         glClearColor(float((color >> 16) & 0xFF) / 255.f, float((color >> 8) & 0xFF) / 255.f,

@@ -58,6 +58,9 @@ private:
     GLuint m_name = 0;
     GLuint m_depthStencil = 0;
     GLuint m_framebuffer = 0;
+    // The other framebuffer a clear last found bound: a host that draws into its own one does so every
+    // frame, so the mismatch is told once, not per frame.
+    GLint m_foreignFramebufferTold = -1;
     GLuint m_writePbo = 0;
     GLuint m_readPbo = 0;
     GLsizeiptr m_writePboSize = 0;

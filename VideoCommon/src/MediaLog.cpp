@@ -44,16 +44,6 @@ void MediaLog(const char* format, ...)
     if (length == 0 || text[length - 1] != '\n')
         text[length++] = '\n';  // length <= 1022, so the buffer keeps its terminating zero
 
-    char line[kLogBufferBytes] = {};
-    MediaLogTimeStamp(line, sizeof(line));
-    std::strncat(line, text, kLogKeptChars - std::strlen(line));
-    // A line cut short still ends with its line feed, so the next line starts on its own.
-    size_t lineLength = std::strlen(line);
-    if (line[lineLength - 1] != '\n')
-        line[lineLength - 1] = '\n';
-    std::fputs(line, stdout);
-    std::fflush(stdout);
-
     MediaLogFunction function;
     void* user;
     {
@@ -61,8 +51,21 @@ void MediaLog(const char* format, ...)
         function = g_logFunction;
         user = g_logUser;
     }
-    if (function)
+    // The host's log is the one destination: a line printed as well would reach its terminal twice, and
+    // standard output belongs to the host.
+    if (function) {
         function(text, user);
+        return;
+    }
+    // Without a host log the line still shows, time-stamped, on standard error.
+    char line[kLogBufferBytes] = {};
+    MediaLogTimeStamp(line, sizeof(line));
+    std::strncat(line, text, kLogKeptChars - std::strlen(line));
+    // A line cut short still ends with its line feed, so the next line starts on its own.
+    const size_t lineLength = std::strlen(line);
+    if (line[lineLength - 1] != '\n')
+        line[lineLength - 1] = '\n';
+    std::fputs(line, stderr);
 }
 
 extern "C" void SetLogFunction(MediaLogFunction log, void* user)

@@ -250,7 +250,7 @@ int main(int argc, char** argv)
     engine->setEventHandler(handler);
     if (threads > 0)
         engine->setDecodingThreads(threads);
-    auto firstFrame = [&] { return engine->playbackStats().firstFrameShownAt != 0 || handler->failed; };
+    auto firstFrame = [&] { return engine->playbackStats().firstFrameShownAt != 0 || handler->failed || handler->ended; };
     engine->play(file, view);
     int rc = 0;
 

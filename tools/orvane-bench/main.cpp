@@ -123,8 +123,10 @@ int main(int argc, char** argv)
             ++videoFrames;
             got = true;
         }
+        // Nothing ready: a short sleep instead of a yield loop, which would burn a core (and, on a source
+        // that never delivers, burn it for ever) while the decoder works.
         if (!got)
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     decoder->release();

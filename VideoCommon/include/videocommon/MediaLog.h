@@ -1,4 +1,4 @@
-// The libraries' log routine: a time-stamped line on standard output and the host's log function.
+// The libraries' log routine: the host's log function, or a time-stamped line on standard error without one.
 #pragma once
 #include <cstddef>
 

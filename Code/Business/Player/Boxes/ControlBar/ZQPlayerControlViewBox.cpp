@@ -168,7 +168,7 @@ void ZQPlayerControlViewBox::onPlayerProgressChangedWithTime(int64_t) {
   if (first && first->isSeeking()) return;
   if (!controlView_) return;
   controlView_->duration = first ? first->videoTimeLength() : 1;
-  ZQLog::log(2, "progress", "fakeTime =    0");
+  // No line per progress tick: four a second would bury the log. The seek below is the event worth a line.
   ZQDelegateManager::notify<ZQPlayerControlBoxInterface>(
       id, [&](ZQPlayerControlBoxInterface& facade) { controlView_->updateProgress(facade.videoNowTime()); });
 }
