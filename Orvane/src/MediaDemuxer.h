@@ -20,6 +20,7 @@
 #include "Resampler.h"
 #include "Serializer.h"
 #include "Statistic.h"
+#include "VideoThumbnail.h"
 #include "framemanager/AudioFrame.h"
 #include "framemanager/VideoFrame.h"
 #include "orvane/IOrvaneEx.h"
@@ -281,6 +282,7 @@ protected:
     void selectAudioTrackSource(int index, const std::string& path);
     void openAudioTrackFile(const std::string& path, bool switchTo);
     void requestThumbnail(const zq::md::RequestVideoThumbnail& request);
+    void startThumbnails();
     void loadMediaPlugin(const std::wstring& path);
     void unloadMediaPlugin(const std::wstring& path);
 
@@ -289,6 +291,8 @@ protected:
 
     // Source and host.
     std::string m_url;
+    // Seek-bar pictures on a demuxer and decoder of their own.
+    VideoThumbnail m_thumbnail;
     std::atomic<zq::md::OrvaneCallback> m_callback{nullptr};
     std::atomic<void*> m_callbackUser{nullptr};
     std::mutex m_openMutex;
