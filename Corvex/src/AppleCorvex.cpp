@@ -5,6 +5,7 @@
 
 #include "Corvex/AppleLogger.h"
 #include "Corvex/CXMainQueue.h"
+#include "EngineCapture.h"
 #include "ModuleLoader.h"
 #include "Session.h"
 #include "Thumbnailer.h"
@@ -19,8 +20,7 @@ public:
     std::shared_ptr<Session> session;
     std::shared_ptr<VideoPresenter> presenter;
     std::shared_ptr<AppleQuillet> quillet;
-    bool hdr = false;
-    bool interpolation = false;
+    std::shared_ptr<EngineCapture> capture;
     CXPlaybackStats lastStats;
 
     std::shared_ptr<Session> current()
@@ -87,6 +87,27 @@ public:
             lastStats = old->stats();
             old->shutdown();
         }
+        if (capture)
+            capture->sessionStopped();
+    }
+
+    // Made on first use: it needs this engine's weak self for its answers.
+    EngineCapture& captures()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!capture) {
+            std::weak_ptr<Engine> weak = weak_from_this();
+            capture = std::make_shared<EngineCapture>(
+                [weak](std::function<void(CorvexEventDelegator&)> call) {
+                    if (auto e = weak.lock())
+                        e->deliverAlways(std::move(call));
+                },
+                [weak](std::shared_ptr<Session> s, std::function<void(CorvexEventDelegator&)> call) {
+                    if (auto e = weak.lock())
+                        e->deliver(std::move(s), std::move(call));
+                });
+        }
+        return *capture;
     }
 };
 
@@ -118,6 +139,7 @@ AppleCorvex::~AppleCorvex()
 {
     if (m_engine) {
         m_engine->stop();
+        m_engine->capture.reset();
         if (m_engine->presenter)
             m_engine->presenter->shutdown();
     }
@@ -170,6 +192,10 @@ void AppleCorvex::play(const std::string& pathOrUrl, std::shared_ptr<CXRenderVie
                 m_engine->presenter->attach();
         }
         presenter = m_engine->presenter;
+        // Sound delay and channel choice belong to one medium: every open starts from none and
+        // both channels (picture options, volume and speed stay with the engine object).
+        m_engine->settings.audioDelay = 0;
+        m_engine->settings.channelLayout = 4;
         settings = m_engine->settings;
     }
     std::weak_ptr<Engine> weak = m_engine;
@@ -182,6 +208,8 @@ void AppleCorvex::play(const std::string& pathOrUrl, std::shared_ptr<CXRenderVie
         std::lock_guard<std::mutex> lock(m_engine->mutex);
         m_engine->session = session;
     }
+    m_engine->captures().attach(presenter);
+    m_engine->captures().sessionStarting(session);
     const Modules& mods = modules();
     zq::md::IOrvaneEx* decoder = mods.createOrvane ? mods.createOrvane() : nullptr;
     if (!decoder) {
@@ -308,12 +336,15 @@ void AppleCorvex::setAudioChannelLayout(int32_t layout)
         s->setOption(zq::md::MDO_AUDIO_OUTPUT_CHANNEL_LAYOUT, layout == 1 || layout == 2 ? layout : 3);
 }
 
-void AppleCorvex::takePicture(const std::string& path) { corvexLog("AppleCorvex, takePicture not available: %s", path.c_str()); }
-void AppleCorvex::startRecordGIF(const std::string& path, int32_t, int32_t) { corvexLog("AppleCorvex, startRecordGIF not available: %s", path.c_str()); }
-void AppleCorvex::stopRecordGIF() { corvexLog("AppleCorvex, stopRecordGIF not available"); }
-void AppleCorvex::requestVideoThumbnail(int32_t, int32_t position, int32_t bizType, int32_t)
+void AppleCorvex::takePicture(const std::string& path) { m_engine->captures().takePicture(path); }
+void AppleCorvex::startRecordGIF(const std::string& path, int32_t timeInterval, int32_t imageHeight)
 {
-    corvexLog("AppleCorvex, requestVideoThumbnail not available: position %d kind %d", position, bizType);
+    m_engine->captures().startRecordGIF(path, timeInterval, imageHeight);
+}
+void AppleCorvex::stopRecordGIF() { m_engine->captures().stopRecordGIF(); }
+void AppleCorvex::requestVideoThumbnail(int32_t height, int32_t position, int32_t bizType, int32_t queue)
+{
+    m_engine->captures().requestVideoThumbnail(height, position, bizType, queue);
 }
 
 void AppleCorvex::requestPlaylistThumbnail(const std::string& path, int32_t miniseconds)
@@ -341,23 +372,13 @@ void AppleCorvex::startDMR(const std::string& name, const std::string& dmruuid)
 void AppleCorvex::stopDMR() { corvexLog("AppleCorvex, stopDMR not available"); }
 void AppleCorvex::setDMRStoped() { corvexLog("AppleCorvex, setDMRStoped not available"); }
 
-void AppleCorvex::setEnableHDR(bool on)
-{
-    std::lock_guard<std::mutex> lock(m_engine->mutex);
-    m_engine->hdr = on;
-    corvexLog("AppleCorvex, setEnableHDR:%d kept until the render system offers HDR output", on ? 1 : 0);
-}
+void AppleCorvex::setEnableHDR(bool on) { m_engine->captures().setEnableHDR(on); }
+void AppleCorvex::enableFrameInterpolation(bool on, int32_t fps) { m_engine->captures().enableFrameInterpolation(on, fps); }
+void AppleCorvex::hue(int32_t h, int32_t s, int32_t v) { m_engine->captures().hue(h, s, v); }
+void AppleCorvex::displayAspect(int32_t n, int32_t d) { m_engine->captures().displayAspect(n, d); }
+void AppleCorvex::rotate(int32_t degrees, int32_t axis) { m_engine->captures().rotate(degrees, axis); }
 
-void AppleCorvex::enableFrameInterpolation(bool on, int32_t fps)
-{
-    std::lock_guard<std::mutex> lock(m_engine->mutex);
-    m_engine->interpolation = on;
-    corvexLog("AppleCorvex, enableFrameInterpolation:%d fps:%d kept until the render system offers it", on ? 1 : 0, fps);
-}
-
-void AppleCorvex::hue(int32_t h, int32_t s, int32_t v) { corvexLog("AppleCorvex, hue %d saturation %d value %d not available yet", h, s, v); }
-void AppleCorvex::displayAspect(int32_t n, int32_t d) { corvexLog("AppleCorvex, displayAspect %d:%d not available yet", n, d); }
-void AppleCorvex::rotate(int32_t degrees, int32_t axis) { corvexLog("AppleCorvex, rotate %d axis %d not available yet", degrees, axis); }
+int64_t AppleCorvex::interpolatedPictures() { return m_engine ? m_engine->captures().blendedDraws() : 0; }
 
 CXPlaybackStats AppleCorvex::playbackStats()
 {

@@ -23,40 +23,90 @@ void main() {
 }
 )";
 
-// Planes are rectangle textures (texel coordinates). KIND, fixed per program because a software
-// rasteriser runs every branch of a uniform test: 0 three YUV planes, 1 NV12, 2 BGRA.
-// Limited-range BT.601 below 720 lines, BT.709 from there (uHd).
-const char* kPixelHeader = "#version 150 core\n#define KIND ";
+// Planes are rectangle textures (texel coordinates). KIND, TONE and BLEND are fixed per program
+// because a software rasteriser runs every branch of a uniform test. KIND: 0 three YUV planes,
+// 1 NV12, 2 BGRA. Limited-range BT.601 below 720 lines, BT.709 from there (uHd); HDR sources
+// (TONE 1 PQ, 2 HLG) are BT.2020 and are tone-mapped to SDR BT.709. BLEND mixes the previous
+// picture (tex*2) with the newest by uMix. uColour holds the picture adjustments.
+const char* kPixelHeader = "#version 150 core\n";
 const char* kPixelBody = R"(
 in vec2 vTex;
 out vec4 fragColor;
 uniform sampler2DRect texY;
 uniform sampler2DRect texU;
 uniform sampler2DRect texV;
+#if BLEND
+uniform sampler2DRect texY2;
+uniform sampler2DRect texU2;
+uniform sampler2DRect texV2;
+uniform float uMix;
+#endif
 uniform vec2 uSizeY;
 uniform vec2 uSizeU;
 uniform vec2 uSizeV;
 uniform int uHd;
-void main() {
+uniform mat4 uColour;
+
+vec3 picture(sampler2DRect ty, sampler2DRect tu, sampler2DRect tv) {
 #if KIND == 2
-    fragColor = vec4(texture(texY, vTex * uSizeY).rgb, 1.0);
+    return texture(ty, vTex * uSizeY).rgb;
 #else
-    float y = texture(texY, vTex * uSizeY).r;
+    float y = texture(ty, vTex * uSizeY).r;
 #if KIND == 1
-    vec2 uv = texture(texU, vTex * uSizeU).rg;
+    vec2 uv = texture(tu, vTex * uSizeU).rg;
 #else
-    vec2 uv = vec2(texture(texU, vTex * uSizeU).r, texture(texV, vTex * uSizeV).r);
+    vec2 uv = vec2(texture(tu, vTex * uSizeU).r, texture(tv, vTex * uSizeV).r);
 #endif
     y = (y - 16.0 / 255.0) * (255.0 / 219.0);
     uv = (uv - 128.0 / 255.0) * (255.0 / 224.0);
-    vec3 rgb;
-    if (uHd == 1) {
-        rgb = vec3(y + 1.5748 * uv.y, y - 0.1873 * uv.x - 0.4681 * uv.y, y + 1.8556 * uv.x);
-    } else {
-        rgb = vec3(y + 1.402 * uv.y, y - 0.344136 * uv.x - 0.714136 * uv.y, y + 1.772 * uv.x);
-    }
-    fragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0);
+#if TONE > 0
+    return vec3(y + 1.4746 * uv.y, y - 0.16455 * uv.x - 0.57135 * uv.y, y + 1.8814 * uv.x);
+#else
+    if (uHd == 1)
+        return vec3(y + 1.5748 * uv.y, y - 0.1873 * uv.x - 0.4681 * uv.y, y + 1.8556 * uv.x);
+    return vec3(y + 1.402 * uv.y, y - 0.344136 * uv.x - 0.714136 * uv.y, y + 1.772 * uv.x);
 #endif
+#endif
+}
+
+#if TONE > 0
+// Display light in units of SDR white (203 cd/m2).
+vec3 toLinear(vec3 e) {
+    e = clamp(e, 0.0, 1.0);
+#if TONE == 1
+    vec3 p = pow(e, vec3(1.0 / 78.84375));
+    vec3 l = pow(max(p - 0.8359375, 0.0) / (18.8515625 - 18.6875 * p), vec3(1.0 / 0.1593017578125));
+    return l * (10000.0 / 203.0);
+#else
+    vec3 s = mix(e * e / 3.0, (exp((e - 0.55991073) / 0.17883277) + 0.28466892) / 12.0, step(0.5, e));
+    float ys = dot(s, vec3(0.2627, 0.6780, 0.0593));
+    return s * pow(max(ys, 1e-6), 0.2) * (1000.0 / 203.0);
+#endif
+}
+vec3 toneMap(vec3 e) {
+    vec3 l = toLinear(e);
+    // BT.2020 to BT.709 primaries, then a curve on luminance that keeps everything up to 80% of
+    // SDR white and rolls the highlights off smoothly toward white.
+    l = mat3(1.6605, -0.1246, -0.0182, -0.5876, 1.1329, -0.1006, -0.0728, -0.0083, 1.1187) * l;
+    float lum = max(dot(l, vec3(0.2126, 0.7152, 0.0722)), 1e-6);
+    const float knee = 0.8;
+    float over = max(lum - knee, 0.0);
+    float mapped = lum <= knee ? lum : knee + (1.0 - knee) * over / (over + (1.0 - knee));
+    l = clamp(l * (mapped / lum), 0.0, 1.0);
+    return pow(l, vec3(1.0 / 2.2));
+}
+#endif
+
+void main() {
+    vec3 rgb = picture(texY, texU, texV);
+#if BLEND
+    rgb = mix(picture(texY2, texU2, texV2), rgb, uMix);
+#endif
+#if TONE > 0
+    rgb = toneMap(rgb);
+#endif
+    rgb = (uColour * vec4(clamp(rgb, 0.0, 1.0), 1.0)).rgb;
+    fragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0);
 }
 )";
 
@@ -66,17 +116,22 @@ FrameRenderer::~FrameRenderer() { release(); }
 
 void FrameRenderer::release()
 {
-    if (m_texture)
-        m_texture->release();
-    m_texture = nullptr;
+    for (rs::ITexture*& t : m_textures) {
+        if (t)
+            t->release();
+        t = nullptr;
+    }
+    m_texture = m_previous = nullptr;
     if (m_vs)
         m_vs->release();
     m_vs = nullptr;
-    for (PixelProgram& p : m_pixel) {
-        if (p.shader)
-            p.shader->release();
-        p = PixelProgram{};
-    }
+    for (auto& byKind : m_pixel)
+        for (auto& byTone : byKind)
+            for (PixelProgram& p : byTone) {
+                if (p.shader)
+                    p.shader->release();
+                p = PixelProgram{};
+            }
     if (m_rs)
         m_rs->release();
     m_rs = nullptr;
@@ -134,12 +189,13 @@ bool FrameRenderer::ensure(int width, int height)
     return true;
 }
 
-FrameRenderer::PixelProgram* FrameRenderer::pixelProgram(int kind)
+FrameRenderer::PixelProgram* FrameRenderer::pixelProgram(int kind, int tone, int blend)
 {
-    PixelProgram& p = m_pixel[kind];
+    PixelProgram& p = m_pixel[kind][tone][blend];
     if (p.shader || p.failed)
         return p.shader ? &p : nullptr;
-    std::string source = kPixelHeader + std::to_string(kind) + kPixelBody;
+    std::string source = std::string(kPixelHeader) + "#define KIND " + std::to_string(kind) + "\n#define TONE " +
+                         std::to_string(tone) + "\n#define BLEND " + std::to_string(blend) + "\n" + kPixelBody;
     p.shader = m_rs->createShader(rs::ShaderType_Pixel);
     if (!p.shader || !p.shader->compile(source.c_str(), int(source.size()), "main")) {
         corvexLog("FrameRenderer, pixel shader %d compile failed: %s", kind,
@@ -153,19 +209,37 @@ FrameRenderer::PixelProgram* FrameRenderer::pixelProgram(int kind)
     p.pointY = p.shader->getResourceBindingPoint("texY", nullptr);
     p.pointU = p.shader->getResourceBindingPoint("texU", nullptr);
     p.pointV = p.shader->getResourceBindingPoint("texV", nullptr);
+    if (blend) {
+        p.pointY2 = p.shader->getResourceBindingPoint("texY2", nullptr);
+        p.pointU2 = p.shader->getResourceBindingPoint("texU2", nullptr);
+        p.pointV2 = p.shader->getResourceBindingPoint("texV2", nullptr);
+    }
     return &p;
 }
 
-bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHeight, unsigned hostFramebuffer)
+bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHeight, unsigned hostFramebuffer,
+                         int64_t ptsMs, int* followUpMs)
 {
+    if (followUpMs)
+        *followUpMs = 0;
     if (viewWidth <= 0 || viewHeight <= 0 || !ensure(viewWidth, viewHeight))
         return false;
+    float mix = 1.f;
     if (picture) {
-        // One texture for the whole stream: the render system refills its planes in place while
-        // the format and size stay, and makes new ones only when they change.
-        if (!m_texture)
-            m_texture = m_rs->createTexture();
-        if (m_texture && m_texture->createFromSharedHandle(const_cast<ZQPixelBuffer*>(picture))) {
+        // Two textures for the whole stream, taking turns: the render system refills a texture's
+        // planes in place while the format and size stay, and makes new ones only when they change.
+        rs::ITexture* next = m_texture == m_textures[0] ? m_textures[1] : m_textures[0];
+        if (next == m_textures[0] && !m_textures[0])
+            next = m_textures[0] = m_rs->createTexture();
+        else if (next == m_textures[1] && !m_textures[1])
+            next = m_textures[1] = m_rs->createTexture();
+        if (next && next->createFromSharedHandle(const_cast<ZQPixelBuffer*>(picture))) {
+            const bool sameLayout = m_texture && m_format == picture->format && m_picWidth == picture->width &&
+                                    m_picHeight == picture->height;
+            m_previous = sameLayout ? m_texture : nullptr;
+            m_previousPts = m_pts;
+            m_texture = next;
+            m_pts = ptsMs;
             m_format = picture->format;
             m_planes = picture->plane_count;
             m_picWidth = picture->width;
@@ -174,7 +248,20 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
                 m_planeW[i] = i < m_planes ? picture->plane_width[i] : 1;
                 m_planeH[i] = i < m_planes ? picture->plane_height[i] : 1;
             }
+            // Sources of up to 30 pictures a second get an in-between picture: the even blend of
+            // the last two now, the new one half a frame later.
+            const int64_t gap = m_pts - m_previousPts;
+            m_followUpPending = false;
+            if (m_options.interpolate && m_previous && gap >= 30 && gap <= 120) {
+                mix = 0.5f;
+                m_followUpPending = true;
+                ++m_blendedDraws;
+                if (followUpMs)
+                    *followUpMs = int(gap / 2);
+            }
         }
+    } else if (m_followUpPending) {
+        m_followUpPending = false;
     }
 
     rs::ITexture* back = m_rs->getBackBuffer(0);
@@ -184,19 +271,30 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
     }
     m_rs->setViewport(m_width, m_height);
 
-    int kind = m_format == ZQ_PIXEL_FORMAT_BGRA ? 2 : m_format == ZQ_PIXEL_FORMAT_NV12 ? 1 : 0;
-    PixelProgram* program = m_texture && m_picWidth > 0 && m_picHeight > 0 ? pixelProgram(kind) : nullptr;
+    const int kind = m_format == ZQ_PIXEL_FORMAT_BGRA ? 2 : m_format == ZQ_PIXEL_FORMAT_NV12 ? 1 : 0;
+    const int tone = kind != 2 && !m_options.hdrOutput ? std::clamp(m_options.hdrTransfer, 0, 2) : 0;
+    const int blend = mix < 1.f && m_previous ? 1 : 0;
+    PixelProgram* program = m_texture && m_picWidth > 0 && m_picHeight > 0 ? pixelProgram(kind, tone, blend) : nullptr;
     if (program) {
-        // Letter-box the picture inside the view.
+        // Letter-box the shown picture inside the view: its aspect is the chosen display aspect,
+        // else the picture's own, turned with the rotation.
+        double pictureAspect = double(m_picWidth) / m_picHeight;
+        if (m_adjust.swapsSides())
+            pictureAspect = 1.0 / pictureAspect;
+        if (m_adjust.aspectNum > 0 && m_adjust.aspectDen > 0)
+            pictureAspect = double(m_adjust.aspectNum) / m_adjust.aspectDen;
         double sx = 1.0, sy = 1.0;
-        double pictureAspect = double(m_picWidth) / m_picHeight, viewAspect = double(m_width) / m_height;
+        const double viewAspect = double(m_width) / m_height;
         if (pictureAspect > viewAspect)
             sy = viewAspect / pictureAspect;
         else
             sx = pictureAspect / viewAspect;
         // Strip order: top-left, bottom-left, top-right, bottom-right; texture rows run top down.
         float pos[8] = {float(-sx), float(sy), float(-sx), float(-sy), float(sx), float(sy), float(sx), float(-sy)};
-        float tex[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+        const float corners[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+        float tex[8];
+        for (int i = 0; i < 4; ++i)
+            sourcePoint(m_adjust, corners[i * 2], corners[i * 2 + 1], tex[i * 2], tex[i * 2 + 1]);
         auto* vs = static_cast<rs::IVertexShader*>(m_vs);
         vs->setVertexNum(4);
         vs->updateVertexByName("aPos", pos, 8, 0, 4);
@@ -206,15 +304,28 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
         float sizeY[2] = {float(m_planeW[0]), float(m_planeH[0])};
         float sizeU[2] = {float(m_planeW[1]), float(m_planeH[1])};
         float sizeV[2] = {float(m_planeW[2]), float(m_planeH[2])};
+        float m3[9];
+        colourMatrix(m_adjust, m3);
+        // Column-major 4x4 of the 3x3 colour matrix.
+        float colour[16] = {m3[0], m3[3], m3[6], 0, m3[1], m3[4], m3[7], 0, m3[2], m3[5], m3[8], 0, 0, 0, 0, 1};
         ps->setValue("uHd", &hd, 4);
         ps->setValue("uSizeY", sizeY, 8);
         ps->setValue("uSizeU", sizeU, 8);
         ps->setValue("uSizeV", sizeV, 8);
+        ps->setValue("uColour", colour, 64);
         m_texture->bindEx(rs::ShaderType_Pixel, program->pointY, 0);
         if (m_planes > 1)
             m_texture->bindEx(rs::ShaderType_Pixel, program->pointU, 1);
         if (m_planes > 2)
             m_texture->bindEx(rs::ShaderType_Pixel, program->pointV, 2);
+        if (blend) {
+            ps->setValue("uMix", &mix, 4);
+            m_previous->bindEx(rs::ShaderType_Pixel, program->pointY2, 0);
+            if (m_planes > 1)
+                m_previous->bindEx(rs::ShaderType_Pixel, program->pointU2, 1);
+            if (m_planes > 2)
+                m_previous->bindEx(rs::ShaderType_Pixel, program->pointV2, 2);
+        }
         m_rs->enableAlphaBlend(false);
         m_rs->enableDepthTest(false);
         m_vs->apply();

@@ -5,9 +5,22 @@
 #include <cstdint>
 
 #include "IRenderSystem.h"
+#include "PictureAdjust.h"
 #include "ZQPixelBuffer.h"
 
 namespace Corvex {
+
+// How the picture path treats the source's pictures.
+struct RenderOptions {
+    // Frame interpolation: for sources up to 30 pictures a second, an even blend of the last two
+    // pictures is drawn first and the new picture half a frame later, so twice as many pictures
+    // reach the screen.
+    bool interpolate = false;
+    // The source's transfer: 0 SDR, 1 PQ (SMPTE 2084), 2 HLG; with BT.2020 colours.
+    int hdrTransfer = 0;
+    // HDR output on: the picture is handed on without tone mapping, as an HDR display takes it.
+    bool hdrOutput = false;
+};
 
 class FrameRenderer {
 public:
@@ -17,26 +30,42 @@ public:
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
     // Uploads a new picture (null keeps the last one) and draws; false when nothing was drawn.
-    bool draw(const ZQPixelBuffer* picture, int viewWidth, int viewHeight, unsigned hostFramebuffer);
+    // ptsMs is the new picture's time. followUpMs, when given, is set to the delay after which
+    // the caller should draw again (an in-between picture was drawn), else 0.
+    bool draw(const ZQPixelBuffer* picture, int viewWidth, int viewHeight, unsigned hostFramebuffer,
+              int64_t ptsMs = 0, int* followUpMs = nullptr);
+    void setPictureAdjust(const PictureAdjust& adjust) { m_adjust = adjust; }
+    void setRenderOptions(const RenderOptions& options) { m_options = options; }
+    int64_t blendedDraws() const { return m_blendedDraws; }
     // Frees the render system and its objects; context must be current.
     void release();
     bool failed() const { return m_failed; }
 
 private:
-    // One pixel shader per picture kind (three planes, NV12, BGRA), compiled on first use.
+    // One pixel shader per picture kind (three planes, NV12, BGRA), tone mapping (none, PQ, HLG)
+    // and blend (off, on), compiled on first use.
     struct PixelProgram {
         rs::IShader* shader = nullptr;
         int pointY = -1, pointU = -1, pointV = -1;
+        int pointY2 = -1, pointU2 = -1, pointV2 = -1;
         bool failed = false;
     };
 
     bool ensure(int width, int height);
-    PixelProgram* pixelProgram(int kind);
+    PixelProgram* pixelProgram(int kind, int tone, int blend);
 
     rs::IRenderSystem* m_rs = nullptr;
     rs::IShader* m_vs = nullptr;
-    PixelProgram m_pixel[3];
-    rs::ITexture* m_texture = nullptr;
+    PixelProgram m_pixel[3][3][2];
+    // Two textures take turns, so the picture before the newest one stays for blending.
+    rs::ITexture* m_textures[2] = {};
+    rs::ITexture* m_texture = nullptr;  // the newest picture
+    rs::ITexture* m_previous = nullptr;  // the one before it, when it has the same layout
+    int64_t m_pts = 0, m_previousPts = 0;
+    bool m_followUpPending = false;
+    int64_t m_blendedDraws = 0;
+    PictureAdjust m_adjust;
+    RenderOptions m_options;
     int m_width = 0, m_height = 0;
     int m_format = 0, m_planes = 0;
     int m_picWidth = 0, m_picHeight = 0;

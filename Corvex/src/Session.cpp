@@ -198,6 +198,12 @@ void Session::setOption(OrvaneOptions option, int32_t value)
         m_decoder->setOption(option, &value, sizeof value);
 }
 
+void Session::setOptionData(OrvaneOptions option, const void* data, int size)
+{
+    if (m_decoder)
+        m_decoder->setOption(option, const_cast<void*>(data), size);
+}
+
 // ---------------------------------------------------------------- clock
 
 void Session::rebaseWallLocked(int64_t mediaMs, int64_t nowNs)
@@ -353,7 +359,10 @@ void Session::seek(int64_t ms, bool accurate)
 
 void Session::decoderEvent(OrvaneEvent event, void* data, int size, void* user)
 {
-    static_cast<Session*>(user)->onEvent(event, static_cast<const uint8_t*>(data), size);
+    auto* self = static_cast<Session*>(user);
+    if (self->m_eventTap && !self->m_stopping && self->m_eventTap(event, static_cast<const uint8_t*>(data), size))
+        return;
+    self->onEvent(event, static_cast<const uint8_t*>(data), size);
 }
 
 void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)

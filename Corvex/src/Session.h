@@ -51,6 +51,11 @@ public:
     void setVolume(int volume);
     void setAudioDelay(int32_t ms);
     void setOption(zq::md::OrvaneOptions option, int32_t value);
+    void setOptionData(zq::md::OrvaneOptions option, const void* data, int size);
+    // Sees every decoder event first, on the decoder's thread; true keeps it from the session.
+    // Set before start().
+    using EventTap = std::function<bool(zq::md::OrvaneEvent, const uint8_t*, int)>;
+    void setEventTap(EventTap tap) { m_eventTap = std::move(tap); }
 
     int64_t durationMs() const { return m_duration.load(); }
     int64_t position();
@@ -84,6 +89,7 @@ private:
     std::shared_ptr<VideoPresenter> m_presenter;
     SessionSettings m_settings;
     Deliver m_deliver;
+    EventTap m_eventTap;
     zq::md::IOrvaneEx* m_decoder = nullptr;
     AudioOutput m_audio;
 

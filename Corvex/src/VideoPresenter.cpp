@@ -103,7 +103,90 @@ ZQPixelBuffer* wrapFrame(zq::md::IVideoFrameBuffer* frame)
 
 VideoPresenter::VideoPresenter(std::shared_ptr<CXRenderView> view) : m_view(std::move(view)) {}
 
-VideoPresenter::~VideoPresenter() { clearPending(); }
+VideoPresenter::~VideoPresenter()
+{
+    stopTimer();
+    clearPending();
+    if (m_current)
+        m_current->release();
+}
+
+void VideoPresenter::redrawAfter(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_timerMutex);
+    if (m_timerStop)
+        return;
+    m_redrawAtNs = steadyNs() + int64_t(ms) * 1000000;
+    if (!m_timer.joinable()) {
+        // The thread holds only the view, never the presenter.
+        m_timer = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_timerMutex);
+            while (!m_timerStop) {
+                if (m_redrawAtNs == 0) {
+                    m_timerCv.wait(lock);
+                    continue;
+                }
+                const int64_t wait = m_redrawAtNs - steadyNs();
+                if (wait > 0) {
+                    m_timerCv.wait_for(lock, std::chrono::nanoseconds(wait));
+                    continue;
+                }
+                m_redrawAtNs = 0;
+                lock.unlock();
+                m_view->requestRedraw();
+                lock.lock();
+            }
+        });
+    }
+    m_timerCv.notify_all();
+}
+
+void VideoPresenter::stopTimer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_timerMutex);
+        m_timerStop = true;
+    }
+    m_timerCv.notify_all();
+    if (m_timer.joinable() && m_timer.get_id() != std::this_thread::get_id())
+        m_timer.join();
+    else if (m_timer.joinable())
+        m_timer.detach();
+}
+
+void VideoPresenter::setFrameTap(FrameTap tap)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tap = std::move(tap);
+}
+
+zq::md::IVideoFrameBuffer* VideoPresenter::currentFrame()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_current)
+        m_current->addRef();
+    return m_current;
+}
+
+void VideoPresenter::setPictureAdjust(const PictureAdjust& adjust)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_adjust = adjust;
+    }
+    if (m_view)
+        m_view->requestRedraw();
+}
+
+void VideoPresenter::setRenderOptions(const RenderOptions& options)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_options = options;
+    }
+    if (m_view)
+        m_view->requestRedraw();
+}
 
 void VideoPresenter::attach()
 {
@@ -121,7 +204,18 @@ void VideoPresenter::present(zq::md::IVideoFrameBuffer* frame, ShownCallback sho
     if (!m_view) {
         // Nothing to draw into: the frame counts as shown when it is handed over.
         int64_t pts = frame->pts();
-        frame->release();
+        FrameTap tap;
+        zq::md::IVideoFrameBuffer* old = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            tap = m_tap;
+            old = m_current;
+            m_current = frame;
+        }
+        if (tap)
+            tap(frame);
+        if (old)
+            old->release();
         if (shown)
             shown(pts, steadyNs());
         return;
@@ -155,22 +249,44 @@ void VideoPresenter::draw()
 {
     zq::md::IVideoFrameBuffer* frame = nullptr;
     ShownCallback shown;
+    FrameTap tap;
+    PictureAdjust adjust;
+    RenderOptions options;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         frame = m_pending;
         m_pending = nullptr;
         shown = std::move(m_pendingShown);
         m_pendingShown = nullptr;
+        tap = m_tap;
+        adjust = m_adjust;
+        options = m_options;
     }
     if (!m_renderer)
         m_renderer = std::make_unique<FrameRenderer>();
+    m_renderer->setPictureAdjust(adjust);
+    m_renderer->setRenderOptions(options);
     CXPixelSize size = m_view->sizeInPixels();
     ZQPixelBuffer* picture = frame ? wrapFrame(frame) : nullptr;
     int64_t pts = frame ? frame->pts() : 0;
-    m_renderer->draw(picture, size.width, size.height, m_view->framebufferObject());
+    int followUp = 0;
+    m_renderer->draw(picture, size.width, size.height, m_view->framebufferObject(), pts, &followUp);
     zq_pixel_buffer_release(picture);
+    if (followUp > 0) {
+        m_blended = m_renderer->blendedDraws();
+        redrawAfter(followUp);
+    }
     if (frame) {
-        frame->release();
+        if (tap)
+            tap(frame);
+        zq::md::IVideoFrameBuffer* old = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            old = m_current;
+            m_current = frame;  // keeps the reference taken from m_pending
+        }
+        if (old)
+            old->release();
         if (shown)
             shown(pts, steadyNs());
     }
@@ -178,6 +294,7 @@ void VideoPresenter::draw()
 
 void VideoPresenter::shutdown()
 {
+    stopTimer();
     clearPending();
     if (!m_view)
         return;

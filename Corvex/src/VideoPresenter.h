@@ -1,13 +1,17 @@
 // The video output of an engine: the frame due now waits here until the host paints, and the
 // paint draws it through FrameRenderer. The one place where a frame becomes pixels.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <thread>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 #include "Corvex/CXRenderView.h"
 #include "FrameRenderer.h"
+#include "PictureAdjust.h"
 #include "orvane/FrameBuffer.h"
 
 namespace Corvex {
@@ -31,12 +35,39 @@ public:
 
     void draw();  // host paint, context current
 
+    // Sees every frame as it reaches the screen, on the painting thread; empty removes it.
+    using FrameTap = std::function<void(zq::md::IVideoFrameBuffer*)>;
+    void setFrameTap(FrameTap tap);
+    // The frame on screen now, with a reference for the caller; null before the first.
+    zq::md::IVideoFrameBuffer* currentFrame();
+    // Colour, aspect, rotation and mirroring of the drawn picture; redraws.
+    void setPictureAdjust(const PictureAdjust& adjust);
+    // Render options of the picture path (see FrameRenderer); redraws.
+    void setRenderOptions(const RenderOptions& options);
+
+    // In-between pictures drawn so far (frame interpolation).
+    int64_t blendedDraws() const { return m_blended.load(); }
+
 private:
+    void redrawAfter(int ms);
+    void stopTimer();
+
     std::shared_ptr<CXRenderView> m_view;
     std::mutex m_mutex;
     zq::md::IVideoFrameBuffer* m_pending = nullptr;
     ShownCallback m_pendingShown;
     std::unique_ptr<FrameRenderer> m_renderer;
+    zq::md::IVideoFrameBuffer* m_current = nullptr;  // the frame last drawn, one reference held
+    FrameTap m_tap;
+    PictureAdjust m_adjust;
+    RenderOptions m_options;
+    std::atomic<int64_t> m_blended{0};
+    // The second picture of an interpolated pair is asked for by this timer.
+    std::mutex m_timerMutex;
+    std::condition_variable m_timerCv;
+    std::thread m_timer;
+    int64_t m_redrawAtNs = 0;  // 0: nothing due
+    bool m_timerStop = false;
 };
 
 // Describes a decoded CPU frame as a pixel buffer over the frame's own memory; the buffer holds

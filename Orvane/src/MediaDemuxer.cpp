@@ -40,6 +40,7 @@ MediaDemuxer::~MediaDemuxer()
 {
     m_status.setFlag(MDS_EXIT);
     wakeThreads();
+    m_thumbnail.stop();
     if (m_demuxThread) {
         if (m_demuxThread->joinable())
             m_demuxThread->join();

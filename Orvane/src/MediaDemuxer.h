@@ -21,6 +21,7 @@
 #include "Resampler.h"
 #include "Serializer.h"
 #include "Statistic.h"
+#include "VideoThumbnail.h"
 #include "framemanager/AudioFrame.h"
 #include "framemanager/VideoFrame.h"
 #include "orvane/IOrvaneEx.h"
@@ -292,12 +293,15 @@ protected:
     void openAudioTrackFile(const std::string& path, bool switchTo);
     void requestThumbnail(const zq::md::RequestVideoThumbnail& request);
     bool runPluginTask(const std::wstring& file, std::function<bool()> task);
+    void startThumbnails();
 
     // setOption helpers for values that are read as text.
     bool setAvDictString(const std::string& text);
 
     // Source and host.
     std::string m_url;
+    // Seek-bar pictures on a demuxer and decoder of their own.
+    VideoThumbnail m_thumbnail;
     std::atomic<zq::md::OrvaneCallback> m_callback{nullptr};
     std::atomic<void*> m_callbackUser{nullptr};
     std::mutex m_openMutex;

@@ -122,5 +122,14 @@ void MediaDemuxer::openAudioTrackFile(const std::string& path, bool switchTo)
         switchAudioTrack(file->selectedStream(), path);
 }
 
-// Work that needs the plug-in host; without it there is nothing to change.
-void MediaDemuxer::requestThumbnail(const zq::md::RequestVideoThumbnail& request) {}
+void MediaDemuxer::requestThumbnail(const zq::md::RequestVideoThumbnail& request) { m_thumbnail.getThumbnail(request); }
+
+// Event 26 carries the picture object itself; a receiver that keeps it adds a reference.
+void MediaDemuxer::startThumbnails()
+{
+    const std::string path = m_options.thumbnailFilePath.empty() ? m_url : m_options.thumbnailFilePath;
+    m_thumbnail.start(path, [this](zq::md::IVideoFrameBuffer* frame) {
+        callbackEvents(zq::md::MDT_VideoThumbnail, frame, 8);
+    }, m_serviceContext.load());
+}
+

@@ -39,6 +39,8 @@ void MediaDemuxer::demuxThreadMain()
             m_status.setFlag(MDS_EXIT);
         else
             m_sourceOpened = true;
+        if (result > 0)
+            startThumbnails();
         callbackEvents(zq::md::MDT_OpenResult, &result, sizeof(result));
         if (result > 0) {
             m_audioFormatInUse = m_formatContext;

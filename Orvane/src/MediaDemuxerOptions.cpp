@@ -229,6 +229,7 @@ bool MediaDemuxer::setOption(zq::md::OrvaneOptions option, void* data, int size)
         if (!readValue(data, size, value))
             return refuse();
         m_options.selectChapter = value;
+        m_thumbnail.setChapter(value);
         MediaLog("%s,MDO_SELECT_CHAPTER,val:%d", kSetOption, value);
         return true;
     case MDO_START_PLAY_TIME: {

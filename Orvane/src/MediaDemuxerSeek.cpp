@@ -196,6 +196,7 @@ void MediaDemuxer::seekImpl()
     int result = -1;
     if (m_formatContext && m_formatContext->pb && m_formatContext->duration > 0) {
         m_status.setFlag(MDS_SEEKING);
+        m_thumbnail.setPaused(true);
         const SeekContext request = m_seekRequests.back();
         m_seekRequests.clear();
         MediaLog("begin seek,time:%lldms", static_cast<long long>(request.time));
@@ -244,6 +245,7 @@ void MediaDemuxer::seekImpl()
             m_mediaPlugins->onSeek(request.time * 1000);
         }
         m_status.unsetFlag(MDS_SEEKING);
+        m_thumbnail.setPaused(false);
     } else {
         m_seekRequests.clear();
     }

@@ -163,7 +163,7 @@ TEST_F(DecoderInterface, RecordOptions)
     EXPECT_TRUE(decoder->setOption(MDO_AUDIO_VOLUME_ENHANCE_WEIGHT, &gain, sizeof(gain)));
     EXPECT_TRUE(logContains("setOption, MDO_AUDIO_VOLUME_ENHANCE_WEIGHT, value:1.50\n"));
 
-    RequestVideoThumbnail request{160, 90, 2500, 1, 0, {}};
+    RequestVideoThumbnail request{160, 90, 2500, 1, 0, 0, {}};
     EXPECT_TRUE(decoder->setOption(MDO_REQUEST_VIDEO_THUMBNAIL, &request, sizeof(request)));
     EXPECT_TRUE(logContains("setOption, MDO_REQUEST_VIDEO_THUMBNAIL, pts:2500ms,width:160,height:90\n"));
     EXPECT_FALSE(decoder->setOption(MDO_REQUEST_VIDEO_THUMBNAIL, &request, sizeof(request) - 1));

@@ -3,6 +3,9 @@
 //   seek FILE --to MS [--accurate]   ms from the seek call to the first frame shown
 //   snapshot FILE --at MS --out PNG  the frame at that time drawn through the render system
 //   sync FILE [--seconds S] [--to MS] picture against sound, measured on what was drawn and heard
+//   picture FILE --at MS --out PNG   what takePicture saves of the frame at that time
+//   gif FILE --from MS --seconds S --height H --out GIF   a recording of S seconds of play
+//   thumbnails FILE --count N --height H   N hover thumbnails spread over the file, one after another
 #include <SDL2/SDL.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -31,9 +34,24 @@ namespace {
 
 struct Handler : CorvexEventDelegator {
     bool failed = false, ended = false;
+    int pictures = 0;
+    std::vector<std::pair<CXImagePtr, int32_t>> thumbnails;
     void onPlayFailed() override { failed = true; }
     void onPlayingEnded() override { ended = true; }
+    void didTokenPicture() override { ++pictures; }
+    void didRequestVideoThumbnail(const CXImagePtr& image, int32_t bizType) override { thumbnails.emplace_back(image, bizType); }
 };
+
+double wallSeconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+long long fileSize(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary | std::ios::ate);
+    return f ? (long long)f.tellg() : -1;
+}
 
 double cpuSeconds()
 {
@@ -199,7 +217,10 @@ int usage()
     std::fprintf(stderr, "usage: corvex-bench play FILE [--seconds S] [--threads N]\n"
                          "       corvex-bench seek FILE --to MS [--accurate] [--threads N]\n"
                          "       corvex-bench snapshot FILE --at MS --out PNG [--threads N]\n"
-                         "       corvex-bench sync FILE [--seconds S] [--to MS] [--threads N]\n");
+                         "       corvex-bench sync FILE [--seconds S] [--to MS] [--threads N]\n"
+                         "       corvex-bench picture FILE --at MS --out PNG\n"
+                         "       corvex-bench gif FILE --from MS --seconds S --height H --out GIF\n"
+                         "       corvex-bench thumbnails FILE --count N --height H\n");
     return 2;
 }
 
@@ -213,17 +234,20 @@ int main(int argc, char** argv)
     double seconds = 10;
     int64_t to = 0;
     bool accurate = false;
-    int threads = 0;
+    int threads = 0, count = 100, height = 106;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
-        else if ((a == "--to" || a == "--at") && i + 1 < argc) to = std::atoll(argv[++i]);
+        else if ((a == "--to" || a == "--at" || a == "--from") && i + 1 < argc) to = std::atoll(argv[++i]);
+        else if (a == "--count" && i + 1 < argc) count = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--height" && i + 1 < argc) height = std::max(2, std::atoi(argv[++i]));
         else if (a == "--accurate") accurate = true;
         else if (a == "--out" && i + 1 < argc) out = argv[++i];
         else if (a == "--threads" && i + 1 < argc) threads = std::atoi(argv[++i]);
         else return usage();
     }
 
+    const auto runStart = std::chrono::steady_clock::now();
     CXRunLoop loop;
     loop.install();
     auto view = CXHeadlessRenderView::create(1280, 720, &loop);
@@ -351,6 +375,65 @@ int main(int argc, char** argv)
                         offsetsJson("after_seek_offsets", after).c_str());
         std::printf("}\n");
         rc = handler->failed || before.empty() || (to > 0 && after.empty()) ? 1 : 0;
+    } else if (command == "picture") {
+        loop.runUntil(firstFrame, 30000ms);
+        engine->pausePlay(true);
+        engine->seek(to, true);
+        bool ok = loop.runUntil([&] { return engine->playbackStats().seekFrameShownAt != 0 || handler->failed; }, 30000ms);
+        loop.runFor(50ms);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (ok && !out.empty())
+            engine->takePicture(out);
+        bool answered = ok && !out.empty() && loop.runUntil([&] { return handler->pictures > 0; }, 30000ms);
+        double pictureSeconds = wallSeconds(t0);
+        long long size = fileSize(out);
+        std::printf("{\"command\":\"picture\",\"file\":\"%s\",\"at\":%lld,\"frame_pts\":%lld,\"out\":\"%s\",\"saved\":%s,"
+                    "\"bytes\":%lld,\"picture_seconds\":%.4f,\"seconds\":%.3f}\n",
+                    file.c_str(), (long long)to, (long long)engine->playbackStats().lastShownPts, out.c_str(),
+                    answered && size > 0 ? "true" : "false", size, pictureSeconds, wallSeconds(runStart));
+        rc = answered && size > 0 ? 0 : 1;
+    } else if (command == "gif") {
+        loop.runUntil(firstFrame, 30000ms);
+        if (to > 0) {
+            engine->seek(to, true);
+            loop.runUntil([&] { return engine->playbackStats().seekFrameShownAt != 0 || handler->failed; }, 30000ms);
+        }
+        const double c0 = cpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        engine->startRecordGIF(out, 100, height);
+        loop.runFor(std::chrono::milliseconds(int64_t(seconds * 1000)));
+        engine->stopRecordGIF();
+        const double recordSeconds = wallSeconds(t0), recordCpu = cpuSeconds() - c0;
+        long long size = fileSize(out);
+        std::printf("{\"command\":\"gif\",\"file\":\"%s\",\"from\":%lld,\"record_seconds\":%.3f,\"height\":%d,\"out\":\"%s\","
+                    "\"saved\":%s,\"bytes\":%lld,\"cpu_seconds\":%.3f,\"seconds\":%.3f}\n",
+                    file.c_str(), (long long)to, recordSeconds, height, out.c_str(), size > 0 ? "true" : "false", size,
+                    recordCpu, wallSeconds(runStart));
+        rc = size > 0 ? 0 : 1;
+    } else if (command == "thumbnails") {
+        loop.runUntil([&] { return engine->getVideoTimeLength() > 0 || handler->failed; }, 30000ms);
+        std::string times = "[";
+        int answered = 0, rightHeight = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < count && !handler->failed; ++i) {
+            const size_t before = handler->thumbnails.size();
+            const auto r0 = std::chrono::steady_clock::now();
+            engine->requestVideoThumbnail(height, int32_t((i * 2 + 1) * 1000LL / (count * 2)), 1, 1);
+            if (!loop.runUntil([&] { return handler->thumbnails.size() > before; }, 10000ms))
+                break;
+            ++answered;
+            const CXImagePtr& image = handler->thumbnails.back().first;
+            if (image && image->height == height)
+                ++rightHeight;
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%s%.1f", i ? "," : "", wallSeconds(r0) * 1000);
+            times += buf;
+        }
+        const double all = wallSeconds(t0);
+        std::printf("{\"command\":\"thumbnails\",\"file\":\"%s\",\"count\":%d,\"answered\":%d,\"height\":%d,"
+                    "\"at_height\":%d,\"thumbnails_seconds\":%.3f,\"answer_ms\":%s],\"seconds\":%.3f}\n",
+                    file.c_str(), count, answered, height, rightHeight, all, times.c_str(), wallSeconds(runStart));
+        rc = answered == count ? 0 : 1;
     } else {
         rc = usage();
     }

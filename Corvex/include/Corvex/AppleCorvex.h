@@ -64,10 +64,18 @@ public:
     // 4 both channels, 1 left only, 2 right only.
     virtual void setAudioChannelLayout(int32_t layout);
 
-    // Pictures, GIFs and hover thumbnails: not available yet (logged).
+    // A PNG of the picture on screen at the source's size, adjustments applied; didTokenPicture
+    // follows once per call, in order, whether or not a file was written. A capture name
+    // ("screenshot_...") that is taken gets "_1", "_2", ... before its extension; "~" is the home.
     virtual void takePicture(const std::string& path);
+    // Records the shown pictures, one every timeInterval ms of the medium, imageHeight rows high,
+    // until stopRecordGIF, stop, a new play or the medium's end. The file is complete when
+    // stopRecordGIF returns; a recording without a picture leaves no file.
     virtual void startRecordGIF(const std::string& path, int32_t timeInterval, int32_t imageHeight);
     virtual void stopRecordGIF();
+    // A picture of position (thousandths of the length) height rows high, from a decoder of its
+    // own; answered by didRequestVideoThumbnail with bizType. Of the requests of one bizType that
+    // wait, only the newest is served.
     virtual void requestVideoThumbnail(int32_t height, int32_t position, int32_t bizType, int32_t queue);
     // Thumbnail of a playlist entry; callable from any thread. Answered by didRequestPlaylistThumbnail.
     virtual void requestPlaylistThumbnail(const std::string& path, int32_t miniseconds);
@@ -79,12 +87,21 @@ public:
     virtual void stopDMR();
     virtual void setDMRStoped();
 
-    // Render options accepted and kept until the render system offers them.
+    // Picture options; they stay with this engine object across media.
+    // HDR off tone-maps PQ and HLG sources to SDR; on hands them on unmapped, as for an HDR display.
     virtual void setEnableHDR(bool on);
+    // For sources up to 30 pictures a second, an in-between picture (an even blend of the last
+    // two) is drawn half a frame before each new one: twice the pictures reach the screen.
     virtual void enableFrameInterpolation(bool on, int32_t fps);
+    // 0 to 100 each, 50 neutral: hue turn, saturation, brightness.
     virtual void hue(int32_t hue, int32_t saturation, int32_t value);
+    // 0, 0 restores the video's own aspect.
     virtual void displayAspect(int32_t numerator, int32_t demoninator);
+    // Axis 3 rotates clockwise by 0, 90, 180 or 270; 180 on axis 1 mirrors left and right, on
+    // axis 2 top and bottom; 0 undoes.
     virtual void rotate(int32_t degrees, int32_t forAxis);
+    // In-between pictures drawn so far by frame interpolation, for tools and tests.
+    virtual int64_t interpolatedPictures();
 
     // Figures for tools and tests: frames shown and dropped, A/V error, first-frame times.
     virtual CXPlaybackStats playbackStats();

@@ -88,7 +88,8 @@ struct RequestVideoThumbnail {
     int64_t pts;     // ms
     int32_t exact;   // non-zero: first frame at or after pts
     int32_t keep;    // non-zero: queue behind the others; 0: newest only
-    uint8_t spare[8];
+    int32_t userValue;  // handed back as the picture's read position
+    uint8_t spare[4];
 };
 
 // Data of MDO_HD_OUTPUT_IMAGE_SIZE.
