@@ -37,6 +37,7 @@ MediaDemuxer::MediaDemuxer()
 MediaDemuxer::~MediaDemuxer()
 {
     m_status.setFlag(MDS_EXIT);
+    closeHls();
     wakeThreads();
     if (m_demuxThread) {
         if (m_demuxThread->joinable())
@@ -55,6 +56,8 @@ MediaDemuxer::~MediaDemuxer()
     m_audioFormatInUse = nullptr;
     if (m_formatContext)
         avformat_close_input(&m_formatContext);
+    // The context read through the HLS demuxer's functions is closed before it goes.
+    releaseHls();
     m_demuxTasks.reset();
     m_videoTasks.reset();
     m_audioTasks.reset();

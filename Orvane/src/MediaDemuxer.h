@@ -33,6 +33,7 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 class DeinterlaceFilter;
+class HlsDemuxer;
 namespace soundtouch {
 class SoundTouch;
 }
@@ -154,7 +155,16 @@ protected:
 
     // Opening (demux thread): returns the value carried by MDT_OpenResult.
     int openSource();
-    bool openWithFFmpeg();
+    bool openWithFFmpeg(const char* protocolWhitelist = nullptr);
+    // The HLS demuxer (MediaDemuxerHls.cpp).
+    static const char* const kNetworkHlsProtocols;
+    AVFormatContext* openWithHls();
+    static bool interruptHls(void* self);
+    static bool hlsOpenAborted(void* self);
+    static void hlsEvent(int event, void* data, int size, void* user);
+    void closeHls();
+    void releaseHls();
+    bool hlsEofReached() const;
     void dumpStream();
     void notifyChapters(const std::vector<int32_t>& chapters, int current);
     void notifyBookmarks();
@@ -293,6 +303,7 @@ protected:
     std::atomic<void*> m_callbackUser{nullptr};
     std::mutex m_openMutex;
     AVFormatContext* m_formatContext = nullptr;
+    HlsDemuxer* m_hls = nullptr;  // the HLS demuxer the source is read through, when it is
     std::atomic<bool> m_sourceOpened{false};
     AVCodecContext* m_videoCodecContext = nullptr;
     AVCodecContext* m_audioCodecContext = nullptr;

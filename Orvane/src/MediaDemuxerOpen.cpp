@@ -13,6 +13,7 @@ extern "C" {
 
 #include "MediaDemuxer.h"
 #include "util/StreamUtil.h"
+#include "hls/HlsUrl.h"
 #include "util/UrlText.h"
 #include "videocommon/MediaLog.h"
 
@@ -126,7 +127,7 @@ void MediaDemuxer::sendMediaProfileIfDue()
     callbackEvents(zq::md::MDT_MediaProfile, &profile, sizeof(profile));
 }
 
-bool MediaDemuxer::openWithFFmpeg()
+bool MediaDemuxer::openWithFFmpeg(const char* protocolWhitelist)
 {
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
@@ -137,6 +138,8 @@ bool MediaDemuxer::openWithFFmpeg()
     for (const auto& [key, value] : m_options.avDict)
         av_dict_set(&dict, key.c_str(), value.c_str(), 0);
     av_dict_set(&dict, "ignore_editlist", "1", 0);
+    if (protocolWhitelist)
+        av_dict_set(&dict, "protocol_whitelist", protocolWhitelist, 0);
     const int ret = avformat_open_input(&context, m_url.c_str(), nullptr, &dict);
     av_dict_free(&dict);
     if (ret < 0) {
@@ -153,8 +156,23 @@ int MediaDemuxer::openSource()
     restartDeadline(m_options.streamOpenTimeoutTime);
     const std::string shownUrl = RedactUrl(m_url);
 
-    // Only ffmpeg's opener exists here; demuxer plug-ins and the HLS demuxer join the list when they do.
-    openWithFFmpeg();
+    // HLS by URL first; what it cannot play goes to ffmpeg, which may then open network protocols only.
+    const bool hlsByUrl = HlsUrlWanted(m_url);
+    if (hlsByUrl)
+        m_formatContext = openWithHls();
+    if (!m_formatContext) {
+        openWithFFmpeg(hlsByUrl && HlsIsFetchableUrl(m_url) ? kNetworkHlsProtocols : nullptr);
+        // HLS by format: a playlist ffmpeg recognised behind a URL that did not say so.
+        if (m_formatContext && !hlsByUrl && m_formatContext->iformat &&
+            std::strstr(m_formatContext->iformat->name, "hls") && HlsIsFetchableUrl(m_url)) {
+            if (AVFormatContext* hls = openWithHls()) {
+                avformat_close_input(&m_formatContext);
+                m_formatContext = hls;
+            } else if (m_formatContext->pb) {
+                m_formatContext->pb->seekable = 0;
+            }
+        }
+    }
 
     if (m_formatContext) {
         m_formatContext->interrupt_callback.callback = &MediaDemuxer::interrupt;

@@ -109,8 +109,12 @@ bool MediaDemuxer::demuxOnce()
 
 bool MediaDemuxer::eofReached(int error)
 {
-    // Without demuxer plug-ins or the HLS demuxer only ffmpeg's own end of file is the end.
-    return error == AVERROR_EOF;
+    // Only ffmpeg's own end of file can be the end; with the HLS demuxer it decides whether it is.
+    if (error != AVERROR_EOF)
+        return false;
+    if (m_hls && m_formatContext && m_formatContext->pb && m_formatContext->pb->seekable)
+        return hlsEofReached();
+    return true;
 }
 
 void MediaDemuxer::reportReadFailure(int error)
@@ -248,7 +252,8 @@ void MediaDemuxer::onDemuxing()
 {
     const int64_t now = steadyMs();
     if (now - m_lastReadRateTime > 1000) {
-        if (m_formatContext && m_formatContext->pb) {
+        // The HLS demuxer reports its download rate itself.
+        if (m_formatContext && m_formatContext->pb && !m_hls) {
             const int64_t position = avio_tell(m_formatContext->pb);
             int32_t advanced = static_cast<int32_t>(position - m_lastReadPosition);
             callbackEvents(zq::md::MDT_ReadBytes, &advanced, sizeof(advanced));
