@@ -304,6 +304,9 @@ AVFormatContext* HlsDemuxer::open(const char* urlText, const std::string& cacheR
         return nullptr;
     }
     m_opened = true;
+    // The streams are those of the first segment and no others come later (packets of unknown streams are
+    // dropped), so probing the stream needs no more than the first frames rather than every segment.
+    context->ctx_flags &= ~AVFMTCTX_NOHEADER;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         context->duration = m_live ? AV_NOPTS_VALUE : m_totalDurationMs * 1000;

@@ -127,7 +127,7 @@ HlsPlaylist ParseHlsPlaylist(const std::string& text, const std::string& playlis
             const std::string resolved = HlsResolveUrl(playlistUrl, line);
             if (streamInf) {
                 streamInf = false;
-                MediaLog("%s,#EXT-X-STREAM-INF:%s", "getTsFilesFromPlaylist", RedactUrl(line).c_str());
+                MediaLog("%s,#EXT-X-STREAM-INF:%s", "getTsFilesFromPlaylist", RedactUrl(resolved).c_str());
                 out.master = true;
                 if (out.variants.size() < kHlsMaxVariants)
                     out.variants.push_back({resolved, streamBandwidth});
