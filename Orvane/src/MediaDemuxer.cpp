@@ -39,6 +39,7 @@ MediaDemuxer::MediaDemuxer()
 MediaDemuxer::~MediaDemuxer()
 {
     m_status.setFlag(MDS_EXIT);
+    closeHls();
     wakeThreads();
     m_thumbnail.stop();
     if (m_demuxThread) {
@@ -61,6 +62,8 @@ MediaDemuxer::~MediaDemuxer()
     if (m_formatContext && !m_demuxPlugins->closeStream(m_formatContext))
         avformat_close_input(&m_formatContext);
     m_demuxPlugins.reset();
+    // The context read through the HLS demuxer's functions is closed before it goes.
+    releaseHls();
     m_demuxTasks.reset();
     m_videoTasks.reset();
     m_audioTasks.reset();

@@ -35,6 +35,7 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 class DeinterlaceFilter;
+class HlsDemuxer;
 namespace soundtouch {
 class SoundTouch;
 }
@@ -158,7 +159,16 @@ protected:
     int openSource();
     bool openWithPlugins();
     void announcePluginChapters();
-    bool openWithFFmpeg();
+    bool openWithFFmpeg(const char* protocolWhitelist = nullptr);
+    // The HLS demuxer (MediaDemuxerHls.cpp).
+    static const char* const kNetworkHlsProtocols;
+    AVFormatContext* openWithHls();
+    static bool interruptHls(void* self);
+    static bool hlsOpenAborted(void* self);
+    static void hlsEvent(int event, void* data, int size, void* user);
+    void closeHls();
+    void releaseHls();
+    bool hlsEofReached() const;
     void dumpStream();
     void notifyChapters(const std::vector<int32_t>& chapters, int current);
     void notifyBookmarks();
@@ -306,6 +316,7 @@ protected:
     std::atomic<void*> m_callbackUser{nullptr};
     std::mutex m_openMutex;
     AVFormatContext* m_formatContext = nullptr;
+    HlsDemuxer* m_hls = nullptr;  // the HLS demuxer the source is read through, when it is
     std::atomic<bool> m_sourceOpened{false};
     AVCodecContext* m_videoCodecContext = nullptr;
     AVCodecContext* m_audioCodecContext = nullptr;

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "MediaDemuxer.h"
 #include "util/StreamUtil.h"
+#include "hls/HlsUrl.h"
 #include "util/UrlText.h"
 #include "videocommon/MediaLog.h"
 
@@ -142,7 +143,7 @@ bool MediaDemuxer::openWithPlugins()
     return true;
 }
 
-bool MediaDemuxer::openWithFFmpeg()
+bool MediaDemuxer::openWithFFmpeg(const char* protocolWhitelist)
 {
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
@@ -152,6 +153,8 @@ bool MediaDemuxer::openWithFFmpeg()
     AVDictionary* dict = nullptr;
     for (const auto& [key, value] : m_options.avDict)
         av_dict_set(&dict, key.c_str(), value.c_str(), 0);
+    if (protocolWhitelist)
+        av_dict_set(&dict, "protocol_whitelist", protocolWhitelist, 0);
     const int ret = avformat_open_input(&context, m_url.c_str(), nullptr, &dict);
     av_dict_free(&dict);
     if (ret < 0) {
@@ -168,17 +171,35 @@ int MediaDemuxer::openSource()
     restartDeadline(m_options.streamOpenTimeoutTime);
     const std::string shownUrl = RedactUrl(m_url);
 
-    // The demuxer plug-ins come first unless the host asks for ffmpeg first.
-    m_demuxPlugins->initialize(m_options.pluginDirectory);
-    m_demuxPlugins->setInterrupt([this] { return interruptImpl(); });
-    m_demuxPlugins->setReadCanceler([this] { return m_pendingSeeks.load() > (m_status.hasFlag(MDS_SEEKING) ? 1 : 0) ? 1 : 0; });
-    m_demuxPlugins->setBizType(MediaPlugin::BUSINESS_PLAYBACK);
-    m_demuxPlugins->setDecoder(this);
-    m_demuxPlugins->setChapterIdx(m_options.selectChapter);
-    const std::function<bool()> openers[2] = {[this] { return openWithPlugins(); }, [this] { return openWithFFmpeg(); }};
-    const bool pluginsFirst = m_options.demuxPluginFirst != 0;
-    if (!openers[pluginsFirst ? 0 : 1]())
-        openers[pluginsFirst ? 1 : 0]();
+    // HLS by URL first; what it cannot play goes to the demuxer plug-ins and ffmpeg (the plug-ins first
+    // unless the host asks for ffmpeg first), ffmpeg then opening network protocols only.
+    const bool hlsByUrl = HlsUrlWanted(m_url);
+    if (hlsByUrl)
+        m_formatContext = openWithHls();
+    if (!m_formatContext) {
+        m_demuxPlugins->initialize(m_options.pluginDirectory);
+        m_demuxPlugins->setInterrupt([this] { return interruptImpl(); });
+        m_demuxPlugins->setReadCanceler([this] { return interruptHls(this) ? 1 : 0; });
+        m_demuxPlugins->setBizType(MediaPlugin::BUSINESS_PLAYBACK);
+        m_demuxPlugins->setDecoder(this);
+        m_demuxPlugins->setChapterIdx(m_options.selectChapter);
+        const char* whitelist = hlsByUrl && HlsIsFetchableUrl(m_url) ? kNetworkHlsProtocols : nullptr;
+        const std::function<bool()> openers[2] = {[this] { return openWithPlugins(); },
+                                                  [this, whitelist] { return openWithFFmpeg(whitelist); }};
+        const bool pluginsFirst = m_options.demuxPluginFirst != 0;
+        if (!openers[pluginsFirst ? 0 : 1]())
+            openers[pluginsFirst ? 1 : 0]();
+        // HLS by format: a playlist ffmpeg recognised behind a URL that did not say so.
+        if (m_formatContext && !hlsByUrl && !m_demuxPlugins->hasStream() && m_formatContext->iformat &&
+            std::strstr(m_formatContext->iformat->name, "hls") && HlsIsFetchableUrl(m_url)) {
+            if (AVFormatContext* hls = openWithHls()) {
+                avformat_close_input(&m_formatContext);
+                m_formatContext = hls;
+            } else if (m_formatContext->pb) {
+                m_formatContext->pb->seekable = 0;
+            }
+        }
+    }
 
     if (m_formatContext) {
         m_formatContext->interrupt_callback.callback = &MediaDemuxer::interrupt;

@@ -110,9 +110,14 @@ bool MediaDemuxer::demuxOnce()
 
 bool MediaDemuxer::eofReached(int error)
 {
-    // Only ffmpeg's end of file can be the end, and only once a demuxer plug-in's data is exhausted too
-    // (a plug-in that still downloads answers false: nothing was read this time).
-    return error == AVERROR_EOF && m_demuxPlugins->isBufferEOF();
+    // Only ffmpeg's own end of file can be the end, and only once a demuxer plug-in's data is exhausted too
+    // (a plug-in that still downloads answers false: nothing was read this time); with the HLS demuxer it
+    // decides whether it is.
+    if (error != AVERROR_EOF || !m_demuxPlugins->isBufferEOF())
+        return false;
+    if (m_hls && m_formatContext && m_formatContext->pb && m_formatContext->pb->seekable)
+        return hlsEofReached();
+    return true;
 }
 
 int MediaDemuxer::readRetryDelayMs() const
@@ -275,7 +280,8 @@ void MediaDemuxer::onDemuxing()
 {
     const int64_t now = steadyMs();
     if (now - m_lastReadRateTime > 1000) {
-        if (m_formatContext && m_formatContext->pb) {
+        // The HLS demuxer reports its download rate itself.
+        if (m_formatContext && m_formatContext->pb && !m_hls) {
             const int64_t position = avio_tell(m_formatContext->pb);
             int32_t advanced = static_cast<int32_t>(position - m_lastReadPosition);
             callbackEvents(zq::md::MDT_ReadBytes, &advanced, sizeof(advanced));

@@ -87,4 +87,30 @@ rm -f size_a.ts size_b.ts size_c.ts size_parts.txt
 # white flashes and beeps at the same file times, in each container and codec pair whose timing differs
 bash "$here/make-sync-clips.sh" . 3
 
+# HLS: 4 s of 1 s segments with a keyframe at each start, made by ffmpeg's hls muxer
+hls() {  # FOLDER EXTRA-ARGS...
+  local dir=$1; shift
+  rm -rf "$dir"; mkdir -p "$dir"
+  ff -f lavfi -i "$V:duration=4" -f lavfi -i "$A:duration=4" \
+     -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 25 -keyint_min 25 -sc_threshold 0 -c:a aac -b:a 64k \
+     -f hls -hls_time 1 -hls_list_size 0 -hls_playlist_type vod "$@" "$dir/index.m3u8"
+}
+hls hls_vod -hls_segment_filename hls_vod/seg%d.ts
+hls hls_fmp4 -hls_segment_type fmp4 -hls_fmp4_init_filename init.mp4 -hls_segment_filename hls_fmp4/seg%d.m4s
+hls hls_range -hls_flags single_file
+# AES-128: a fixed key; one stream names its IV, the other takes the IV from the sequence number
+printf '\x00\x11\x22\x33\x44\x55\x66\x77\x88\x99\xaa\xbb\xcc\xdd\xee\xff' > hls_key.bin
+printf 'key.bin\n%s\n0f0e0d0c0b0a09080706050403020100\n' "$PWD/hls_key.bin" > hls_keyinfo_iv.txt
+hls hls_aes -hls_key_info_file hls_keyinfo_iv.txt -hls_segment_filename hls_aes/seg%d.ts
+cp hls_key.bin hls_aes/key.bin
+rm -f hls_keyinfo_iv.txt
+# the muxer writes one IV for all segments, so the sequence-number IVs are made with openssl
+rm -rf hls_aes_seq; mkdir -p hls_aes_seq
+for i in 0 1 2 3; do
+  openssl aes-128-cbc -e -K 00112233445566778899aabbccddeeff -iv "$(printf '%032x' "$i")" \
+    -in "hls_vod/seg$i.ts" -out "hls_aes_seq/seg$i.ts"
+done
+sed 's|^#EXT-X-PLAYLIST-TYPE:VOD|&\n#EXT-X-KEY:METHOD=AES-128,URI="key.bin"|' hls_vod/index.m3u8 > hls_aes_seq/index.m3u8
+cp hls_key.bin hls_aes_seq/key.bin
+
 touch .complete

@@ -253,10 +253,15 @@ void LoopbackHttpServer::serveConnection(int fd) {
       res.body = "not found";
     }
     if (res.stallBeforeHeadersMs != 0 && !pause(res.stallBeforeHeadersMs)) return;
+    const size_t fullSize = res.body.size();
+    if (res.closeAfterByte >= 0 && res.closeAfterByte < static_cast<long long>(res.body.size()))
+      res.body.resize(static_cast<size_t>(res.closeAfterByte));
+    const bool closeAfter = res.closeAfterByte >= 0 || res.announcedLength >= 0;
     std::ostringstream out;
     out << "HTTP/1.1 " << res.status << ' ' << reason(res.status) << "\r\n";
     out << "Content-Type: " << res.contentType << "\r\n";
-    out << "Content-Length: " << (req.method == "HEAD" ? res.body.size() : res.body.size()) << "\r\n";
+    out << "Content-Length: " << (res.announcedLength >= 0 ? static_cast<size_t>(res.announcedLength) : fullSize)
+        << "\r\n";
     for (auto& [k, v] : res.headers) out << k << ": " << v << "\r\n";
     out << "\r\n";
     const bool stall = req.method != "HEAD" && res.stallAtByte >= 0 &&
@@ -268,6 +273,12 @@ void LoopbackHttpServer::serveConnection(int fd) {
       if (!sendAll(fd, res.body.substr(0, at))) return;
       if (!pause(res.stallMs)) return;
       if (!sendAll(fd, res.body.substr(at))) return;
+    }
+    // A body that does not match its announced length leaves the connection unusable.
+    if (closeAfter) {
+      if (res.announcedLength > static_cast<long long>(res.body.size()) && res.closeAfterByte < 0)
+        pause(-1);  // holds the connection open, as a server that never sends the rest
+      return;
     }
     auto conn = req.headers.find("connection");
     if (conn != req.headers.end() && lower(conn->second) == "close") return;

@@ -27,6 +27,10 @@ struct HttpResponse {
   int stallBeforeHeadersMs = 0;
   long long stallAtByte = -1;
   int stallMs = 0;
+  // Faults, for tests of broken servers: a Content-Length other than the body's size (-1: the body's size),
+  // and a connection closed after that many bytes of the body (-1: the whole body is sent).
+  long long announcedLength = -1;
+  long long closeAfterByte = -1;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, one thread per connection.
