@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
+#include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileByDefaultUtil.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerFloatingMenuBoxInterface.h"
@@ -40,8 +41,8 @@ void ZQPlayerOpenFileBox::init(const ZQPlayerBoxParameters& parameters) {
     registerRole<ZQPlayerWindowEvent>();
     registerRole<ZQPlayerBTBoxEvent>();
   }
-  // The file-location notification and the default-player registration come with the
-  // notification hub and the registration utility.
+  // Each new window claims the movie types again, quietly.
+  ZQPlayerOpenFileByDefaultUtil::setAsDefaultApplication();
 }
 
 ZQMenuItemInfo ZQPlayerOpenFileBox::openFileMenuItem() {
