@@ -14,6 +14,12 @@
 #include <string>
 #include <thread>
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
 #include "zqtest/PlayerProcess.h"
 
 namespace {
@@ -75,6 +81,19 @@ bool focusWindow(pid_t pid, zqtest::WindowRect* rect) {
   return zqtest::pointerTo(rect->x + rect->width / 2, rect->y + rect->height / 2, false);
 }
 
+// The file URLs of the stored playlist, decoded from the defaults file.
+std::vector<std::string> storedPlaylist(const PlayerSandbox& box) {
+  const auto file = box.root() / "config/org.quorvel.QuorvelPlayerForMac/org.quorvel.QuorvelPlayerForMac.json";
+  const QJsonDocument defaults = QJsonDocument::fromJson(QByteArray::fromStdString(zqtest::readFile(file)));
+  const QJsonValue stored = defaults.object().value("kZQPlayerPlayListCacheKey").toObject().value("$data");
+  const QJsonDocument list = QJsonDocument::fromJson(QByteArray::fromBase64(stored.toString().toUtf8()));
+  std::vector<std::string> urls;
+  for (const QJsonValue& item : list.array()) urls.push_back(item.toObject().value("fileURL").toString().toStdString());
+  return urls;
+}
+
+std::string fileURL(const std::filesystem::path& path) { return "file://" + path.string(); }
+
 int endPlayer(pid_t player) {
   ::kill(player, SIGTERM);
   int status = 0;
@@ -109,6 +128,70 @@ TEST(PlayerDesktop, CtrlOShowsTheOpenPanelAndCtrlQQuitsCleanly) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(box.logHas("function check: applicationShouldTerminate(_:) in AppDelegate")) << box.log();
   EXPECT_TRUE(box.logHas("function check: applicationWillTerminate(_:) in AppDelegate"));
+}
+
+TEST(PlayerDesktop, TwoFilesOnTheCommandLineGiveATwoEntryListWithTheFirstPlayingAndTitled) {
+  PlayerSandbox box;
+  const auto first = makeClip(box, "a-first.mp4", "red");
+  const auto second = makeClip(box, "b-second.mp4", "blue");
+  ASSERT_FALSE(first.empty() || second.empty()) << "ffmpeg could not make the clips";
+  pid_t player = zqtest::startPlayer(box, {first.string(), second.string()});
+  ASSERT_GT(player, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]play source: " + first.string()); })) << box.log();
+  EXPECT_TRUE(zqtest::waitFor([&] { return storedPlaylist(box).size() == 2; })) << storedPlaylist(box).size();
+  EXPECT_EQ(storedPlaylist(box), (std::vector<std::string>{fileURL(first), fileURL(second)}));
+  EXPECT_FALSE(box.logHas("[EngineBox]play source: " + second.string())) << "the second file waits its turn";
+  EXPECT_EQ(zqtest::windowsOf(player).size(), 1u) << "one window for both files";
+  EXPECT_TRUE(zqtest::waitFor([&] { return windowTitle(mainWindowId(player)) == "a-first.mp4"; }))
+      << windowTitle(mainWindowId(player));
+  EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
+}
+
+TEST(PlayerDesktop, ARightClickShowsTheContextMenuWithItsEntries) {
+  PlayerSandbox box;
+  const auto clip = makeClip(box, "menu.mp4", "green");
+  ASSERT_FALSE(clip.empty());
+  pid_t player = zqtest::startPlayer(box, {clip.string()});
+  ASSERT_GT(player, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
+  zqtest::WindowRect window;
+  ASSERT_TRUE(focusWindow(player, &window));
+  ASSERT_TRUE(run("xdotool click 3").has_value());
+  EXPECT_TRUE(zqtest::waitFor([&] { return box.logHas("show context menu: openfile,fileinfo,playlist"); }))
+      << box.log();
+  ASSERT_TRUE(zqtest::pressKey("Escape"));
+  EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
+}
+
+TEST(PlayerDesktop, ASecondLaunchHandsItsFileToTheWindowThatIsThere) {
+  PlayerSandbox box;
+  const auto first = makeClip(box, "one.mp4", "red");
+  const auto second = makeClip(box, "two.mp4", "blue");
+  ASSERT_FALSE(first.empty() || second.empty());
+  pid_t player = zqtest::startPlayer(box, {first.string()});
+  ASSERT_GT(player, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]play source: " + first.string()); }));
+  zqtest::WindowRect before;
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::findWindow(player, &before); }));
+  const std::string id = mainWindowId(player);
+  ASSERT_FALSE(id.empty());
+
+  pid_t again = zqtest::startPlayer(box, {second.string()});
+  int status = 0;
+  ASSERT_TRUE(zqtest::waitExit(again, &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second launch hands the file over and ends";
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]play source: " + second.string()); })) << box.log();
+
+  EXPECT_EQ(mainWindowId(player), id) << "the same window, not a new one";
+  zqtest::WindowRect after;
+  ASSERT_TRUE(zqtest::findWindow(player, &after));
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(after.y, before.y);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+  EXPECT_FALSE(box.logHas("releasePlayerWindow(_:) in ZQPlayerAppDelegate windowCount: 0"));
+  EXPECT_TRUE(zqtest::waitFor([&] { return windowTitle(mainWindowId(player)) == "two.mp4"; }));
+  EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
 }
 
 }  // namespace
