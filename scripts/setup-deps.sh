@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
   # UI, main loop, D-Bus, network
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6svg6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libqt6svg6 qt6-svg-dev libgl-dev
   # decoding
   ffmpeg libavformat-dev libavcodec-dev libavutil-dev libavfilter-dev
   libswscale-dev libswresample-dev libavdevice-dev libsoundtouch-dev
@@ -21,7 +21,7 @@ PACKAGES=(
   libcurl4-openssl-dev libzip-dev python3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth xdotool dbus dbus-daemon dbus-bin iproute2 x11-utils openssl mpv
+  xvfb xauth xdotool dbus dbus-daemon dbus-bin iproute2 x11-utils openssl mpv desktop-file-utils
   # the built-in fall-back texts are Chinese
   fonts-wqy-microhei fonts-dejavu-core
 )

@@ -15,6 +15,8 @@
 #include "Foundation/UIKit/WindowController/ZQWindowController.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/LogUpload/ZQLogUpload.h"
+#include "Foundation/UIKit/Menu/ZQMainMenu.h"
+#include "Platform/Application/Application.h"
 #include "Platform/Defaults/UserDefaults.h"
 
 AppDelegate::~AppDelegate() = default;
@@ -27,9 +29,17 @@ std::vector<std::string> AppDelegate::moduleClassNames() const {
   };
 }
 
-void AppDelegate::applicationDidFinishLaunching() {
-  mainMenu();
-  ZQAppDelegate::applicationDidFinishLaunching();
+void AppDelegate::init() {
+  // Before any window: files on the command line open a window ahead of the launch's end.
+  installMenu();
+  ZQAppDelegate::init();
+}
+
+void AppDelegate::installMenu() {
+  std::weak_ptr<ZQAppDelegate> weakSelf = weak_from_this();
+  ZQMainMenu::setBuilder([weakSelf](QMenuBar* bar) {
+    if (auto self = std::dynamic_pointer_cast<AppDelegate>(weakSelf.lock())) self->buildMenuBar(bar);
+  });
 }
 
 void AppDelegate::openPreference(void*) {
@@ -78,22 +88,41 @@ std::string AppDelegate::contactPageURL() {
   return base + "/contact.html";
 }
 
-QMenuBar* AppDelegate::mainMenu() {
-  if (mainMenu_) return mainMenu_.get();
-  mainMenu_ = std::make_unique<QMenuBar>();
-  auto add = [](QMenu* menu, const QString& title, const QKeySequence& shortcut, auto&& action) {
-    QAction* item = menu->addAction(title);
+void AppDelegate::terminate(void*) { zq::platform::Application::shared().terminate(); }
+
+const AppDelegate::MenuActions& AppDelegate::menuActions() {
+  if (actionOwner_) return actions_;
+  actionOwner_ = std::make_unique<QObject>();
+  auto make = [this](const QString& title, const QKeySequence& shortcut, auto&& action) {
+    auto* item = new QAction(title, actionOwner_.get());
     if (!shortcut.isEmpty()) item->setShortcut(shortcut);
+    // Application-wide: the shortcut fires whatever widget of whichever window has the focus.
     item->setShortcutContext(Qt::ApplicationShortcut);
-    QObject::connect(item, &QAction::triggered, item, action);
+    QObject::connect(item, &QAction::triggered, actionOwner_.get(), action);
+    return item;
   };
-  QMenu* app = mainMenu_->addMenu(QObject::tr("QuorvelPlayer"));
-  add(app, QObject::tr("Preferences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openPreference(); });
-  QMenu* file = mainMenu_->addMenu(QObject::tr("File"));
-  add(file, QObject::tr("New Window"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { openWindow(); });
-  add(file, QObject::tr("Open…"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { openFile(); });
-  QMenu* help = mainMenu_->addMenu(QObject::tr("Help"));
-  add(help, QObject::tr("Feedback…"), QKeySequence(), [this] { feedback(); });
-  add(help, QObject::tr("Contact Us"), QKeySequence(), [this] { contactUs(); });
-  return mainMenu_.get();
+  actions_.preferences =
+      make(QObject::tr("Preferences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openPreference(); });
+  actions_.preferences->setMenuRole(QAction::PreferencesRole);
+  actions_.newWindow = make(QObject::tr("New Window"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { openWindow(); });
+  actions_.open = make(QObject::tr("Open…"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { openFile(); });
+  actions_.quit = make(QObject::tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { terminate(); });
+  actions_.quit->setMenuRole(QAction::QuitRole);
+  actions_.feedback = make(QObject::tr("Feedback…"), QKeySequence(), [this] { feedback(); });
+  actions_.contactUs = make(QObject::tr("Contact Us"), QKeySequence(), [this] { contactUs(); });
+  return actions_;
+}
+
+void AppDelegate::buildMenuBar(QMenuBar* bar) {
+  const MenuActions& items = menuActions();
+  QMenu* app = bar->addMenu(QObject::tr("QuorvelPlayer"));
+  app->addAction(items.preferences);
+  app->addSeparator();
+  app->addAction(items.quit);
+  QMenu* file = bar->addMenu(QObject::tr("File"));
+  file->addAction(items.newWindow);
+  file->addAction(items.open);
+  QMenu* help = bar->addMenu(QObject::tr("Help"));
+  help->addAction(items.feedback);
+  help->addAction(items.contactUs);
 }

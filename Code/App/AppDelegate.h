@@ -5,7 +5,9 @@
 
 #include "Foundation/Util/AppDelegate/ZQAppDelegate.h"
 
+#include <QAction>
 #include <QMenuBar>
+#include <QObject>
 
 class AppDelegate : public ZQAppDelegate {
  public:
@@ -17,8 +19,10 @@ class AppDelegate : public ZQAppDelegate {
   std::vector<std::string> moduleClassNames() const override;
   std::string className() const override { return "AppDelegate"; }
 
-  // The menu is built before the modules hear that launching finished.
-  void applicationDidFinishLaunching() override;
+  // Sets the menu bars' builder before the modules (and so any window) exist.
+  void init() override;
+  // Sets the builder of the windows' menu bars; windows made from now on carry the menu.
+  void installMenu();
 
   // Menu actions; the sender is not used.
   void openPreference(void* sender = nullptr);
@@ -27,13 +31,27 @@ class AppDelegate : public ZQAppDelegate {
   void openWindow(void* sender = nullptr);
   void openFile(void* sender = nullptr);
 
-  // The application menu (Ctrl stands for command in its shortcuts); player windows add its
-  // actions to themselves so the shortcuts work wherever the focus is.
-  QMenuBar* mainMenu();
+  // Quit: the one terminate request of the application.
+  void terminate(void* sender = nullptr);
+
+  // The application menu's actions (Ctrl stands for command in their shortcuts), made once;
+  // every window that shows the menu bar carries these same actions.
+  struct MenuActions {
+    QAction* preferences = nullptr;
+    QAction* newWindow = nullptr;
+    QAction* open = nullptr;
+    QAction* quit = nullptr;
+    QAction* feedback = nullptr;
+    QAction* contactUs = nullptr;
+  };
+  const MenuActions& menuActions();
+  // Fills a window's menu bar with the application, file and help menus.
+  void buildMenuBar(QMenuBar* bar);
 
   // The contact page's address from the setting.
   static std::string contactPageURL();
 
  private:
-  std::unique_ptr<QMenuBar> mainMenu_;
+  std::unique_ptr<QObject> actionOwner_;
+  MenuActions actions_;
 };

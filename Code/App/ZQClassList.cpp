@@ -18,6 +18,9 @@
 #include "Business/Player/Boxes/Sleep/ZQPlayerSleepBox.h"
 #include "Business/Player/Boxes/PlaySort/ZQPlayerPlaySortBox.h"
 #include "Business/Player/Boxes/PlayList/ZQPlayerPlayListBox.h"
+#include "Business/Player/Boxes/FloatingMenu/ZQPlayerFloatingMenuBox.h"
+#include "Business/Player/Boxes/Notice/ZQPlayerNoticeBox.h"
+#include "Business/Player/Boxes/ControlHeader/ZQPlayerControlHeaderBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -41,4 +44,7 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerSleepBox>("ZQPlayerSleepBox");
   ZQClassRegistry::registerClass<ZQPlayerPlaySortBox>("ZQPlayerPlaySortBox");
   ZQClassRegistry::registerClass<ZQPlayerPlayListBox>("ZQPlayerPlayListBox");
+  ZQClassRegistry::registerClass<ZQPlayerFloatingMenuBox>("ZQPlayerFloatingMenuBox");
+  ZQClassRegistry::registerClass<ZQPlayerNoticeBox>("ZQPlayerNoticeBox");
+  ZQClassRegistry::registerClass<ZQPlayerControlHeaderBox>("ZQPlayerControlHeaderBox");
 }

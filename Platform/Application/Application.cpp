@@ -163,9 +163,9 @@ int Application::run() {
   }
   impl->singleInstance->onOpenFiles = [impl](const QStringList& forwarded) {
     impl->whenLaunched([impl, forwarded] {
-      for (const QString& file : forwarded) {
-        if (impl->delegate) impl->delegate->applicationOpenFile(file.toStdString());
-      }
+      std::vector<std::string> paths;
+      for (const QString& file : forwarded) paths.push_back(file.toStdString());
+      if (impl->delegate && !paths.empty()) impl->delegate->applicationOpenFiles(paths);
     });
   };
   impl->singleInstance->onReopen = [this, impl] {
@@ -178,9 +178,9 @@ int Application::run() {
   QMetaObject::invokeMethod(
       impl->app.get(),
       [impl, files] {
-        for (const QString& file : files) {
-          if (impl->delegate) impl->delegate->applicationOpenFile(file.toStdString());
-        }
+        std::vector<std::string> paths;
+        for (const QString& file : files) paths.push_back(file.toStdString());
+        if (impl->delegate && !paths.empty()) impl->delegate->applicationOpenFiles(paths);
         if (impl->delegate) impl->delegate->applicationDidFinishLaunching();
         impl->launched = true;
         auto deferred = std::move(impl->deferred);

@@ -14,6 +14,13 @@ class ApplicationDelegate {
   virtual ~ApplicationDelegate() = default;
   virtual void applicationDidFinishLaunching() {}
   virtual bool applicationOpenFile(const std::string& path) { return false; }
+  // The files of one launch or one forwarded launch, together and in order; by default one
+  // applicationOpenFile each.
+  virtual bool applicationOpenFiles(const std::vector<std::string>& paths) {
+    bool opened = false;
+    for (const auto& path : paths) opened = applicationOpenFile(path) || opened;
+    return opened;
+  }
   virtual bool applicationShouldHandleReopen(bool hasVisibleWindows) { return false; }
   virtual void applicationWillTerminate() {}
   virtual TerminateReply applicationShouldTerminate() { return TerminateReply::terminateNow; }

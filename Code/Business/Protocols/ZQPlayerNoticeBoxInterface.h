@@ -7,5 +7,5 @@ class ZQPlayerNoticeBoxInterface {
   static constexpr const char* key = "ZQPlayerNoticeBoxInterface";
   virtual ~ZQPlayerNoticeBoxInterface() = default;
   // Shows the text at full opacity and hides it again 2.0 s after the last such call.
-  virtual void showNotiText(const QString& text) = 0;
+  virtual void showNotice(const QString& text) = 0;
 };

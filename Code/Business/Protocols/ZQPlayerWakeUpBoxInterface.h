@@ -12,4 +12,6 @@ class ZQPlayerWakeUpBoxInterface {
 
   // The views faded in and out with the controls; null when the box keeps no such table.
   virtual QList<QPointer<QWidget>>* wakeUpEffectViewMap() = 0;
+  // While the pointer rests on the view the controls stay up.
+  virtual void addKeepingWakeUpView(QWidget* view) {}
 };

@@ -125,14 +125,27 @@ void ZQPlayerAppDelegate::applicationDidFinishLaunching() {
   if (windowControllerArray_.empty()) createPlayerWindowIfNeeded();
 }
 
-std::optional<bool> ZQPlayerAppDelegate::applicationOpenFile(const std::string& path) {
-  if (!setting(kPrefKeyOpenFileInNewWindow)) releaseAllWindows();
+std::optional<bool> ZQPlayerAppDelegate::applicationOpenFile(const std::string& path) { return openFromOutside({path}); }
+
+std::optional<bool> ZQPlayerAppDelegate::applicationOpenFiles(const std::vector<std::string>& paths) {
+  return openFromOutside(paths);
+}
+
+bool ZQPlayerAppDelegate::openFromOutside(const std::vector<std::string>& paths) {
+  if (!setting(kPrefKeyOpenFileInNewWindow) && windowControllerArray_.size() > 1) {
+    // The newest window stays where the user put it; the others go.
+    const auto kept = windowControllerArray_.back();
+    const auto copy = windowControllerArray_;
+    for (const auto& controller : copy) {
+      if (controller != kept) releasePlayerWindow(controller);
+    }
+  }
   createPlayerWindowIfNeeded();
   std::shared_ptr<ZQPlayerViewController> player;
   if (!windowControllerArray_.empty()) {
     const auto& controller = windowControllerArray_.back();
     player = playerViewController(controller);
-    if (player) player->openFile(path);
+    if (player) player->openFiles(paths);
     controller->showWindow();
   }
   qInfo("[AppDelegate] function check: application(_:openFile:) in ZQPlayerAppDelegate playerViewController: %s",

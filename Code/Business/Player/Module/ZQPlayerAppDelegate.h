@@ -36,6 +36,7 @@ class ZQPlayerAppDelegate : public ZQObject,
   // AppDelegateProtocol
   void applicationDidFinishLaunching() override;
   std::optional<bool> applicationOpenFile(const std::string& path) override;
+  std::optional<bool> applicationOpenFiles(const std::vector<std::string>& paths) override;
   std::optional<bool> applicationShouldHandleReopen(bool hasVisibleWindows) override;
   void applicationWillTerminate() override;
   std::optional<zq::platform::TerminateReply> applicationShouldTerminate() override;
@@ -65,6 +66,9 @@ class ZQPlayerAppDelegate : public ZQObject,
 
  private:
   void releaseAllWindows();
+  // Files from outside: one window takes them all, the newest one kept as it is unless every
+  // file asks for a new window.
+  bool openFromOutside(const std::vector<std::string>& paths);
   void clearRecentDocumentsIfNeeded();
   void windowDidClose(const std::shared_ptr<ZQPlayerWindowController>& controller);
 

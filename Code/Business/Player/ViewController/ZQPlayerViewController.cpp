@@ -100,6 +100,21 @@ void ZQPlayerViewController::playerWindowWillResize(QWidget*, const QSize& size)
   if (isViewLoaded()) view()->setGeometry(0, 0, size.width(), size.height());
 }
 
+void ZQPlayerViewController::openFiles(const std::vector<std::string>& fileNames) {
+  if (fileNames.size() == 1) {
+    openFile(fileNames.front());
+    return;
+  }
+  qInfo("[OpenFile] function check: openFiles(_:) in %s count: %zu", className().c_str(), fileNames.size());
+  if (!boxManager_ || fileNames.empty()) return;
+  auto boxes = ZQDelegateManager::delegates<ZQPlayerOpenFileBoxInterface>(boxManager_->id());
+  if (boxes && !boxes->empty()) {
+    for (const auto& box : *boxes) box->openFiles(fileNames);
+    return;
+  }
+  openFile(fileNames.front());
+}
+
 void ZQPlayerViewController::openFile(const std::string& fileName) {
   qInfo("[OpenFile] function check: openFile(fileName:) in %s fileName: %s", className().c_str(), fileName.c_str());
   if (!boxManager_) return;

@@ -34,6 +34,9 @@ class ZQPlayerViewController : public ZQViewController, public ZQPlayerWindowEve
 
   // Hands a path or URL text to the window's open-file box.
   void openFile(const std::string& fileName);
+  // Several files of one request, handed to the open-file box together (the first plays, the
+  // others join the playlist after it).
+  void openFiles(const std::vector<std::string>& fileNames);
   // Every box of the window hears boxWillAppTerminate.
   void boxesWillTerminate();
 

@@ -1,6 +1,8 @@
 // The player window: id, layer stack, window state, window events and input hand-over.
 #include "Business/Player/WindowController/ZQPlayerWindowController.h"
 
+#include "Foundation/UIKit/Menu/ZQMainMenu.h"
+
 #include <mutex>
 
 #include <QApplication>
@@ -76,6 +78,8 @@ void ZQPlayerWindowController::windowDidLoad() {
     frame = QRect(visible.topLeft(), kInitialSize);
     frame.moveCenter(visible.center());
   }
+  // The application menu and its shortcuts, on the window where the user sees them.
+  ZQMainMenu::install(w);
   w->setGeometry(frame);
   w->setMinimumSize(kMinimumSize);
   relay_ = new ZQPlayerWindowEventRelay(w, std::dynamic_pointer_cast<ZQPlayerWindowController>(shared_from_this()));
@@ -217,6 +221,8 @@ bool ZQPlayerWindowController::alwaysOnTop() {
 void ZQPlayerWindowController::setAlwaysOnTop(bool onTop) {
   QWidget* w = window();
   if (!w) return;
+  // An unchanged flag leaves the native window alone: a change re-creates it.
+  if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
   const bool visible = w->isVisible();
   w->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
   if (visible) w->show();  // changing a flag hides a shown window

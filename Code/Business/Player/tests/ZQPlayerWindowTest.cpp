@@ -178,11 +178,15 @@ TEST_F(PlayerWindowTest, UserCloseLeavesTheListOnlyAndTheLastOneIsReported) {
 class RecordingOpenFileBox : public ZQPlayerOpenFileBoxInterface {
  public:
   void showOpenPanel() override {}
-  void openFiles(const std::vector<std::string>& files) override { opened.insert(opened.end(), files.begin(), files.end()); }
+  void openFiles(const std::vector<std::string>& files) override {
+    opened.insert(opened.end(), files.begin(), files.end());
+    batches.push_back(files);
+  }
   std::vector<std::string> opened;
+  std::vector<std::vector<std::string>> batches;
 };
 
-TEST_F(PlayerWindowTest, OpenedFilesGetANewWindowOrReplaceTheOneThereIs) {
+TEST_F(PlayerWindowTest, OpenedFilesGetANewWindowOrGoToTheNewestOne) {
   module->applicationDidFinishLaunching();
   ASSERT_EQ(module->windowControllerArray().size(), 1u);
   // Every window made from now on gets an open-file box listening under its id.
@@ -204,12 +208,22 @@ TEST_F(PlayerWindowTest, OpenedFilesGetANewWindowOrReplaceTheOneThereIs) {
   EXPECT_EQ(boxes[1]->opened, std::vector<std::string>{"/media/two.mp4"});
   EXPECT_EQ(module->windowControllerArray().front()->windowId(), launched);
 
-  // With it off, every window is released and one fresh window takes the file.
+  // With it off, the newest window takes the file as it is (its place and size kept) and the
+  // older ones are released.
   zq::platform::UserDefaults::standard().set(ZQPlayerAppDelegate::kPrefKeyOpenFileInNewWindow, false);
+  const std::string newest = module->windowControllerArray().back()->windowId();
+  const QRect placed(120, 90, 700, 420);
+  module->windowControllerArray().back()->window()->setGeometry(placed);
   EXPECT_EQ(module->applicationOpenFile("/media/three.mp4"), true);
   ASSERT_EQ(module->windowControllerArray().size(), 1u);
-  EXPECT_NE(module->windowControllerArray().front()->windowId(), launched);
+  EXPECT_EQ(module->windowControllerArray().front()->windowId(), newest);
+  EXPECT_EQ(module->windowControllerArray().front()->window()->geometry().size(), placed.size());
+  EXPECT_EQ(boxes[1]->opened, (std::vector<std::string>{"/media/two.mp4", "/media/three.mp4"}));
   EXPECT_TRUE(keysEndingIn(launched).empty());
+  // Several files of one request reach the one window together.
+  EXPECT_EQ(module->applicationOpenFiles({"/media/a.mp4", "/media/b.mp4"}), true);
+  ASSERT_EQ(module->windowControllerArray().size(), 1u);
+  EXPECT_EQ(boxes[1]->batches.back(), (std::vector<std::string>{"/media/a.mp4", "/media/b.mp4"}));
   module->createPlayerWindowIfNeeded();
   EXPECT_EQ(module->windowControllerArray().size(), 1u) << "one window is reused while the setting is off";
 }

@@ -3,6 +3,7 @@
 // does not implement it, so the forwarding can tell "not implemented" from "no".
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Application/Application.h"
 
@@ -13,6 +14,8 @@ class AppDelegateProtocol {
   virtual void init() {}
   virtual void applicationDidFinishLaunching() {}
   virtual std::optional<bool> applicationOpenFile(const std::string& path) { return std::nullopt; }
+  // Several files opened together; a module that does not answer gets them one by one.
+  virtual std::optional<bool> applicationOpenFiles(const std::vector<std::string>& paths) { return std::nullopt; }
   virtual std::optional<bool> applicationShouldHandleReopen(bool hasVisibleWindows) { return std::nullopt; }
   virtual void applicationWillTerminate() {}
   virtual std::optional<zq::platform::TerminateReply> applicationShouldTerminate() { return std::nullopt; }

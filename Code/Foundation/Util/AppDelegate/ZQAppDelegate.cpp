@@ -44,6 +44,24 @@ bool ZQAppDelegate::applicationOpenFile(const std::string& path) {
   return forwardFirstAnswer<bool>(false, [&](AppDelegateProtocol& m) { return m.applicationOpenFile(path); });
 }
 
+bool ZQAppDelegate::applicationOpenFiles(const std::vector<std::string>& paths) {
+  if (paths.size() == 1) return applicationOpenFile(paths.front());
+  logCallback("function check: application(_:openFiles:) in ");
+  std::optional<bool> first;
+  for (const auto& module : modules()) {
+    auto answer = module->applicationOpenFiles(paths);
+    if (!answer) {
+      // A module without the batch form still hears every file.
+      for (const auto& path : paths) {
+        auto single = module->applicationOpenFile(path);
+        if (single && !answer) answer = single;
+      }
+    }
+    if (answer && !first) first = answer;
+  }
+  return first.value_or(false);
+}
+
 bool ZQAppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
   logCallback("function check: applicationShouldHandleReopen(_:hasVisibleWindows:) in ");
   return forwardFirstAnswer<bool>(

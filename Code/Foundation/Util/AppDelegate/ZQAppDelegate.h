@@ -22,6 +22,8 @@ class ZQAppDelegate : public ZQObject,
 
   void applicationDidFinishLaunching() override;
   bool applicationOpenFile(const std::string& path) override;
+  // One file goes the single-file way; several reach every module together.
+  bool applicationOpenFiles(const std::vector<std::string>& paths) override;
   bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
   void applicationWillTerminate() override;
   zq::platform::TerminateReply applicationShouldTerminate() override;

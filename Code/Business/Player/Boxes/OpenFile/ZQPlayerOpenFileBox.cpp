@@ -6,8 +6,10 @@
 #include <filesystem>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
+#include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileByDefaultUtil.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
+#include "Business/Protocols/ZQPlayerFloatingMenuBoxInterface.h"
 #include "Foundation/UIKit/Alert/ZQAlert.h"
 #include "Foundation/UIKit/OpenPanel/ZQOpenPanel.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
@@ -39,11 +41,42 @@ void ZQPlayerOpenFileBox::init(const ZQPlayerBoxParameters& parameters) {
     registerRole<ZQPlayerWindowEvent>();
     registerRole<ZQPlayerBTBoxEvent>();
   }
-  // The file-location notification and the default-player registration come with the
-  // notification hub and the registration utility.
+  // Each new window claims the movie types again, quietly.
+  ZQPlayerOpenFileByDefaultUtil::setAsDefaultApplication();
+}
+
+ZQMenuItemInfo ZQPlayerOpenFileBox::openFileMenuItem() {
+  ZQMenuItemInfo item;
+  item.ID = kOpenFileMenuID;
+  item.title = ZQUIKitStyle::localized("boxes.openfile.openfile", "").toStdString();
+  item.priorityValue = kOpenFileMenuPriority;
+  std::weak_ptr<ZQPlayerBaseBox> weakSelf = weak_from_this();
+  item.tapEvent = [weakSelf](QAction*) {
+    if (auto self = std::static_pointer_cast<ZQPlayerOpenFileBox>(weakSelf.lock())) self->showOpenPanel();
+  };
+  return item;
+}
+
+ZQMenuItemInfo ZQPlayerOpenFileBox::fileInfoMenuItem() {
+  ZQMenuItemInfo item;
+  item.ID = kFileInfoMenuID;
+  item.title = ZQUIKitStyle::localized("boxes.openfile.fileinfo", "").toStdString();
+  item.priorityValue = kFileInfoMenuPriority;
+  std::weak_ptr<ZQPlayerBaseBox> weakSelf = weak_from_this();
+  item.tapEvent = [weakSelf](QAction*) {
+    if (auto self = std::static_pointer_cast<ZQPlayerOpenFileBox>(weakSelf.lock())) self->fileInfoDidClicked();
+  };
+  return item;
+}
+
+void ZQPlayerOpenFileBox::fileInfoDidClicked() {
+  // The media-information window answers this once it is part of the application.
+  qInfo("[OpenFile] function check: fileInfoDidClicked() in %s", ZQClassRegistry::qualifiedName(className()).c_str());
 }
 
 void ZQPlayerOpenFileBox::boxLoadView() {
+  const ZQMenuItemInfo openEntry = openFileMenuItem();
+  eachOf<ZQPlayerFloatingMenuBoxInterface>([&](ZQPlayerFloatingMenuBoxInterface& menu) { menu.updateMenuItem(openEntry); });
   auto ui = UIManager();
   if (ui && ui->flipLayout) {
     ui->flipLayout->delegate = std::dynamic_pointer_cast<ZQPlayerFilpLayoutViewDelegate>(shared_from_this());
@@ -126,8 +159,26 @@ void ZQPlayerOpenFileBox::onPlayerSourceWillChanged() {
 
 void ZQPlayerOpenFileBox::onVideoHeaderDidOccured(const Corvex::CXVideoHeader& header) { videoHeader_ = header; }
 
+void ZQPlayerOpenFileBox::onPlayerPrepared() {
+  const ZQMenuItemInfo entry = fileInfoMenuItem();
+  eachOf<ZQPlayerFloatingMenuBoxInterface>([&](ZQPlayerFloatingMenuBoxInterface& menu) { menu.updateMenuItem(entry); });
+}
+
 void ZQPlayerOpenFileBox::onPlayerDidStopWithFail(bool) {
   if (openFileView_ && openFileView_->parent()) openFileView_->show();
+  eachOf<ZQPlayerFloatingMenuBoxInterface>(
+      [](ZQPlayerFloatingMenuBoxInterface& menu) { menu.removeMenuItem(kFileInfoMenuID); });
+}
+
+void ZQPlayerOpenFileBox::boxDidAppear() {
+  // An empty window opens without the address field taking the keys (Space, the arrows).
+  if (openResourceUrlTF_ && openResourceUrlTF_->hasFocus()) openResourceUrlTF_->clearFocus();
+  if (openResourceUrlTF_) {
+    QPalette palette = openResourceUrlTF_->palette();
+    palette.setColor(QPalette::Text, QColor("#333333"));
+    openResourceUrlTF_->setPalette(palette);
+    openResourceUrlTF_->setStyleSheet("QLineEdit { background: transparent; border: none; color: #333333; }");
+  }
 }
 
 std::string ZQPlayerOpenFileBox::videoSizeText() const {

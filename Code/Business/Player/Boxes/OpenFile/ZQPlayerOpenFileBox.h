@@ -25,6 +25,7 @@
 #include "Corvex/CXTypes.h"
 
 #include "Foundation/UIKit/Button/ZQButton.h"
+#include "Foundation/UIKit/Menu/ZQMenuItemInfo.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
 #include "Foundation/UIKit/TextField/ZQTextField.h"
 
@@ -49,6 +50,17 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
   std::string className() const override { return "ZQPlayerOpenFileBox"; }
   void init(const ZQPlayerBoxParameters& parameters) override;
   void boxLoadView() override;
+  void boxDidAppear() override;
+
+  static constexpr const char* kOpenFileMenuID = "openfile";
+  static constexpr const char* kFileInfoMenuID = "fileinfo";
+  static constexpr int kOpenFileMenuPriority = 1000;
+  static constexpr int kFileInfoMenuPriority = 1001;
+  // The context-menu entries of the box.
+  ZQMenuItemInfo openFileMenuItem();
+  ZQMenuItemInfo fileInfoMenuItem();
+  // The file-information entry was chosen.
+  void fileInfoDidClicked();
 
   // ZQPlayerOpenFileBoxInterface
   void showOpenPanel() override;
@@ -66,6 +78,7 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
   // ZQPlayerEngineBoxEvent
   void onPlayerSourceWillChanged() override;
   void onVideoHeaderDidOccured(const Corvex::CXVideoHeader& header) override;
+  void onPlayerPrepared() override;
   void onPlayerDidStopWithFail(bool fail) override;
   // ZQPlayerWindowEvent
   void playerWindowSwitchMiniMode(bool isMiniMode) override;
@@ -101,7 +114,10 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
   // "<width> x <height>" of the last video header; "" before any.
   std::string videoSizeText() const;
   static bool isLocalOrTorrentURL(const std::optional<QUrl>& url);
-  // The address field was edited / the play button beside it was pressed.
+  // What the address field's text plays: a local path becomes a file address, anything else
+  // must be a complete address with a scheme; none for text that names nothing to play.
+  static std::optional<std::string> playableAddress(const QString& text);
+  // The address field was edited / the play button beside it (or Return in it) was pressed.
   void controlTextDidChange();
   void openRemoteUrl();
   void updateParsingDots();

@@ -257,7 +257,7 @@ bool ZQPlayerOpenFileBox::subtitleStep(const std::vector<std::string>& subtitles
   } else if (auto manager = boxManager()) {
     const QString text = ZQUIKitStyle::localized("boxes.openfile.subtitle", "boxes.openfile.subtitle");
     ZQDelegateManager::notify<ZQPlayerNoticeBoxInterface>(
-        manager->id(), [&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotiText(text); });
+        manager->id(), [&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotice(text); });
   }
   return true;
 }

@@ -11,6 +11,8 @@
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Protocols/ZQPlayerBTBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
+#include "Business/Protocols/ZQPlayerRightSideContainerBoxInterface.h"
+#include <QDir>
 #include "Foundation/UIKit/Button/ZQButton.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
 #include "Foundation/UIKit/Layout/ZQHostFollower.h"
@@ -32,7 +34,7 @@ constexpr QSize kFieldBackground(312, 42);
 constexpr QSize kField(312, 20);
 constexpr QSize kPlayButton(103, 52);
 
-QSize imageSize(const QImage& image) { return image.isNull() ? QSize(0, 0) : image.size(); }
+QSize imageSize(const QImage& image) { return image.isNull() ? QSize(0, 0) : image.deviceIndependentSize().toSize(); }
 
 }  // namespace
 
@@ -77,6 +79,7 @@ void ZQPlayerOpenFileBox::buildSurface() {
   openResourceUrlTF_->setFont(fieldFont);
   openResourceUrlTF_->setFixedSize(kField);
   QObject::connect(openResourceUrlTF_, &QLineEdit::textEdited, openResourceUrlTF_, [this] { controlTextDidChange(); });
+  QObject::connect(openResourceUrlTF_, &QLineEdit::returnPressed, openResourceUrlTF_, [this] { openRemoteUrl(); });
 
   clickPlayBtn_ = new ZQButton(openFileView_);
   const QImage buttonImage = zqPlayerImageNamed("player_button_bg");
@@ -133,6 +136,9 @@ void ZQPlayerOpenFileBox::playerWindowSwitchMiniMode(bool mini) {
 
 void ZQPlayerOpenFileBox::controlTextDidChange() {
   if (!openResourceUrlTF_) return;
+  // Typing here wants the video area: the right-side panel gives way.
+  eachOf<ZQPlayerRightSideContainerBoxInterface>(
+      [](ZQPlayerRightSideContainerBoxInterface& container) { container.hideCurrentContentView(); });
   const QString trimmed = openResourceUrlTF_->stringValue().trimmed();
   if (trimmed != openResourceUrlTF_->stringValue()) openResourceUrlTF_->setStringValue(trimmed);
   // The plug-in address form joins here once a plug-in module answers on the bus.
@@ -152,10 +158,24 @@ void ZQPlayerOpenFileBox::openRemoteUrl() {
         manager->id(), [&](ZQPlayerBTBoxInterface& bt) { bt.open(text.toStdString()); });
     return;
   }
-  const QUrl url(text, QUrl::StrictMode);
-  if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty()) return;
+  const auto address = playableAddress(text);
+  if (!address) return;
   ZQDelegateManager::notify<ZQPlayerControlBoxInterface>(
-      manager->id(), [&](ZQPlayerControlBoxInterface& facade) { facade.play(text.toStdString(), true); });
+      manager->id(), [&](ZQPlayerControlBoxInterface& facade) { facade.play(*address, true); });
+}
+
+std::optional<std::string> ZQPlayerOpenFileBox::playableAddress(const QString& typed) {
+  const QString text = typed.trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  // A path of this machine ("/...", "~/..."), as a user pastes it from a file manager.
+  if (text.startsWith('/') || text.startsWith("~/")) {
+    QString path = text;
+    if (path.startsWith("~/")) path = QDir::homePath() + path.mid(1);
+    return QUrl::fromLocalFile(QDir::cleanPath(path)).toString(QUrl::FullyEncoded).toStdString();
+  }
+  const QUrl url(text, QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
+  return text.toStdString();
 }
 
 void ZQPlayerOpenFileBox::onMagnetParseStart() {

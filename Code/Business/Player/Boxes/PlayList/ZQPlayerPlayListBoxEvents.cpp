@@ -152,8 +152,9 @@ ZQMenuItemInfo ZQPlayerPlayListBox::menuItem() {
 }
 
 void ZQPlayerPlayListBox::makeMenu() {
+  const ZQMenuItemInfo item = menuItem();
   ZQDelegateManager::notify<ZQPlayerFloatingMenuBoxInterface>(
-      id(), [](ZQPlayerFloatingMenuBoxInterface& menu) { menu.updatePlaylistMenu(true); });
+      id(), [&](ZQPlayerFloatingMenuBoxInterface& menu) { menu.updateMenuItem(item); });
 }
 
 void ZQPlayerPlayListBox::onMenuItemTapped(const std::string& title) {

@@ -47,7 +47,7 @@ class Roles : public ZQPlayerControlBoxInterface,
   void forceOpenSubtitle(const Texts& paths) override {
     for (const auto& p : paths) journal.push_back("subtitle:" + p);
   }
-  void showNotiText(const QString& text) override { journal.push_back("notice:" + text.toStdString()); }
+  void showNotice(const QString& text) override { journal.push_back("notice:" + text.toStdString()); }
   bool isDownloadListEmpty() override { return true; }
   void open(const std::string& path) override { journal.push_back("bt:" + path); }
   Texts journal;
