@@ -18,6 +18,9 @@
 #include "Business/Player/Boxes/Sleep/ZQPlayerSleepBox.h"
 #include "Business/Player/Boxes/PlaySort/ZQPlayerPlaySortBox.h"
 #include "Business/Player/Boxes/PlayList/ZQPlayerPlayListBox.h"
+#include "Business/Player/Boxes/FullScreen/ZQPlayerFullScreenBox.h"
+#include "Business/Player/Boxes/Tool/ZQPlayerToolBox.h"
+#include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -41,4 +44,7 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerSleepBox>("ZQPlayerSleepBox");
   ZQClassRegistry::registerClass<ZQPlayerPlaySortBox>("ZQPlayerPlaySortBox");
   ZQClassRegistry::registerClass<ZQPlayerPlayListBox>("ZQPlayerPlayListBox");
+  ZQClassRegistry::registerClass<ZQPlayerWakeUpBox>("ZQPlayerWakeUpBox");
+  ZQClassRegistry::registerClass<ZQPlayerFullScreenBox>("ZQPlayerFullScreenBox");
+  ZQClassRegistry::registerClass<ZQPlayerToolBox>("ZQPlayerToolBox");
 }
