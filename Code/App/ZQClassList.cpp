@@ -21,6 +21,9 @@
 #include "Business/Player/Boxes/FloatingMenu/ZQPlayerFloatingMenuBox.h"
 #include "Business/Player/Boxes/Notice/ZQPlayerNoticeBox.h"
 #include "Business/Player/Boxes/ControlHeader/ZQPlayerControlHeaderBox.h"
+#include "Business/Player/Boxes/FullScreen/ZQPlayerFullScreenBox.h"
+#include "Business/Player/Boxes/Tool/ZQPlayerToolBox.h"
+#include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -47,4 +50,7 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerFloatingMenuBox>("ZQPlayerFloatingMenuBox");
   ZQClassRegistry::registerClass<ZQPlayerNoticeBox>("ZQPlayerNoticeBox");
   ZQClassRegistry::registerClass<ZQPlayerControlHeaderBox>("ZQPlayerControlHeaderBox");
+  ZQClassRegistry::registerClass<ZQPlayerWakeUpBox>("ZQPlayerWakeUpBox");
+  ZQClassRegistry::registerClass<ZQPlayerFullScreenBox>("ZQPlayerFullScreenBox");
+  ZQClassRegistry::registerClass<ZQPlayerToolBox>("ZQPlayerToolBox");
 }

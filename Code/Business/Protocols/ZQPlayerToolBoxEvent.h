@@ -10,4 +10,6 @@ class ZQPlayerToolBoxEvent {
 
   virtual void onToolItemClickWithItem(const ZQPlayerToolItemRef& item) {}
   virtual void onToolImageClickWithItem(const ZQPlayerToolItemRef& item) {}
+  // A new tool button was just put on the control bar.
+  virtual void onToolAddView() {}
 };

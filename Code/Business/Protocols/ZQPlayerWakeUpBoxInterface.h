@@ -1,6 +1,6 @@
 #pragma once
-// The wake-up box of one player window, under "ZQPlayerWakeUpBoxInterface/<window id>": it fades
-// the controls, and every view of its effect table with them.
+// The wake-up box of one player window, under "ZQPlayerWakeUpBoxInterface/<window id>": the one
+// place that decides whether the controls show. Other boxes set its flags or register views.
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +12,18 @@ class ZQPlayerWakeUpBoxInterface {
 
   // The views faded in and out with the controls; null when the box keeps no such table.
   virtual QList<QPointer<QWidget>>* wakeUpEffectViewMap() = 0;
-  // While the pointer rests on the view the controls stay up.
+
+  // Evaluates the visibility rule and shows or hides the controls.
+  virtual void updateControlsVisibility() {}
+  // A control was used: the controls show until 2000 ms after the last call.
+  virtual void temporaryWakeUp() {}
+  virtual void endTemporaryWakeUp() {}
+  // A panel or popover covers the window: auto-hide is suspended while any hold is taken. A
+  // holder passed in holds once however often it asks; calls without one are counted, so each
+  // true needs its own false.
+  virtual void setTempDisabled(bool disabled, const void* holder = nullptr) {}
+  // While the pointer is over one of these views the controls stay up.
   virtual void addKeepingWakeUpView(QWidget* view) {}
+  // Views outside the controls layer that fade with the controls.
+  virtual void addWakeUpEffectView(QWidget* view) {}
 };

@@ -10,9 +10,11 @@
 #include <QPalette>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "Business/Player/Boxes/FullScreen/ZQPlayerMagnificationRecognizer.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Player/ViewController/ZQPlayerViewController.h"
 #include "Business/Player/WindowController/ZQPlayerWindowEvent.h"
@@ -127,7 +129,7 @@ void ZQPlayerWindowController::windowStateChanged(Qt::WindowStates previous, Qt:
     isFullScreen_ = true;
     if (w) UIManager_->priorWindowedFrame = w->normalGeometry();
     QScreen* screen = w ? w->screen() : nullptr;
-    sendWindowEvent([w, screen](ZQPlayerWindowEvent& l) { l.playerWindowStartCustomAnimationToEnterFullScreen(w, screen, 0); });
+    sendWindowEvent([w, screen](ZQPlayerWindowEvent& l) { l.playerWindowStartCustomAnimationToEnterFullScreen(w, screen, kFullScreenAnimationSeconds); });
     sendWindowEvent([](ZQPlayerWindowEvent& l) { l.playerWindowDidEnterFullScreen(); });
   } else if (wasFull && !isFull) {
     sendWindowEvent([](ZQPlayerWindowEvent& l) { l.playerWindowWillExitFullScreen(); });
@@ -137,7 +139,7 @@ void ZQPlayerWindowController::windowStateChanged(Qt::WindowStates previous, Qt:
     if (prior) {
       if (w) w->setGeometry(*prior);
       sendWindowEvent([w, frame = *prior](ZQPlayerWindowEvent& l) {
-        l.playerWindowStartCustomAnimationToExitFullScreen(w, frame, 0);
+        l.playerWindowStartCustomAnimationToExitFullScreen(w, frame, kFullScreenAnimationSeconds);
       });
     }
     sendWindowEvent([](ZQPlayerWindowEvent& l) { l.playerWindowDidExitFullScreen(); });
@@ -252,6 +254,34 @@ bool ZQPlayerWindowController::isMiniMode() {
   QWidget* w = window();
   if (!w || isFullScreen_) return false;
   return isSmall(w->size());
+}
+
+void ZQPlayerWindowController::toggleFullScreen() {
+  QWidget* w = window();
+  if (!w) return;
+  if (w->isFullScreen()) {
+    w->showNormal();
+    return;
+  }
+  w->showFullScreen();
+  // Without a window manager that takes the full-screen state, the window covers its screen
+  // by its own geometry.
+  QPointer<QWidget> guarded = w;
+  QTimer::singleShot(kFullScreenSettleMs, w, [guarded] {
+    if (!guarded || !guarded->isFullScreen()) return;
+    QScreen* screen = guarded->screen();
+    if (screen && guarded->geometry() != screen->geometry()) guarded->setGeometry(screen->geometry());
+  });
+}
+
+void ZQPlayerWindowController::addWindowGesture(QObject* recognizer) {
+  QWidget* w = window();
+  auto* magnification = qobject_cast<ZQPlayerMagnificationRecognizer*>(recognizer);
+  if (!w || !magnification) return;
+  magnification->setWindow(w);
+  // Gestures reach the widget under the fingers; the recogniser sees those of this window.
+  qApp->removeEventFilter(magnification);
+  qApp->installEventFilter(magnification);
 }
 
 void ZQPlayerWindowController::updateWindowFrameAnimated(const QRect& frame) {

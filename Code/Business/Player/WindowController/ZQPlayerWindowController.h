@@ -21,6 +21,11 @@ class ZQPlayerWindowController : public ZQWindowController, public ZQPlayerWindo
   static constexpr int kMiniModeWidth = 825;
   static constexpr int kMiniModeHeight = 380;
   static constexpr const char* kBackgroundColor = "#ff222222";
+  // The window manager switches full screen at once; the snapshot over the video fades out
+  // over this time, the switch's own animation.
+  static constexpr double kFullScreenAnimationSeconds = 0.3;
+  // How long a window manager has to apply the full-screen state before the window does it.
+  static constexpr int kFullScreenSettleMs = 150;
 
   ZQPlayerWindowController() = default;
   ~ZQPlayerWindowController() override;
@@ -53,6 +58,8 @@ class ZQPlayerWindowController : public ZQWindowController, public ZQPlayerWindo
   bool supportTouchBar() override { return false; }
   std::shared_ptr<ZQViewController> getContentViewController() override { return contentViewController(); }
   void updateWindowFrameAnimated(const QRect& frame) override;
+  void toggleFullScreen() override;
+  void addWindowGesture(QObject* recognizer) override;
 
   // Entry points of the relay that watches the window (public for it, not for boxes).
   void windowWillResize(const QSize& size);

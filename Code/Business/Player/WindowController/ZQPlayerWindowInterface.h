@@ -5,6 +5,7 @@
 
 #include <QRect>
 
+class QObject;
 class QWidget;
 class ZQPlayerUIManager;
 class ZQViewController;
@@ -31,4 +32,8 @@ class ZQPlayerWindowInterface {
   virtual bool supportTouchBar() = 0;
   virtual std::shared_ptr<ZQViewController> getContentViewController() = 0;
   virtual void updateWindowFrameAnimated(const QRect& frame) = 0;
+  // Enters full screen, or leaves it; the window events follow from the switch.
+  virtual void toggleFullScreen() {}
+  // Lets a gesture recogniser see the gestures of the window's content.
+  virtual void addWindowGesture(QObject* recognizer) {}
 };

@@ -16,3 +16,8 @@ void Debouncer::call(std::function<void()> action) {
     queue->asyncAfter(std::chrono::milliseconds(interval), item);
   }
 }
+
+void Debouncer::cancel() {
+  if (workItem_) workItem_->cancel();
+  workItem_.reset();
+}

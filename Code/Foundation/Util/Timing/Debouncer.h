@@ -15,6 +15,8 @@ class Debouncer {
 
   // Cancels the pending work and schedules this one. Not locked: one calling thread at a time.
   void call(std::function<void()> action);
+  // Cancels the pending work, if any, and forgets it.
+  void cancel();
 
   const std::string label;
   const std::int64_t interval;

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
-#include "Business/Player/Boxes/ControlBar/ZQControlBarFade.h"
+#include "Foundation/UIKit/Fade/ZQViewFade.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Player/WindowController/ZQPlayerWindowInterface.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
@@ -281,8 +281,8 @@ void ZQPlayerControlView::setVolume(int32_t volume) {
 void ZQPlayerControlView::volumeDidChange(const QString& text) {
   // An empty block replaces the pending one, so the button waits for the last change.
   volumeChangeDebouncer_.call([] {});
-  if (!volumeBtn->isHidden()) ZQControlBarFade::fade(volumeBtn, true);
-  if (volumeText->isHidden()) ZQControlBarFade::fade(volumeText, false);
+  if (!volumeBtn->isHidden()) ZQViewFade::fade(volumeBtn, true);
+  if (volumeText->isHidden()) ZQViewFade::fade(volumeText, false);
   volumeText->setText(text);
   layoutControls();
   QPointer<ZQPlayerControlView> self = this;
@@ -292,8 +292,8 @@ void ZQPlayerControlView::volumeDidChange(const QString& text) {
 }
 
 void ZQPlayerControlView::showVolumeButton() {
-  ZQControlBarFade::fade(volumeBtn, false);
-  ZQControlBarFade::fade(volumeText, true);
+  ZQViewFade::fade(volumeBtn, false);
+  ZQViewFade::fade(volumeText, true);
 }
 
 void ZQPlayerControlView::updateForPreparedMedia() {
@@ -310,7 +310,7 @@ void ZQPlayerControlView::updateForPreparedMedia() {
     ZQLog::log(2, "progressBar", live ? "isEnabled = false" : "isEnabled = true");
     progressBar->setEnabled(!live);
     showInterpFrame = true;
-    if (width() >= 900) ZQControlBarFade::setHidden(interpFrameBtn, false);
+    if (width() >= 900) ZQViewFade::setHidden(interpFrameBtn, false);
   }
   playButton->setButtonType(ZQControlBarButton::Type::toggle);
   playButton->setState(ZQControlBarButton::kStateOn);
@@ -330,17 +330,17 @@ void ZQPlayerControlView::setExtraButtonsHidden(bool hidden, bool animated) {
   const bool hideInterp = hidden || !showInterpFrame;
   const bool hideStop = hidden;
   if (animated) {
-    ZQControlBarFade::setHiddenAnimated(HDRBtn, hideHDR);
-    ZQControlBarFade::setHiddenAnimated(interpFrameBtn, hideInterp);
-    ZQControlBarFade::setHiddenAnimated(stopButton, hideStop);
+    ZQViewFade::setHiddenAnimated(HDRBtn, hideHDR);
+    ZQViewFade::setHiddenAnimated(interpFrameBtn, hideInterp);
+    ZQViewFade::setHiddenAnimated(stopButton, hideStop);
   } else {
-    ZQControlBarFade::setHidden(HDRBtn, hideHDR);
-    ZQControlBarFade::setHidden(interpFrameBtn, hideInterp);
-    ZQControlBarFade::setHidden(stopButton, hideStop);
+    ZQViewFade::setHidden(HDRBtn, hideHDR);
+    ZQViewFade::setHidden(interpFrameBtn, hideInterp);
+    ZQViewFade::setHidden(stopButton, hideStop);
   }
 }
 
 void ZQPlayerControlView::updateHDRButton() {
   if (windowIsMiniMode(boxManager)) return;
-  ZQControlBarFade::setHidden(HDRBtn, !supportHDR);
+  ZQViewFade::setHidden(HDRBtn, !supportHDR);
 }

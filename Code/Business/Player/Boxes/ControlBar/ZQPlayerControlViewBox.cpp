@@ -8,9 +8,10 @@
 #include <cmath>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
-#include "Business/Player/Boxes/ControlBar/ZQControlBarFade.h"
+#include "Foundation/UIKit/Fade/ZQViewFade.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Protocols/ZQPlayerWakeUpBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlViewBoxEvent.h"
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
@@ -97,8 +98,9 @@ void ZQPlayerControlViewBox::reloadControlView() {
   }
   updateFrameInterpolation(std::nullopt);
   updateHDR(std::nullopt);
-  // The wake-up box keeps the controls awake over the new bar once it is built.
   toolViewList_.clear();
+  // The pointer resting on the new bar keeps the controls awake.
+  for (const auto& wakeUp : allOf<ZQPlayerWakeUpBoxInterface>()) wakeUp->addKeepingWakeUpView(controlView_);
   if (manager) {
     ZQDelegateManager::notify<ZQPlayerControlViewBoxEvent>(
         manager->id(), [](ZQPlayerControlViewBoxEvent& listener) { listener.onControlViewDidLoad(); });
@@ -151,9 +153,9 @@ void ZQPlayerControlViewBox::onPlayerPrepared() {
   updateHDR(std::nullopt);
   if (!controlView_) return;
   if (isMiniMode_) {
-    ZQControlBarFade::setHidden(controlView_->HDRBtn, true);
-    ZQControlBarFade::setHidden(controlView_->interpFrameBtn, true);
-    ZQControlBarFade::setHidden(controlView_->stopButton, true);
+    ZQViewFade::setHidden(controlView_->HDRBtn, true);
+    ZQViewFade::setHidden(controlView_->interpFrameBtn, true);
+    ZQViewFade::setHidden(controlView_->stopButton, true);
   } else {
     controlView_->setExtraButtonsHidden(false, false);
   }
@@ -288,9 +290,9 @@ void ZQPlayerControlViewBox::playerWindowSwitchMiniMode(bool mini) {
   isMiniMode_ = mini;
   if (!controlView_) return;
   if (mini) {
-    ZQControlBarFade::setHiddenAnimated(controlView_->HDRBtn, true);
-    ZQControlBarFade::setHiddenAnimated(controlView_->interpFrameBtn, true);
-    ZQControlBarFade::setHiddenAnimated(controlView_->stopButton, true);
+    ZQViewFade::setHiddenAnimated(controlView_->HDRBtn, true);
+    ZQViewFade::setHiddenAnimated(controlView_->interpFrameBtn, true);
+    ZQViewFade::setHiddenAnimated(controlView_->stopButton, true);
   } else {
     controlView_->setExtraButtonsHidden(false, true);
   }

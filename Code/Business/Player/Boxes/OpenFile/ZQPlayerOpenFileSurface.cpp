@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
-#include "Business/Player/Boxes/ControlBar/ZQControlBarFade.h"
+#include "Foundation/UIKit/Fade/ZQViewFade.h"
 #include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
@@ -130,7 +130,7 @@ void ZQPlayerOpenFileBox::layoutSurface() {
 void ZQPlayerOpenFileBox::playerWindowSwitchMiniMode(bool mini) {
   for (QWidget* view : std::initializer_list<QWidget*>{openResourceTFBg_, openResourceUrlTF_, clickPlayBtn_,
                                                        clickPlayText_}) {
-    ZQControlBarFade::setHiddenAnimated(view, mini);
+    ZQViewFade::setHiddenAnimated(view, mini);
   }
 }
 

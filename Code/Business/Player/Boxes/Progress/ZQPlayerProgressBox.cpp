@@ -10,6 +10,7 @@
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Protocols/ZQPlayerWakeUpBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
 #include "Business/Protocols/ZQPlayerProgressBoxEvent.h"
@@ -254,8 +255,9 @@ bool ZQPlayerProgressBox::seekBackward(std::function<void()> completion) {
 }
 
 void ZQPlayerProgressBox::wakeControlsAfterSeek() {
-  // Showing the hidden controls for a moment ("seekHideControlsKey" = 1) is the wake-up box's;
-  // a window without one has no hidden controls to show.
+  // The hidden controls show for a moment when the preference asks for it.
+  if (ZQPreference::defaults().integerForKey("seekHideControlsKey") != 1) return;
+  for (const auto& wakeUp : allOf<ZQPlayerWakeUpBoxInterface>()) wakeUp->temporaryWakeUp();
 }
 
 void ZQPlayerProgressBox::muteForSeek() {
@@ -281,6 +283,7 @@ void ZQPlayerProgressBox::handleSwipe(QWheelEvent& event) {
     // The medium went away during the gesture: its end still gives the sound back.
     if (phase == Qt::ScrollEnd && swipeOpen_) {
       swipeOpen_ = false;
+      for (const auto& wakeUp : allOf<ZQPlayerWakeUpBoxInterface>()) wakeUp->setTempDisabled(false, this);
       restoreAfterSwipe(false);
     }
     return;
@@ -289,6 +292,8 @@ void ZQPlayerProgressBox::handleSwipe(QWheelEvent& event) {
 
   if (phase == Qt::ScrollBegin) {
     swipeOpen_ = true;
+    // The controls stay as they are for the gesture.
+    for (const auto& wakeUp : allOf<ZQPlayerWakeUpBoxInterface>()) wakeUp->setTempDisabled(true, this);
     if (engines.front()->isPlaying()) {
       for (const auto& engine : engines) {
         if (engine->isPlaying()) engine->pause(true);
@@ -302,6 +307,10 @@ void ZQPlayerProgressBox::handleSwipe(QWheelEvent& event) {
   const double delta = scrollingDeltaX(event) / 10.0;
   if (phase == Qt::ScrollEnd) {
     swipeOpen_ = false;
+    for (const auto& wakeUp : allOf<ZQPlayerWakeUpBoxInterface>()) {
+      wakeUp->setTempDisabled(false, this);
+      wakeUp->temporaryWakeUp();
+    }
     const int64_t target = swipeTarget(delta);
     if (target < 0) {
       restoreAfterSwipe(true);

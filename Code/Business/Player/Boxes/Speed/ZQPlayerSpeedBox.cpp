@@ -9,6 +9,7 @@
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/Speed/view/ZQPlayerSpeedViewController.h"
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Protocols/ZQPlayerWakeUpBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlViewBoxInterface.h"
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
@@ -91,9 +92,9 @@ void ZQPlayerSpeedBox::showSpeedTitle(const QString& title) {
 }
 
 void ZQPlayerSpeedBox::popoverVisibilityChanged(bool shown) {
-  // Keeping the controls on screen while the popover is open is the wake-up box's; a window
-  // without one never hides its controls.
   ZQLog::log(2, TAG(), std::string("popover ") + (shown ? "shown" : "closed"));
+  // The controls stay up while the popover is open.
+  for (const auto& wakeUp : allOf<ZQPlayerWakeUpBoxInterface>()) wakeUp->setTempDisabled(shown, this);
 }
 
 void ZQPlayerSpeedBox::onControlViewDidLoad() {
@@ -216,8 +217,9 @@ bool ZQPlayerSpeedBox::handleSpeedKey(const KeyCodes& keyCodes) {
 void ZQPlayerSpeedBox::stepSpeedIfRunning(bool up) {
   if (!isEngineRunning()) return;
   if (controller_) controller_->stepSpeed(up);
-  // Showing the hidden controls for a moment ("speedHideControlsKey" = 1) is the wake-up box's;
-  // a window without one has no hidden controls to show.
+  // The hidden controls show for a moment when the preference asks for it.
+  if (ZQPreference::defaults().integerForKey("speedHideControlsKey") != 1) return;
+  for (const auto& wakeUp : allOf<ZQPlayerWakeUpBoxInterface>()) wakeUp->temporaryWakeUp();
 }
 
 void ZQPlayerSpeedBox::scrollWheelWith(QWheelEvent& event) { handleSpeedScroll(event); }

@@ -9,6 +9,8 @@
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlView.h"
+#include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Protocols/ZQPlayerWakeUpBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlViewBoxInterface.h"
 #include "Business/Protocols/ZQPlayerSpeedBoxInterface.h"
@@ -119,8 +121,9 @@ void ZQPlayerVolumeBox::refreshControlBars(bool showText) {
 }
 
 void ZQPlayerVolumeBox::wakeControls() {
-  // Showing the hidden controls for a moment ("volumeHideControlsKey" = 1) is the wake-up box's;
-  // a window without one has no hidden controls to show.
+  // The hidden controls show for a moment when the preference asks for it.
+  if (ZQPreference::defaults().integerForKey("volumeHideControlsKey") != 1) return;
+  for (const auto& wakeUp : allOf<ZQPlayerWakeUpBoxInterface>()) wakeUp->temporaryWakeUp();
 }
 
 void ZQPlayerVolumeBox::stepBy(int64_t step) {

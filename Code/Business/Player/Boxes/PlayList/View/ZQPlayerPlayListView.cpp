@@ -12,6 +12,7 @@
 #include "Business/Player/Boxes/PlayList/View/ViewCell/ZQPlayerPlayListViewCell.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Protocols/ZQPlayerPlayModeBoxInterface.h"
+#include "Business/Protocols/ZQPlayerWakeUpBoxInterface.h"
 #include "Business/Protocols/ZQPlayerPlaySortBoxInterface.h"
 #include "Foundation/UIKit/Button/ZQButton.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
@@ -389,13 +390,21 @@ void ZQPlayerPlayListView::styleButtonAction() {
 void ZQPlayerPlayListView::suspendWakeUpBoxes() {
   auto owner = delegate.lock();
   if (!owner) return;
-  // The controls stay on screen while the panel is open; the wake-up boxes are asked by the
-  // container through their own role.
+  // The controls stay on screen while the panel is open.
+  setWakeUpHold(true);
   if (auto source = owner->currentDataSource()) reload(source, true);
 }
 
 void ZQPlayerPlayListView::resumeWakeUpBoxes() {
   if (!delegate.lock()) return;
+  setWakeUpHold(false);
+}
+
+void ZQPlayerPlayListView::setWakeUpHold(bool hold) {
+  auto manager = boxManager.lock();
+  if (!manager) return;
+  ZQDelegateManager::notify<ZQPlayerWakeUpBoxInterface>(
+      manager->id(), [&](ZQPlayerWakeUpBoxInterface& wakeUp) { wakeUp.setTempDisabled(hold, this); });
 }
 
 void ZQPlayerPlayListView::resizeEvent(QResizeEvent*) {

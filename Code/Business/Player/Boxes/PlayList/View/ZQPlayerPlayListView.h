@@ -69,6 +69,8 @@ class ZQPlayerPlayListView : public QWidget,
   void reload(const std::shared_ptr<ZQPlayerPlayListDataSourceProtocol>& dataSource, bool animated);
   virtual void suspendWakeUpBoxes();
   virtual void resumeWakeUpBoxes();
+  // The panel's own hold on the window's controls.
+  void setWakeUpHold(bool hold);
 
   void tableViewDoubleAction();
   void trashButtonAction();
