@@ -20,7 +20,7 @@ namespace {
 struct Observers {
   std::mutex mutex;
   std::uint64_t nextToken = 1;
-  std::map<std::uint64_t, std::pair<std::string, UserDefaults::ChangeCallback>> byToken;
+  std::map<std::uint64_t, std::pair<std::string, UserDefaults::ValueChangeCallback>> byToken;
 
   std::vector<std::uint64_t> tokensFor(const std::string& key) {
     std::lock_guard lock(mutex);
@@ -32,7 +32,7 @@ struct Observers {
   }
 
   // The callback when the observer is still registered (it may leave during a delivery).
-  UserDefaults::ChangeCallback callbackFor(std::uint64_t token) {
+  UserDefaults::ValueChangeCallback callbackFor(std::uint64_t token) {
     std::lock_guard lock(mutex);
     auto it = byToken.find(token);
     return it == byToken.end() ? nullptr : it->second.second;
@@ -50,11 +50,14 @@ struct UserDefaults::Impl {
   DefaultsDictionary registered;
   // Set when an unreadable file could not be kept aside: writing would destroy it.
   bool writesBlocked = false;
+  std::uint64_t writes = 0;
   std::shared_ptr<Observers> observers = std::make_shared<Observers>();
 
   void load();
-  void persistAndNotify(const std::string& key, std::unique_lock<std::mutex>& dataLock);
+  void persistAndNotify(const std::string& key, DefaultsChange change, std::unique_lock<std::mutex>& dataLock);
   std::optional<DefaultsValue> lookup(const std::string& key) const;
+  // What a reader sees now; the caller holds dataMutex.
+  std::optional<DefaultsValue> lookupLocked(const std::string& key) const;
 };
 
 void UserDefaults::Impl::load() {
@@ -86,12 +89,17 @@ void UserDefaults::Impl::load() {
 
 std::optional<DefaultsValue> UserDefaults::Impl::lookup(const std::string& key) const {
   std::lock_guard lock(dataMutex);
+  return lookupLocked(key);
+}
+
+std::optional<DefaultsValue> UserDefaults::Impl::lookupLocked(const std::string& key) const {
   if (auto it = user.find(key); it != user.end()) return it->second;
   if (auto it = registered.find(key); it != registered.end()) return it->second;
   return std::nullopt;
 }
 
-void UserDefaults::Impl::persistAndNotify(const std::string& key, std::unique_lock<std::mutex>& dataLock) {
+void UserDefaults::Impl::persistAndNotify(const std::string& key, DefaultsChange change,
+                                          std::unique_lock<std::mutex>& dataLock) {
   const std::string text = detail::encodeDefaultsFile(user);
   const bool blocked = writesBlocked;
   dataLock.unlock();
@@ -100,11 +108,11 @@ void UserDefaults::Impl::persistAndNotify(const std::string& key, std::unique_lo
     if (!error.empty()) qWarning("defaults: %s", error.c_str());
   }
   const std::weak_ptr<Observers> weak = observers;
-  DispatchQueue::main()->async([weak, key] {
+  DispatchQueue::main()->async([weak, key, change = std::move(change)] {
     const auto live = weak.lock();
     if (!live) return;
     for (const auto token : live->tokensFor(key)) {
-      if (auto callback = live->callbackFor(token)) callback(key);
+      if (auto callback = live->callbackFor(token)) callback(key, change);
     }
   });
 }
@@ -169,15 +177,21 @@ std::optional<DefaultsDictionary> UserDefaults::dictionaryForKey(const std::stri
 void UserDefaults::set(const std::string& key, DefaultsValue value) {
   std::lock_guard writeLock(impl_->writeMutex);
   std::unique_lock dataLock(impl_->dataMutex);
+  DefaultsChange change{impl_->lookupLocked(key), std::nullopt};
   impl_->user[key] = std::move(value);
-  impl_->persistAndNotify(key, dataLock);
+  change.newValue = impl_->lookupLocked(key);
+  change.sequence = ++impl_->writes;
+  impl_->persistAndNotify(key, std::move(change), dataLock);
 }
 
 void UserDefaults::removeObject(const std::string& key) {
   std::lock_guard writeLock(impl_->writeMutex);
   std::unique_lock dataLock(impl_->dataMutex);
+  DefaultsChange change{impl_->lookupLocked(key), std::nullopt};
   impl_->user.erase(key);
-  impl_->persistAndNotify(key, dataLock);
+  change.newValue = impl_->lookupLocked(key);
+  change.sequence = ++impl_->writes;
+  impl_->persistAndNotify(key, std::move(change), dataLock);
 }
 
 void UserDefaults::registerDefaults(const DefaultsDictionary& defaults) {
@@ -191,6 +205,13 @@ DefaultsDictionary UserDefaults::persistentValues() const {
 }
 
 std::uint64_t UserDefaults::addObserver(const std::string& key, ChangeCallback callback) {
+  if (!callback) return addChangeObserver(key, nullptr);
+  return addChangeObserver(key, [callback = std::move(callback)](const std::string& changed, const DefaultsChange&) {
+    callback(changed);
+  });
+}
+
+std::uint64_t UserDefaults::addChangeObserver(const std::string& key, ValueChangeCallback callback) {
   auto& observers = *impl_->observers;
   std::lock_guard lock(observers.mutex);
   const std::uint64_t token = observers.nextToken++;
@@ -205,5 +226,10 @@ void UserDefaults::removeObserver(std::uint64_t token) {
 }
 
 const std::filesystem::path& UserDefaults::filePath() const { return impl_->file; }
+
+std::uint64_t UserDefaults::writeCount() const {
+  std::lock_guard lock(impl_->dataMutex);
+  return impl_->writes;
+}
 
 }  // namespace zq::platform

@@ -45,9 +45,18 @@ struct DefaultsValue {
   bool operator==(const DefaultsValue& other) const { return value == other.value; }
 };
 
+// One write of a key as its readers saw it: the value just before and just after it.
+struct DefaultsChange {
+  std::optional<DefaultsValue> oldValue;
+  std::optional<DefaultsValue> newValue;
+  // The store's count of writes, this one included; see writeCount().
+  std::uint64_t sequence = 0;
+};
+
 class UserDefaults {
  public:
   using ChangeCallback = std::function<void(const std::string& key)>;
+  using ValueChangeCallback = std::function<void(const std::string& key, const DefaultsChange& change)>;
 
   // The application's store: <XDG config>/org.quorvel.QuorvelPlayerForMac/<bundle id>.json.
   static UserDefaults& standard();
@@ -80,9 +89,15 @@ class UserDefaults {
   // The callback runs on the main queue after every write of the key (set or remove).
   // Returns a token for removeObserver.
   std::uint64_t addObserver(const std::string& key, ChangeCallback callback);
+  // The same, with the values around that one write, so writes that follow each other before
+  // the main queue runs are told apart.
+  std::uint64_t addChangeObserver(const std::string& key, ValueChangeCallback callback);
   void removeObserver(std::uint64_t token);
 
   const std::filesystem::path& filePath() const;
+  // How many writes the store has taken so far; a change whose sequence is not above the
+  // count read at some moment was written before that moment.
+  std::uint64_t writeCount() const;
 
  private:
   struct Impl;

@@ -5,6 +5,7 @@
 #include "Business/Preference/Model/ZQPreferenceReview.h"
 #include "Business/Preference/Module/ZQPreferenceDefaults.h"
 #include "Business/Preference/Module/ZQPreferenceEvent.h"
+#include "Business/Preference/View/Window/ZQPreferenceWindowController.h"
 #include "Business/Protocols/ZQUpdateServiceInterface.h"
 #include "Foundation/UIKit/Scene/ZQSceneRegistry.h"
 #include "Foundation/UIKit/WindowController/ZQWindowController.h"
@@ -25,6 +26,7 @@ ZQPreferenceAppDelegate::~ZQPreferenceAppDelegate() {
 }
 
 void ZQPreferenceAppDelegate::init() {
+  ZQPreferenceWindowController::registerScene();
   const auto self = std::static_pointer_cast<ZQPreferenceInterface>(shared_from_this());
   const std::string busKey = ZQDelegateManager::key(ZQPreferenceInterface::key);
   ZQDelegateManager::sync([&] { ZQDelegateManager::addListener(std::static_pointer_cast<void>(self), busKey); });

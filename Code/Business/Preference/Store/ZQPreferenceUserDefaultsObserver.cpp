@@ -14,32 +14,34 @@ void ZQPreferenceUserDefaultsObserver::observe(const std::string& key) {
   std::uint64_t generation = 0;
   {
     std::lock_guard lock(mutex_);
-    if (lastValues_.count(key) != 0) return;
-    lastValues_[key] = ZQPreference::defaults().object(key);
+    if (!watched_.insert(key).second) return;
     generation = generation_;
   }
-  ZQPreference::defaults().addObserver(key, [generation, key](const std::string&) {
-    shared().storeDidChange(generation, key);
-  });
+  // News of writes made before the watch began, still on its way, is not news to the watch.
+  const std::uint64_t since = ZQPreference::defaults().writeCount();
+  ZQPreference::defaults().addChangeObserver(
+      key, [generation, since, key](const std::string&, const zq::platform::DefaultsChange& change) {
+        if (change.sequence <= since) return;
+        shared().storeDidChange(generation, key, change);
+      });
 }
 
 void ZQPreferenceUserDefaultsObserver::reset() {
   std::lock_guard lock(mutex_);
   ++generation_;
-  lastValues_.clear();
+  watched_.clear();
 }
 
-void ZQPreferenceUserDefaultsObserver::storeDidChange(std::uint64_t generation, const std::string& key) {
-  // The store reports after the write, so the value read now is the newest one.
-  std::optional<zq::platform::DefaultsValue> current = ZQPreference::defaults().object(key);
+void ZQPreferenceUserDefaultsObserver::storeDidChange(std::uint64_t generation, const std::string& key,
+                                                      const zq::platform::DefaultsChange& change) {
   {
     std::lock_guard lock(mutex_);
     if (generation != generation_) return;
-    auto& last = lastValues_[key];
-    if (last == current) return;
-    last = current;
   }
-  forward(key, current);
+  // Each write is judged on its own values, so B then A written before the news runs are two
+  // changes, while a write of the value already there is none.
+  if (change.oldValue == change.newValue) return;
+  forward(key, change.newValue);
 }
 
 void ZQPreferenceUserDefaultsObserver::forward(const std::string& keyPath,

@@ -1,8 +1,9 @@
 #pragma once
 // The one forwarder between the defaults store and the preference observers: whatever path a
-// key's value changed by, its observers hear of it here, once per change.
+// key's value changed by, its observers hear of it here, once per change, with the value that
+// change wrote.
 #include <cstdint>
-#include <map>
+#include <set>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,12 +26,12 @@ class ZQPreferenceUserDefaultsObserver {
 
  private:
   ZQPreferenceUserDefaultsObserver() = default;
-  void storeDidChange(std::uint64_t generation, const std::string& key);
+  void storeDidChange(std::uint64_t generation, const std::string& key, const zq::platform::DefaultsChange& change);
 
   std::mutex mutex_;
   // Bumped by reset(); news from a store observed under an older generation is ignored.
   std::uint64_t generation_ = 0;
-  // The value each watched key had when last reported; a write that leaves it as it was
-  // reports nothing.
-  std::map<std::string, std::optional<zq::platform::DefaultsValue>> lastValues_;
+  // Keys watched in the current store, each once: an observer hears each change once however
+  // often observers registered for the key.
+  std::set<std::string> watched_;
 };

@@ -89,7 +89,19 @@ TEST_F(ModuleTest, LaunchRegistersDefaultsAndTellsEventListenersOnceWithTheRevie
   EXPECT_EQ(store->integerForKey("seekDurationKey"), 5);  // from the shipped description
   EXPECT_TRUE(preferenceDefaultAppLogic && preferenceCheckUpdateLogic);
   EXPECT_FALSE(module->preferenceController());
-  module->showPreferenceWindow();  // no window is built yet: nothing to keep
+
+  // Showing twice shows one window; after a close the next show builds a new one.
+  module->showPreferenceWindow();
+  const auto first = module->preferenceController();
+  ASSERT_TRUE(first);
+  module->showPreferenceWindow();
+  EXPECT_EQ(module->preferenceController(), first);
+  module->closePreferenceWindow();
+  EXPECT_FALSE(module->preferenceController());
+  module->showPreferenceWindow();
+  ASSERT_TRUE(module->preferenceController());
+  EXPECT_NE(module->preferenceController(), first);
+  module->closePreferenceWindow();
   EXPECT_FALSE(module->preferenceController());
 }
 

@@ -169,3 +169,43 @@ TEST_F(PreferenceStoreTest, AFreedObserverIsNoLongerCalled) {
   EXPECT_EQ(store->stringForKey("store.freed"), "v");
   EXPECT_EQ(staying->told.size(), 1u);
 }
+
+TEST_F(PreferenceStoreTest, WritesBackAndForthBeforeTheNewsRunsAreEachAChange) {
+  store->set("store.aba", std::string("A"));
+  drainMainQueue();
+  auto observer = std::make_shared<RecordingObserver>();
+  ZQPreference::addObserver(observer, "store.aba");
+
+  // Two user actions in one turn of the main loop: to B and back to A.
+  ZQPreference::setValue(std::string("B"), "store.aba");
+  ZQPreference::setValue(std::string("A"), "store.aba");
+  drainMainQueue();
+
+  ASSERT_EQ(observer->told.size(), 2u);
+  EXPECT_EQ(observer->told[0].second, DefaultsValue(std::string("B")));
+  EXPECT_EQ(observer->told[1].second, DefaultsValue(std::string("A")));
+}
+
+TEST_F(PreferenceStoreTest, EachObserverHearsEachChangeOnceHoweverOftenItRegistered) {
+  auto twice = std::make_shared<RecordingObserver>();
+  auto once = std::make_shared<RecordingObserver>();
+  ZQPreference::addObserver(twice, "store.many");
+  ZQPreference::addObserver(twice, "store.many");
+  ZQPreference::addObserver(once, "store.many");
+  // A page built again registers its new cells: the earlier registrations must not multiply.
+  for (int i = 0; i < 3; ++i) ZQPreference::addObserver(std::make_shared<RecordingObserver>(), "store.many");
+
+  ZQPreference::setValue(1, "store.many");
+  drainMainQueue();
+
+  EXPECT_EQ(twice->told.size(), 1u);
+  EXPECT_EQ(once->told.size(), 1u);
+}
+
+TEST_F(PreferenceStoreTest, NewsOfAWriteMadeBeforeRegisteringIsNotDelivered) {
+  store->set("store.early", std::string("before"));
+  auto observer = std::make_shared<RecordingObserver>();
+  ZQPreference::addObserver(observer, "store.early");  // the write's news is still queued
+  drainMainQueue();
+  EXPECT_TRUE(observer->told.empty());
+}

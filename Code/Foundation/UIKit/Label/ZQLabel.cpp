@@ -39,7 +39,7 @@ void ZQLabel::setUserInteractionEnabled(bool on) {
 void ZQLabel::setTextColor(const QColor& c) { style_.color = c; update(); }
 void ZQLabel::setAlignment(Qt::Alignment a) { style_.alignment = a; update(); }
 void ZQLabel::setMaximumNumberOfLines(int n) { style_.maximumNumberOfLines = n; updateGeometry(); update(); }
-void ZQLabel::setLineBreakMode(ZQLineBreakMode m) { style_.lineBreakMode = m; update(); }
+void ZQLabel::setLineBreakMode(ZQLineBreakMode m) { style_.lineBreakMode = m; updateGeometry(); update(); }
 void ZQLabel::setTruncatesLastVisibleLine(bool on) { style_.truncatesLastVisibleLine = on; update(); }
 
 bool ZQLabel::isTruncated() const { return ZQTextLayout::layout(string_, style_, width()).truncated; }
@@ -47,6 +47,11 @@ bool ZQLabel::isTruncated() const { return ZQTextLayout::layout(string_, style_,
 QSize ZQLabel::sizeHint() const {
   const QSizeF one = ZQTextLayout::oneLineSize(string_, style_.font);
   return QSize(qCeil(one.width()) + 1, qCeil(one.height()));
+}
+
+int ZQLabel::heightForWidth(int width) const {
+  if (style_.maximumNumberOfLines == 1) return QWidget::heightForWidth(width);
+  return qCeil(ZQTextLayout::height(string_, style_, width));
 }
 
 QRectF ZQLabel::textRect() const {

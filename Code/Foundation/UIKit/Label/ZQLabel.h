@@ -32,6 +32,9 @@ class ZQLabel : public QWidget {
   bool isTruncated() const;
 
   QSize sizeHint() const override;
+  // A label of several lines is as tall as its lines in the width it gets.
+  bool hasHeightForWidth() const override { return style_.maximumNumberOfLines != 1; }
+  int heightForWidth(int width) const override;
 
  protected:
   void paintEvent(QPaintEvent*) override;
