@@ -650,6 +650,25 @@ void AppleQuillet::queryTorrentState(const std::string& hash) {
     m_impl->wake.notify_all();
 }
 
+std::vector<int32_t> AppleQuillet::touchedFileIndexes(const std::string& hash) {
+    Impl& d = *m_impl;
+    std::lock_guard lock(d.mutex);
+    std::vector<int32_t> touched;
+    lt::torrent_handle h = d.find(hash);
+    if (!h.is_valid()) return touched;
+    const auto ti = h.torrent_file();
+    if (!ti) return touched;
+    const std::vector<lt::download_priority_t> priorities = h.get_file_priorities();
+    const std::vector<std::int64_t> progress = h.file_progress();
+    for (int i = 0; i < ti->num_files(); ++i) {
+        const auto k = static_cast<size_t>(i);
+        if ((k < priorities.size() && priorities[k] != lt::dont_download) || (k < progress.size() && progress[k] > 0)) {
+            touched.push_back(i);
+        }
+    }
+    return touched;
+}
+
 std::string AppleQuillet::partFileName(const std::string& hash) { return "." + hash + ".parts"; }
 
 bool AppleQuillet::isSafeRelativePath(const std::string& name) {

@@ -129,6 +129,8 @@ public:
     // piece store file is removed. Returns once the session let go of the torrent's files.
     void delTorrent(const std::string& hash, bool removeResume);
     void queryTorrentState(const std::string& hash);
+    // Indexes of the files the engine may have written: wanted now, or holding verified bytes.
+    std::vector<int32_t> touchedFileIndexes(const std::string& hash);
 
     // The engine's own piece-store file of a torrent, relative to its save folder.
     static std::string partFileName(const std::string& hash);
