@@ -1,0 +1,49 @@
+#pragma once
+// A seeding torrent session of the tests' own on 127.0.0.1 (TCP only; DHT, LSD, UPnP and NAT-PMP
+// off), and .torrent files written entry by entry, so that a test can also make metadata that
+// names paths no well-behaved maker would write.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zqtest {
+
+struct TorrentEntry {
+  std::vector<std::string> path;  // components as stored in the metadata
+  std::string contents;           // bytes of a file; empty for a link
+  std::vector<std::string> symlinkTarget;  // non-empty: a link entry
+};
+
+struct TorrentFile {
+  std::string hash;      // 40 lower-case hex digits of the v1 info hash
+  std::string path;      // the .torrent file
+  std::string magnet() const { return "magnet:?xt=urn:btih:" + hash; }
+};
+
+// Writes a v1 .torrent. With one entry whose path is empty the torrent is a single file
+// called `name`; otherwise the entries live under the folder `name`.
+TorrentFile writeTorrentFile(const std::string& torrentPath, const std::string& name,
+                             const std::vector<TorrentEntry>& entries, int pieceLength = 16384);
+
+class TorrentSeeder {
+ public:
+  // Listens on 127.0.0.1 on a port the system picks. Call inside the test's own namespace.
+  TorrentSeeder();
+  ~TorrentSeeder();
+  TorrentSeeder(const TorrentSeeder&) = delete;
+  TorrentSeeder& operator=(const TorrentSeeder&) = delete;
+
+  int port() const;
+  std::string endpoint() const;  // "127.0.0.1:<port>"
+
+  // Places each entry's bytes where the session maps it below dataFolder and seeds the torrent
+  // once its pieces are checked. False when it does not become a seed.
+  bool seed(const TorrentFile& torrent, const std::vector<TorrentEntry>& entries, const std::string& dataFolder);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zqtest

@@ -1,0 +1,150 @@
+#include "zqtest/TorrentSeeder.h"
+
+#include <libtorrent/alert_types.hpp>
+#include <libtorrent/bencode.hpp>
+#include <libtorrent/entry.hpp>
+#include <libtorrent/hasher.hpp>
+#include <libtorrent/session.hpp>
+#include <libtorrent/session_params.hpp>
+#include <libtorrent/torrent_info.hpp>
+#include <libtorrent/torrent_status.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace lt = libtorrent;
+
+namespace zqtest {
+namespace {
+
+std::string hexText(const lt::sha1_hash& hash) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (const char c : hash) {
+    const auto b = static_cast<unsigned char>(c);
+    text.push_back(digits[b >> 4]);
+    text.push_back(digits[b & 0xf]);
+  }
+  return text;
+}
+
+lt::entry pathList(const std::vector<std::string>& components) {
+  lt::entry list(lt::entry::list_t);
+  for (const auto& c : components) list.list().emplace_back(c);
+  return list;
+}
+
+}  // namespace
+
+TorrentFile writeTorrentFile(const std::string& torrentPath, const std::string& name,
+                             const std::vector<TorrentEntry>& entries, int pieceLength) {
+  std::string payload;
+  lt::entry info(lt::entry::dictionary_t);
+  info["name"] = name;
+  info["piece length"] = pieceLength;
+  if (entries.size() == 1 && entries[0].path.empty()) {
+    payload = entries[0].contents;
+    info["length"] = static_cast<std::int64_t>(payload.size());
+  } else {
+    lt::entry files(lt::entry::list_t);
+    for (const TorrentEntry& e : entries) {
+      lt::entry file(lt::entry::dictionary_t);
+      file["path"] = pathList(e.path);
+      if (!e.symlinkTarget.empty()) {
+        file["length"] = 0;
+        file["attr"] = "l";
+        file["symlink path"] = pathList(e.symlinkTarget);
+      } else {
+        file["length"] = static_cast<std::int64_t>(e.contents.size());
+        payload += e.contents;
+      }
+      files.list().push_back(file);
+    }
+    info["files"] = files;
+  }
+  std::string pieces;
+  for (size_t at = 0; at < payload.size(); at += static_cast<size_t>(pieceLength)) {
+    const size_t n = std::min(payload.size() - at, static_cast<size_t>(pieceLength));
+    const lt::sha1_hash h = lt::hasher(payload.data() + at, static_cast<int>(n)).final();
+    pieces.append(h.data(), h.size());
+  }
+  info["pieces"] = pieces;
+  std::vector<char> infoBytes;
+  lt::bencode(std::back_inserter(infoBytes), info);
+  lt::entry torrent(lt::entry::dictionary_t);
+  torrent["info"] = info;
+  std::vector<char> bytes;
+  lt::bencode(std::back_inserter(bytes), torrent);
+  std::filesystem::create_directories(std::filesystem::path(torrentPath).parent_path());
+  std::ofstream(torrentPath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  TorrentFile result;
+  result.path = torrentPath;
+  result.hash = hexText(lt::hasher(infoBytes.data(), static_cast<int>(infoBytes.size())).final());
+  return result;
+}
+
+struct TorrentSeeder::Impl {
+  std::unique_ptr<lt::session> session;
+};
+
+TorrentSeeder::TorrentSeeder() : impl_(std::make_unique<Impl>()) {
+  lt::settings_pack pack;
+  pack.set_str(lt::settings_pack::listen_interfaces, "127.0.0.1:0");
+  pack.set_bool(lt::settings_pack::enable_dht, false);
+  pack.set_bool(lt::settings_pack::enable_lsd, false);
+  pack.set_bool(lt::settings_pack::enable_upnp, false);
+  pack.set_bool(lt::settings_pack::enable_natpmp, false);
+  pack.set_bool(lt::settings_pack::enable_outgoing_utp, false);
+  pack.set_bool(lt::settings_pack::enable_incoming_utp, false);
+  pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
+  pack.set_bool(lt::settings_pack::enable_ip_notifier, false);
+  pack.set_int(lt::settings_pack::tick_interval, 100);
+  pack.set_int(lt::settings_pack::alert_mask, 0);
+  impl_->session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
+}
+
+TorrentSeeder::~TorrentSeeder() = default;
+
+int TorrentSeeder::port() const {
+  for (int i = 0; i < 200 && impl_->session->listen_port() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return impl_->session->listen_port();
+}
+
+std::string TorrentSeeder::endpoint() const { return "127.0.0.1:" + std::to_string(port()); }
+
+bool TorrentSeeder::seed(const TorrentFile& torrent, const std::vector<TorrentEntry>& entries,
+                         const std::string& dataFolder) {
+  lt::error_code ec;
+  auto ti = std::make_shared<lt::torrent_info>(torrent.path, ec);
+  if (ec) return false;
+  // The session maps entry k to the k-th non-pad file of its own (sanitised) layout.
+  const lt::file_storage& fs = ti->files();
+  size_t next = 0;
+  for (const lt::file_index_t i : fs.file_range()) {
+    if (fs.pad_file_at(i)) continue;
+    if (next >= entries.size()) break;
+    const TorrentEntry& e = entries[next++];
+    if (!e.symlinkTarget.empty() || (fs.file_flags(i) & lt::file_storage::flag_symlink)) continue;
+    const std::filesystem::path target = std::filesystem::path(dataFolder) / fs.file_path(i);
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << e.contents;
+  }
+  lt::add_torrent_params params;
+  params.ti = ti;
+  params.save_path = dataFolder;
+  params.flags &= ~(lt::torrent_flags::auto_managed | lt::torrent_flags::paused);
+  lt::torrent_handle h = impl_->session->add_torrent(std::move(params), ec);
+  if (ec) return false;
+  for (int i = 0; i < 3000; ++i) {
+    const lt::torrent_status st = h.status();
+    if (st.state == lt::torrent_status::seeding) return true;
+    if (st.errc) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace zqtest
