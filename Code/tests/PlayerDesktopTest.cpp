@@ -171,8 +171,26 @@ TEST(PlayerDesktop, ASecondLaunchHandsItsFileToTheWindowThatIsThere) {
   pid_t player = zqtest::startPlayer(box, {first.string()});
   ASSERT_GT(player, 0);
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]play source: " + first.string()); }));
+  // The window fits itself to the first picture's size: the geometry counts once that has settled.
+  auto headers = [&] {
+    const std::string log = box.log();
+    size_t n = 0;
+    for (size_t at = log.find("[EngineBox]onVideoHeader"); at != std::string::npos;
+         at = log.find("[EngineBox]onVideoHeader", at + 1))
+      ++n;
+    return n;
+  };
+  auto settled = [&](zqtest::WindowRect* rect) {
+    zqtest::WindowRect a, b;
+    if (!zqtest::findWindow(player, &a)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!zqtest::findWindow(player, &b)) return false;
+    *rect = b;
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+  };
+  ASSERT_TRUE(zqtest::waitFor([&] { return headers() >= 1; })) << box.log();
   zqtest::WindowRect before;
-  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::findWindow(player, &before); }));
+  ASSERT_TRUE(zqtest::waitFor([&] { return settled(&before); }));
   const std::string id = mainWindowId(player);
   ASSERT_FALSE(id.empty());
 
@@ -183,8 +201,10 @@ TEST(PlayerDesktop, ASecondLaunchHandsItsFileToTheWindowThatIsThere) {
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]play source: " + second.string()); })) << box.log();
 
   EXPECT_EQ(mainWindowId(player), id) << "the same window, not a new one";
+  // Both clips have one size: fitting the window to the second changes nothing.
+  ASSERT_TRUE(zqtest::waitFor([&] { return headers() >= 2; })) << box.log();
   zqtest::WindowRect after;
-  ASSERT_TRUE(zqtest::findWindow(player, &after));
+  ASSERT_TRUE(zqtest::waitFor([&] { return settled(&after); }));
   EXPECT_EQ(after.x, before.x);
   EXPECT_EQ(after.y, before.y);
   EXPECT_EQ(after.width, before.width);
