@@ -128,20 +128,7 @@ void MediaDemuxer::notifyBeginPlay()
 
 int MediaDemuxer::getRotation()
 {
-    AVStream* stream = m_formatContext->streams[m_videoStreamIndex];
-    // ffmpeg 5 carries the rotation in the display matrix; the old "rotate" entry is read when present.
-    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
-    if (matrix) {
-        const double angle = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-        if (angle == angle) {
-            int degrees = static_cast<int>(-angle + (angle < 0 ? 0.5 : -0.5)) % 360;
-            if (degrees < 0)
-                degrees += 360;
-            return degrees;
-        }
-    }
-    const AVDictionaryEntry* entry = av_dict_get(stream->metadata, "rotate", nullptr, 0);
-    return entry ? std::atoi(entry->value) : 0;
+    return StreamRotationDegrees(m_formatContext->streams[m_videoStreamIndex]);
 }
 
 float MediaDemuxer::getFramerate()

@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include "MediaDemuxer.h"
+#include "MediaInfoHelper.h"
 
 extern "C" zq::md::IOrvaneEx* InnerCreateOrvane()
 {
@@ -14,6 +15,16 @@ extern "C" zq::md::IOrvaneEx* InnerCreateOrvane()
     // Nothing may escape into the host: a decoder that cannot be made is a null decoder.
     try {
         return new MediaDemuxer();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The media-information helper: pictures and durations of files, on a worker of its own.
+extern "C" zq::md::IMediaFileHelper* CreateFileHelper()
+{
+    try {
+        return new MediaInfoHelper();
     } catch (...) {
         return nullptr;
     }

@@ -79,6 +79,9 @@ protected:
         return false;
     }
 
+    // The loaded module, for entry points beyond the decoder's.
+    void* handle() const { return m_handle; }
+
     // Puts the collecting log function back after a test switched it off.
     void collectLogAgain() { setLog(&OrvaneModuleHost::collectLog, this); }
 

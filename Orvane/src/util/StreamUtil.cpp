@@ -1,7 +1,13 @@
 // Default stream selection and pixel-format mapping used when a source is opened.
 #include "util/StreamUtil.h"
 
+extern "C" {
+#include <libavutil/display.h>
+}
+
 #include <strings.h>
+
+#include <cstdlib>
 
 #include <numeric>
 
@@ -167,4 +173,23 @@ int64_t FirstStreamStartMs(const AVFormatContext* context)
     if (stream->start_time == AV_NOPTS_VALUE)
         return 0;
     return av_rescale_q(stream->start_time, stream->time_base, AVRational{1, 1000});
+}
+
+int StreamRotationDegrees(const AVStream* stream)
+{
+    if (!stream)
+        return 0;
+    // ffmpeg 5 carries the rotation in the display matrix; the old "rotate" entry is read when present.
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (matrix) {
+        const double angle = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        if (angle == angle) {
+            int degrees = static_cast<int>(-angle + (angle < 0 ? 0.5 : -0.5)) % 360;
+            if (degrees < 0)
+                degrees += 360;
+            return degrees;
+        }
+    }
+    const AVDictionaryEntry* entry = av_dict_get(stream->metadata, "rotate", nullptr, 0);
+    return entry ? std::atoi(entry->value) : 0;
 }

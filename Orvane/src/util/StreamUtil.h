@@ -16,6 +16,8 @@ int GetDefaultVideoStream(AVFormatContext* context);
 int GetDefaultAudioStream(AVFormatContext* context);
 // Start of the first stream in ms; 0 when unknown or there are no streams.
 int64_t FirstStreamStartMs(const AVFormatContext* context);
+// Clockwise rotation of a stream's pictures in degrees (0-359), from its display matrix or its "rotate" entry.
+int StreamRotationDegrees(const AVStream* stream);
 
 // Library colour format of a planar YUV pixel format, or -1; bitsPerChannel gets its depth.
 int YUVPlanerFormatToVideoFormat(AVPixelFormat format, int& bitsPerChannel);
