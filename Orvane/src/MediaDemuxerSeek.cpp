@@ -84,9 +84,10 @@ bool MediaDemuxer::canStopBuffering(int limit)
 
 void MediaDemuxer::beginBuffering()
 {
-    if (m_status.hasFlag(MDS_BUFFERING))
+    // Never once the source has ended: nothing would be read to end that buffering. A decode thread that
+    // found its queue empty just before the end was read must not start it afterwards.
+    if (!m_status.setFlagUnless(MDS_BUFFERING, MDS_DEMUX_EOF))
         return;
-    m_status.setFlag(MDS_BUFFERING);
     callbackEvents(zq::md::MDT_BufferingStart, nullptr, 0);
 }
 

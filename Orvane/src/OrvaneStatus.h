@@ -49,6 +49,17 @@ public:
             wake();
     }
     void setFlag(int32_t bits, bool on) { on ? setFlag(bits) : unsetFlag(bits); }
+    // Sets `bits` unless one of `unless` is set, in one step; true when this call set them.
+    bool setFlagUnless(int32_t bits, int32_t unless)
+    {
+        int32_t seen = m_bits.load();
+        do {
+            if ((seen & unless) || (seen & bits) == bits)
+                return false;
+        } while (!m_bits.compare_exchange_weak(seen, seen | bits));
+        wake();
+        return true;
+    }
     void unsetFlag(int32_t bits)
     {
         if (m_bits.fetch_and(~bits) & bits)
