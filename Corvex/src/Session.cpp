@@ -729,6 +729,10 @@ void Session::videoLoop()
             taken->release();
             if (!v)
                 continue;
+            if (starting && !letSoundLeadPicture(pts, generation)) {
+                v->release();
+                continue;
+            }
             std::weak_ptr<Session> weak = weak_from_this();
             if (m_presenter) {
                 int64_t handedNs = steadyNs();
@@ -947,6 +951,7 @@ void Session::audioLoop()
                                 m_audio.push(silence.data(), gap, int64_t(soundFrom), speed);
                             m_audio.push(pcm, bytes, int64_t(at), speed);
                             m_soundStarted = true;
+                            m_soundEverPushed = true;
                             startClockOnce(int64_t(soundFrom));
                             recordSoundStart(int64_t(soundFrom));
                         }

@@ -84,6 +84,9 @@ private:
     void pictureStartedLocked(int64_t pts);
     bool soundHeldLocked(int64_t nowNs, int64_t& waitNs);
     void recordSoundStart(int64_t pts);
+    // While playing, the first picture after a seek lets its sound go first and waits until that sound
+    // is about to be heard; false when a seek or the stop came in the meantime.
+    bool letSoundLeadPicture(int64_t pts, uint64_t generation);
 
     const std::string m_path;
     std::shared_ptr<VideoPresenter> m_presenter;
@@ -132,6 +135,7 @@ private:
     bool m_pictureStarted = false;       // the first picture since play or the last seek is being shown
     bool m_startFromPicture = false;     // m_audioStartPts is that picture's time
     bool m_soundStarted = false;         // samples have gone to the device since then
+    bool m_soundEverPushed = false;      // the source has sound that reaches the device
     int64_t m_audioStartPts = INT64_MIN; // nothing earlier is played
     int64_t m_soundHeldSinceNs = 0;      // first sound waiting for the picture (0: none yet)
     uint64_t m_framesAnnounced = 0;      // pictures the decoder reported into its empty list

@@ -12,8 +12,9 @@ using namespace corvextest;
 
 namespace {
 
-const char* const kClips[] = {"sync_x264_aac_25.mp4", "sync_x264_aac_30.mp4", "sync_x264_aac_25.mov",
-                              "sync_x264_opus_25.mkv", "sync_x264_aac_25.ts",  "sync_theora_opus_25.ogg"};
+const char* const kClips[] = {"sync_x264_aac_25.mp4",  "sync_x264_aac_30.mp4", "sync_x264_aac_25.mov",
+                              "sync_x264_aac_25_cut.mp4", "sync_x264_opus_25.mkv", "sync_x264_aac_25.ts",
+                              "sync_theora_opus_25.ogg"};
 
 class TimelineTest : public EngineTest, public ::testing::WithParamInterface<const char*> {
 protected:

@@ -12,9 +12,11 @@ using namespace zq::md;
 namespace {
 
 // Black pictures with one white frame at 0.6 s of every second and a beep starting at the same instants
-// (2.08 s, 3.08 s, ... in the transport stream, whose timeline starts at 1.46 s).
-const char* const kClips[] = {"sync_x264_aac_25.mp4", "sync_x264_aac_30.mp4", "sync_x264_aac_25.mov",
-                              "sync_x264_opus_25.mkv", "sync_x264_aac_25.ts",  "sync_theora_opus_25.ogg"};
+// (2.08 s, 3.08 s, ... in the transport stream, whose timeline starts at 1.46 s; 0.28 s, 1.28 s in the cut file,
+// whose edit list hides the pictures and sound before its cut).
+const char* const kClips[] = {"sync_x264_aac_25.mp4",  "sync_x264_aac_30.mp4", "sync_x264_aac_25.mov",
+                              "sync_x264_aac_25_cut.mp4", "sync_x264_opus_25.mkv", "sync_x264_aac_25.ts",
+                              "sync_theora_opus_25.ogg"};
 
 class TimelineTest : public PlaybackTest, public ::testing::WithParamInterface<const char*> {};
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the clips `corvex-bench sync` measures: black pictures with a white flash of one frame and a
 # 1 kHz beep of 100 ms starting at the same file times (0.6 s, 1.6 s, ... ), in the containers and
-# codecs whose timing differs (B-frame delay, AAC and Opus priming, codec delay, start offsets).
+# codecs whose timing differs (B-frame delay, AAC and Opus priming, codec delay, start offsets, an
+# edit list that cuts the start).
 # Usage: make-sync-clips.sh OUTDIR [SECONDS]
 set -euo pipefail
 out=${1:?output folder}
@@ -18,6 +19,11 @@ x264=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50)
 ff -f lavfi -i "$(flash 25)" -f lavfi -i "$beep" "${x264[@]}" -c:a aac -b:a 128k sync_x264_aac_25.mp4
 ff -f lavfi -i "$(flash 30)" -f lavfi -i "$beep" "${x264[@]}" -c:a aac -b:a 128k sync_x264_aac_30.mp4
 ff -f lavfi -i "$(flash 25)" -f lavfi -i "$beep" "${x264[@]}" -c:a aac -b:a 128k sync_x264_aac_25.mov
+# cut without re-encoding 1.3 s in, between keyframes: an edit list hides what lies before the cut.
+# The copy cuts picture and sound at different points, so in this file's own timeline each beep comes
+# 20 ms after its flash (ffprobe: flash 0.28 s, beep 0.30 s): a file for the timeline tests, whose
+# `sync` figure is that offset
+ff -ss 1.3 -i sync_x264_aac_25.mp4 -c copy sync_x264_aac_25_cut.mp4
 ff -f lavfi -i "$(flash 25)" -f lavfi -i "$beep" "${x264[@]}" -c:a libopus -b:a 96k sync_x264_opus_25.mkv
 ff -f lavfi -i "$(flash 25)" -f lavfi -i "$beep" "${x264[@]}" -c:a aac -b:a 128k -f mpegts sync_x264_aac_25.ts
 ff -f lavfi -i "$(flash 25)" -f lavfi -i "$beep" -c:v libtheora -q:v 6 -g 50 -c:a libopus -b:a 96k sync_theora_opus_25.ogg

@@ -26,6 +26,7 @@
 #include "Corvex/CXHeadlessRenderView.h"
 #include "Corvex/CXRunLoop.h"
 #include "Corvex/CXSoundTap.h"
+#include "zqtest/MediaTimeline.h"
 
 using namespace Corvex;
 using namespace std::chrono_literals;
@@ -125,41 +126,20 @@ std::string threadReport(const std::map<int, ThreadSample>& a, const std::map<in
     return out + "]";
 }
 
-// Moments (steady ns) at which a beep's first sample reached the ear: a sample of at least
-// `kBeepLevel` of full scale on the first channel after at least `kQuietMs` of quieter ones.
+// Moments (steady ns) at which a beep's first sample reached the ear, found in the device's buffers.
 class BeepDetector {
 public:
-    static constexpr double kBeepLevel = 0.3;
-    static constexpr double kQuietMs = 30;
-
     void feed(const CXSoundBuffer& b)
     {
         if (!b.pcm || b.sampleRate <= 0 || b.channels <= 0 || (b.sampleFormat != 1 && b.sampleFormat != 4))
             return;
-        const int sampleBytes = b.sampleFormat == 1 ? 2 : 4;
-        const int frames = b.bytes / (sampleBytes * b.channels);
-        const int64_t quietNeeded = int64_t(kQuietMs * b.sampleRate / 1000);
+        const int frames = b.bytes / ((b.sampleFormat == 1 ? 2 : 4) * b.channels);
+        std::vector<double> found;
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (int i = 0; i < frames; ++i) {
-            const uint8_t* at = b.pcm + size_t(i) * sampleBytes * b.channels;
-            double v;
-            if (b.sampleFormat == 1) {
-                int16_t s;
-                std::memcpy(&s, at, 2);
-                v = s / 32768.0;
-            } else {
-                float f;
-                std::memcpy(&f, at, 4);
-                v = f;
-            }
-            if (std::fabs(v) >= kBeepLevel) {
-                if (m_quiet >= quietNeeded)
-                    m_onsets.push_back(b.heardAtNs + int64_t(i) * 1'000'000'000 / b.sampleRate);
-                m_quiet = 0;
-            } else {
-                ++m_quiet;
-            }
-        }
+        // Found in ms from the buffer's first sample, then placed on the steady clock.
+        m_scan.feed(b.pcm, frames, b.channels, b.sampleFormat == 4, b.sampleRate, 0.0, found);
+        for (double ms : found)
+            m_onsets.push_back(b.heardAtNs + int64_t(ms * 1e6));
     }
     std::vector<int64_t> onsets()
     {
@@ -169,7 +149,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    int64_t m_quiet = 1 << 30;
+    zqtest::BeepScan m_scan;
     std::vector<int64_t> m_onsets;
 };
 
