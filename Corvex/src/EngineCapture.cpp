@@ -1,5 +1,6 @@
 #include "EngineCapture.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -81,7 +82,10 @@ struct EngineCapture::ThumbnailState {
 EngineCapture::EngineCapture(Deliver deliver, DeliverFor deliverFor)
     : m_deliver(std::move(deliver)), m_deliverFor(std::move(deliverFor))
 {
-    m_pictureThread = std::thread(&EngineCapture::pictureLoop, this);
+    m_pictureThread = std::thread([this] {
+        pthread_setname_np(pthread_self(), "cx-picture");
+        pictureLoop();
+    });
 }
 
 EngineCapture::~EngineCapture()

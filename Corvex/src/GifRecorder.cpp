@@ -1,5 +1,6 @@
 #include "GifRecorder.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -389,6 +390,7 @@ bool GifRecorder::writeOne(zq::md::IVideoFrameBuffer* frame)
 
 void GifRecorder::writerLoop()
 {
+    pthread_setname_np(pthread_self(), "cx-gif");
     for (;;) {
         zq::md::IVideoFrameBuffer* frame = nullptr;
         {

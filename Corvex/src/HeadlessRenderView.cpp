@@ -1,8 +1,8 @@
 #include "Corvex/CXHeadlessRenderView.h"
+#include "PictureCapture.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -158,51 +158,10 @@ std::vector<uint8_t> CXHeadlessRenderView::readPixels()
     return flipped;
 }
 
-namespace {
-void putBE32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8)
-        out.push_back(uint8_t(v >> s));
-}
-void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
-    putBE32(out, uint32_t(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    putBE32(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
-}
-}  // namespace
-
 bool CXHeadlessRenderView::savePng(const std::string& path)
 {
     std::vector<uint8_t> pixels = readPixels();
-    if (pixels.empty())
-        return false;
-    std::vector<uint8_t> raw;
-    size_t stride = size_t(m_width) * 4;
-    for (int y = 0; y < m_height; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), pixels.begin() + y * stride, pixels.begin() + (y + 1) * stride);
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6) != Z_OK)
-        return false;
-    packed.resize(packedSize);
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    putBE32(ihdr, uint32_t(m_width));
-    putBE32(ihdr, uint32_t(m_height));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", {});
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    return !pixels.empty() && writePng(path, m_width, m_height, pixels.data());
 }
 
 }  // namespace Corvex

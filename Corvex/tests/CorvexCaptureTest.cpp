@@ -252,7 +252,7 @@ TEST_F(CaptureTest, GifOfThreeSecondsHasAFrameEveryIntervalAtTheAskedHeight)
     EXPECT_GE(frames, 27);
     EXPECT_LE(frames, 33);
     // A frame of the GIF is close to the source at that size (one palette, dithered).
-    const std::string first = (dir / "gif0.png").string(), source = (dir / "src0.png").string();
+    const std::string first = (dir / "gif0.png").string();
     ASSERT_TRUE(ffmpeg("-i '" + gif + "' -frames:v 1 '" + first + "'"));
     EXPECT_EQ(pngSize(first), std::make_pair(213, 120));
 }
@@ -308,12 +308,22 @@ TEST_F(CaptureTest, ThumbnailsComeAtTheAskedHeightWithTheirTagAndTheNewestWins)
     EXPECT_EQ(engine->playbackStats().lastSeekCalledAt, 0);
 }
 
-TEST_F(CaptureTest, InterpolationDrawsAnInBetweenPictureForEachFrame)
+TEST_F(CaptureTest, InterpolationDrawsAnInBetweenPictureForEachFrameUpTo30PerSecond)
 {
-    for (bool on : {false, true}) {
-        SCOPED_TRACE(on ? "on" : "off");
-        engine->enableFrameInterpolation(on, 60);
-        engine->play(clip, view);
+    const std::string fast = (dir / "fast.mkv").string();
+    ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc2=size=320x240:rate=50:duration=4 -c:v libx264 -preset veryfast "
+                       "-pix_fmt yuv420p '" + fast + "'"));
+    struct Case {
+        const char* name;
+        std::string file;
+        bool on;
+        bool blends;
+    };
+    const Case cases[] = {{"25 fps, off", clip, false, false}, {"25 fps, on", clip, true, true}, {"50 fps, on", fast, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->enableFrameInterpolation(c.on, 60);
+        engine->play(c.file, view);
         ASSERT_TRUE(waitFirstFrame());
         const int64_t paints0 = view->paints(), shown0 = engine->playbackStats().framesShown;
         const int64_t blended0 = engine->interpolatedPictures();
@@ -321,7 +331,7 @@ TEST_F(CaptureTest, InterpolationDrawsAnInBetweenPictureForEachFrame)
         const int64_t shown = engine->playbackStats().framesShown - shown0;
         const int64_t blended = engine->interpolatedPictures() - blended0;
         const double paintsPerFrame = double(view->paints() - paints0) / shown;
-        if (on) {
+        if (c.blends) {
             EXPECT_GE(blended, shown * 8 / 10);
             EXPECT_GE(paintsPerFrame, 1.6);
         } else {

@@ -181,6 +181,9 @@ void VideoThumbnail::thumbnailLoop()
             }
             long processors = sysconf(_SC_NPROCESSORS_CONF);
             m_codec->thread_count = processors > 0 ? int(processors) : 1;
+            // Slices only: frame threads hold back the first picture until as many packets as
+            // threads went in, and a thumbnail wants one picture as soon as it is decoded.
+            m_codec->thread_type = FF_THREAD_SLICE;
             m_codec->pkt_timebase = stream->time_base;
             if (avcodec_open2(m_codec, decoder, nullptr) < 0) {
                 MediaLog("%s, codec open failed", "thumbnailLoop");
@@ -222,8 +225,15 @@ void VideoThumbnail::getThumbnailImpl(const zq::md::RequestVideoThumbnail& reque
                 bool use = packet->stream_index == m_streamIndex;
                 if (use && !keyframeSeen)
                     keyframeSeen = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-                if (use && keyframeSeen)
+                if (use && keyframeSeen) {
                     avcodec_send_packet(m_codec, packet);
+                    // Any picture will do: the keyframe comes out at once instead of after the
+                    // decoder's reordering delay.
+                    if (!request.exact) {
+                        draining = true;
+                        avcodec_send_packet(m_codec, nullptr);
+                    }
+                }
                 av_packet_unref(packet);
                 if (!use || !keyframeSeen)
                     continue;

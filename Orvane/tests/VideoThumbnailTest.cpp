@@ -22,6 +22,7 @@ struct Picture {
     int64_t pts;
     int colorFormat;
     bool rowsFilled;
+    bool shared;
 };
 
 class Collector {
@@ -32,9 +33,14 @@ public:
             int size = 0;
             uint8_t* data = frame->buffer(&size);
             bool filled = data && size >= frame->width() * frame->height() * 4 && data[size - 1] == 255;
+            void* sharedFace = nullptr;
+            frame->queryInterface("ISharedObject", &sharedFace);
+            const bool shared = sharedFace != nullptr;
+            if (sharedFace)
+                frame->release();  // the query took a reference
             std::lock_guard<std::mutex> lock(m_mutex);
             m_pictures.push_back({frame->width(), frame->height(), frame->getReadPos(), frame->pts(),
-                                  int(frame->colorFormat()), filled});
+                                  int(frame->colorFormat()), filled, shared});
             m_cv.notify_all();
         };
     }
@@ -139,6 +145,20 @@ TEST_F(VideoThumbnailTest, ExactRequestsDecodeToThePositionOthersTakeTheKeyframe
     EXPECT_EQ(pictures[1].pts, 1000);
     EXPECT_EQ(pictures[2].pts, 4960);
     EXPECT_EQ(pictures[0].readPos, 1);
+}
+
+TEST_F(VideoThumbnailTest, AServiceContextGetsSharedMemoryPictures)
+{
+    for (int32_t context : {0, 1}) {
+        SCOPED_TRACE(context);
+        Collector got;
+        VideoThumbnail thumbnails;
+        ASSERT_TRUE(thumbnails.start(clip, got.callback(), context));
+        thumbnails.getThumbnail(request(1000, 5, 0));
+        ASSERT_TRUE(got.waitFor(1));
+        EXPECT_EQ(got.pictures()[0].shared, context != 0);
+        EXPECT_TRUE(got.pictures()[0].rowsFilled);
+    }
 }
 
 TEST_F(VideoThumbnailTest, TheCodecClosesWhenIdleAndOpensForTheNextRequest)

@@ -7,7 +7,8 @@
 #               one `ffmpeg -ss T -i F -frames:v 1 -vf scale=-2:106` process per thumbnail.
 #   gif:        5 s at 480 rows from 2 s, against ffmpeg's two passes (palettegen, then paletteuse)
 #               of the same span at 10 pictures a second. Ours records while the video plays, so
-#               its wall time includes the 5 s of play: compare the CPU seconds.
+#               its wall time is the 5 s of play and its process CPU includes the playback; the
+#               recorder thread's own CPU (cx-gif) is the GIF's share.
 import json
 import os
 import resource
@@ -89,10 +90,12 @@ def main():
         print(json.dumps({"bench": "gif", "file": media, "seconds_recorded": 5, "height": 480,
                           "ours_frames": frames(gif), "ours_bytes": os.path.getsize(gif) if os.path.exists(gif) else 0,
                           "ours_record_seconds": ours["record_seconds"], "ours_cpu_seconds": round(ours_cpu, 3),
+                          "ours_gif_thread_cpu_seconds": ours["gif_thread_cpu_seconds"],
                           "ffmpeg_frames": frames(theirs), "ffmpeg_bytes": os.path.getsize(theirs),
                           "ffmpeg_seconds": round(w1 + w2, 3), "ffmpeg_cpu_seconds": round(c1 + c2, 3),
                           "ratio_wall": round(ours["record_seconds"] / (w1 + w2), 4),
-                          "ratio_cpu": round(ours_cpu / (c1 + c2), 4)}))
+                          "ratio_cpu": round(ours_cpu / (c1 + c2), 4),
+                          "ratio_gif_thread_cpu": round(ours["gif_thread_cpu_seconds"] / (c1 + c2), 4)}))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

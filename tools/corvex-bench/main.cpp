@@ -382,13 +382,18 @@ int main(int argc, char** argv)
         const auto t0 = std::chrono::steady_clock::now();
         engine->startRecordGIF(out, 100, height);
         loop.runFor(std::chrono::milliseconds(int64_t(seconds * 1000)));
+        // The recorder's own thread, sampled just before it ends: the part of the CPU that is the GIF's.
+        double gifCpu = 0;
+        for (const auto& [tid, t] : sampleThreads())
+            if (t.name == "cx-gif")
+                gifCpu += t.cpuNs / 1e9;
         engine->stopRecordGIF();
         const double recordSeconds = wallSeconds(t0), recordCpu = cpuSeconds() - c0;
         long long size = fileSize(out);
         std::printf("{\"command\":\"gif\",\"file\":\"%s\",\"from\":%lld,\"record_seconds\":%.3f,\"height\":%d,\"out\":\"%s\","
-                    "\"saved\":%s,\"bytes\":%lld,\"cpu_seconds\":%.3f,\"seconds\":%.3f}\n",
+                    "\"saved\":%s,\"bytes\":%lld,\"cpu_seconds\":%.3f,\"gif_thread_cpu_seconds\":%.3f,\"seconds\":%.3f}\n",
                     file.c_str(), (long long)to, recordSeconds, height, out.c_str(), size > 0 ? "true" : "false", size,
-                    recordCpu, wallSeconds(runStart));
+                    recordCpu, gifCpu, wallSeconds(runStart));
         rc = size > 0 ? 0 : 1;
     } else if (command == "thumbnails") {
         loop.runUntil([&] { return engine->getVideoTimeLength() > 0 || handler->failed; }, 30000ms);
