@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
@@ -183,6 +184,9 @@ TEST_P(HlsVodTest, PlaysEveryFrameInOrder)
         EXPECT_EQ(recorder.count(MDT_StreamFullyCached), 1u);
         if (std::string(c.folder).find("aes") != std::string::npos)
             EXPECT_EQ(requestsFor(server, std::string("/") + c.folder + "/key.bin"), 1u);
+        // Playlist, key and segments share kept-alive connections.
+        EXPECT_LE(server.connections(), 2);
+        EXPECT_GE(server.requests().size(), 5u);
     }
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, HlsVodTest,
@@ -416,3 +420,25 @@ INSTANTIATE_TEST_SUITE_P(Playlists, HlsOpenFailureTest,
                                      ch = '_';
                              return name;
                          });
+
+// After a discontinuity the times go on from where the playlist places the segment, so play stays in order.
+TEST_F(HlsPlaybackTest, DiscontinuityKeepsTimesInOrder)
+{
+    zqtest::LoopbackHttpServer server;
+    serveFolder(server, "hls_vod");
+    // The last two seconds first, then a break, then the first two: the stream's own times jump back.
+    server.route("/cut/index.m3u8", [](const zqtest::HttpRequest&) {
+        return textResponse("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n"
+                            "#EXTINF:1.000000,\n/hls_vod/seg2.ts\n#EXTINF:1.000000,\n/hls_vod/seg3.ts\n"
+                            "#EXT-X-DISCONTINUITY\n"
+                            "#EXTINF:1.000000,\n/hls_vod/seg0.ts\n#EXTINF:1.000000,\n/hls_vod/seg1.ts\n"
+                            "#EXT-X-ENDLIST\n");
+    });
+    const auto frames = playToEnd(server.url("/cut/index.m3u8"));
+    const std::vector<int64_t> got = ptsOf(frames);
+    ASSERT_EQ(got.size(), 100u);
+    EXPECT_TRUE(std::adjacent_find(got.begin(), got.end(), std::greater_equal<int64_t>()) == got.end())
+        << listText(got);
+    // The frames after the break follow on at the frame rate, give or take one frame.
+    EXPECT_NEAR(static_cast<double>(got[50] - got[49]), 40.0, 40.0);
+}

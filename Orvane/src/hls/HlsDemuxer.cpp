@@ -540,14 +540,16 @@ void HlsDemuxer::downloadTsFile(TsFileContext* segment)
     request.rangeLength = segment->info.rangeLength;
     request.maxBytes = m_limits.maxSegmentBytes;
     m_downloading = segment;
-    segment->transfer = m_client->start(request, [this, segment](const HlsHttpProgress& p) {
-        onSegmentProgress(segment, p);
+    // The transfer may end before start() returns its id: its completion is matched by this attempt's number.
+    const uint64_t generation = ++segment->generation;
+    segment->transfer = m_client->start(request, [this, segment, generation](const HlsHttpProgress& p) {
+        onSegmentProgress(segment, generation, p);
     });
     MediaLog("%s,context:%p,url:%s", "downloadTsFile", static_cast<void*>(segment),
              RedactUrl(segment->info.uri).c_str());
 }
 
-void HlsDemuxer::onSegmentProgress(TsFileContext* segment, const HlsHttpProgress& p)
+void HlsDemuxer::onSegmentProgress(TsFileContext* segment, uint64_t generation, const HlsHttpProgress& p)
 {
     // Client thread: the segment stays alive until its transfer is cancelled.
     if (p.data && p.len) {
@@ -626,14 +628,13 @@ void HlsDemuxer::onSegmentProgress(TsFileContext* segment, const HlsHttpProgress
         segment->writeFd = -1;
     }
     const std::string why = ok ? std::string() : (p.error.empty() ? std::string("unusable body") : p.error);
-    const uint64_t transfer = segment->transfer;
     const int index = segment->index;
-    m_tasks->queueTask([this, index, transfer, ok, why] {
+    m_tasks->queueTask([this, index, generation, ok, why] {
         TsFileContext* s = nullptr;
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             auto it = m_segments.find(index);
-            if (it == m_segments.end() || it->second->transfer != transfer)
+            if (it == m_segments.end() || it->second->generation != generation || it->second->transfer == 0)
                 return;
             s = it->second.get();
         }

@@ -83,6 +83,7 @@ private:
         bool chain = false;  // a discontinuity lies at or before it
         std::atomic<int> state{0};  // 0 not downloaded, 1 downloading, 2 complete, 3 paused, 4 given up
         uint64_t transfer = 0;
+        uint64_t generation = 0;  // counts the transfers started, working thread
         std::atomic<int64_t> downloaded{0};  // final bytes of the local file
         std::atomic<int64_t> received{0};    // body bytes received
         std::atomic<int64_t> totalSize{-1};  // body size the server announced
@@ -110,7 +111,7 @@ private:
                         int64_t length);
     void downloadTsFile(TsFileContext* segment);
     void pauseCurrentDownloadingFile();
-    void onSegmentProgress(TsFileContext* segment, const HlsHttpProgress& progress);
+    void onSegmentProgress(TsFileContext* segment, uint64_t generation, const HlsHttpProgress& progress);
     void onDownloadContextComplete(TsFileContext* segment);
     void onDownloadContextFailed(TsFileContext* segment, const std::string& why);
     void updateCachingGraph();
