@@ -16,10 +16,13 @@ extern "C" {
 }
 
 #include "hls/HlsCache.h"
+#include "hls/HlsDemuxer.h"
 #include "hls/HlsDecryptor.h"
 #include "hls/HlsPlaylist.h"
 #include "hls/HlsUrl.h"
+#include "zqtest/LoopbackHttpServer.h"
 #include "zqtest/TempDir.h"
+#include "zqtest/TestMedia.h"
 
 namespace fs = std::filesystem;
 
@@ -273,4 +276,73 @@ TEST(HlsCache, AnExistingRootMustBeThisUsersRealFolder)
     ::setenv("XDG_CACHE_HOME", home.str().c_str(), 1);
     EXPECT_EQ(HlsCacheDir::userRoot(), "");
     ::unsetenv("XDG_CACHE_HOME");
+}
+
+namespace {
+
+struct Served {
+    zqtest::LoopbackHttpServer server;
+    explicit Served(const std::string& folder)
+    {
+        for (const auto& entry : fs::directory_iterator(zqtest::mediaPath(folder)))
+            server.serveFile("/" + folder + "/" + entry.path().filename().string(), entry.path().string(),
+                             "application/octet-stream");
+    }
+};
+
+std::vector<std::string> segmentFiles(const std::string& dir)
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".ts" || entry.path().extension() == ".mp4")
+            out.push_back(entry.path().filename().string());
+    return out;
+}
+
+bool fileHolds(const fs::path& path, const std::string& needle)
+{
+    return zqtest::TempDir::read(path).find(needle) != std::string::npos;
+}
+
+}  // namespace
+
+// Read straight through the demuxer with a cache that may hold almost nothing: segments behind the reader
+// leave the disk and none is fetched far ahead, every packet still comes, and the key is nowhere on disk.
+TEST(HlsDemuxerCache, BoundedCacheAndNoKeyOnDisk)
+{
+    zqtest::TempDir home;
+    ::setenv("XDG_CACHE_HOME", home.str().c_str(), 1);
+    const std::string root = HlsCacheDir::userRoot();
+    ::unsetenv("XDG_CACHE_HOME");
+    ASSERT_FALSE(root.empty());
+    Served served("hls_aes");
+    HlsLimits limits;
+    limits.maxCacheBytes = 1;
+    auto* hls = new HlsDemuxer(nullptr, nullptr, limits);
+    HlsDemuxerCallback callback;
+    AVFormatContext* context = hls->open(served.server.url("/hls_aes/index.m3u8").c_str(), root, &callback);
+    ASSERT_NE(context, nullptr);
+    const std::string dir = hls->cacheDir();
+    const std::string key = zqtest::TempDir::read(zqtest::mediaPath("hls_aes") + "/key.bin");
+    ASSERT_EQ(key.size(), 16u);
+    AVPacket* packet = av_packet_alloc();
+    int video = 0;
+    size_t most = 0;
+    while (av_read_frame(context, packet) >= 0) {
+        if (context->streams[packet->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            ++video;
+        av_packet_unref(packet);
+        most = std::max(most, segmentFiles(dir).size());
+        for (const auto& entry : fs::directory_iterator(dir))
+            EXPECT_FALSE(fileHolds(entry.path(), key)) << entry.path();
+    }
+    av_packet_free(&packet);
+    EXPECT_EQ(video, 100);
+    EXPECT_TRUE(hls->eofReached());
+    // Only the segment being read is ever on disk.
+    EXPECT_LE(most, 1u);
+    avformat_close_input(&context);
+    hls->release();
+    EXPECT_FALSE(fs::exists(dir));
 }

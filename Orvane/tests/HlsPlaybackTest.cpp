@@ -442,3 +442,16 @@ TEST_F(HlsPlaybackTest, DiscontinuityKeepsTimesInOrder)
     // The frames after the break follow on at the frame rate, give or take one frame.
     EXPECT_NEAR(static_cast<double>(got[50] - got[49]), 40.0, 40.0);
 }
+
+// A playlist behind a URL that does not end in ".m3u8" is recognised by ffmpeg's probe and then played
+// through the cache all the same.
+TEST_F(HlsPlaybackTest, PlaylistFoundByItsFormatPlaysThroughTheCache)
+{
+    zqtest::LoopbackHttpServer server;
+    serveFolder(server, "hls_vod");
+    server.serveFile("/hls_vod/stream", zqtest::mediaPath("hls_vod") + "/index.m3u8", "application/vnd.apple.mpegurl");
+    const auto frames = playToEnd(server.url("/hls_vod/stream"));
+    EXPECT_EQ(listText(ptsOf(frames)), listText(probeFrameTimes(zqtest::mediaPath("hls_vod") + "/index.m3u8")));
+    EXPECT_GE(recorder.count(MDT_DownloadedRanges), 1u);
+    EXPECT_EQ(recorder.count(MDT_StreamFullyCached), 1u);
+}

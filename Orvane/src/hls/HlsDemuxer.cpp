@@ -702,6 +702,11 @@ void HlsDemuxer::dropSegmentFile(TsFileContext* segment)
 void HlsDemuxer::evictBehind()
 {
     std::lock_guard<std::mutex> guard(m_mutex);
+    evictBehindLocked();
+}
+
+void HlsDemuxer::evictBehindLocked()
+{
     if (!m_current)
         return;
     const int reading = m_current->index;
@@ -978,6 +983,8 @@ int HlsDemuxer::readPakcet(AVPacket* packet)
             if (next) {
                 m_current = next;
                 m_currentDone = false;
+                // What lies behind the reader leaves the cache as soon as the reader moves on.
+                evictBehindLocked();
                 continue;
             }
             if (m_live && !m_endList)

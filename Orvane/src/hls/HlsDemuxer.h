@@ -119,6 +119,7 @@ private:
     void reloadLivePlaylist();
     void mergeLivePlaylist(const HlsPlaylist& playlist);
     void evictBehind();
+    void evictBehindLocked();  // under m_mutex
     void dropSegmentFile(TsFileContext* segment);
     int64_t nowMs() const;
 
@@ -169,7 +170,7 @@ private:
     int64_t m_cacheBytes = 0;
     int64_t m_lastSequence = -1;
     int32_t m_targetDurationMs = 0;
-    bool m_endList = false;
+    std::atomic<bool> m_endList{false};
 
     // Live reloads (working thread).
     int64_t m_nextReload = 0;
