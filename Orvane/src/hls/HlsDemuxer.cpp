@@ -40,6 +40,8 @@ bool retryable(int status)
 
 constexpr int kLiveSegmentsBehind = 2;  // live segments kept behind the one being read
 constexpr int kLiveStartFromEnd = 3;    // a live stream starts this many segments before its end
+constexpr int64_t kLiveStallTargets = 10;  // target durations without a new segment after which live ends
+constexpr int64_t kLiveStallMinMs = 30000;
 
 }  // namespace
 
@@ -258,6 +260,7 @@ AVFormatContext* HlsDemuxer::open(const char* urlText, const std::string& cacheR
         const int first = m_live ? std::max(0, count - kLiveStartFromEnd) : 0;
         m_current = m_segments[first].get();
         m_nextReload = nowMs() + m_targetDurationMs;
+        m_lastGrowth = nowMs();
     }
     m_tasks->queueTask([] {});
 
@@ -828,6 +831,11 @@ void HlsDemuxer::mergeLivePlaylist(const HlsPlaylist& playlist)
     if (!fresh.empty()) {
         addSegments(fresh);
         m_downloadComplete = false;
+        m_lastGrowth = nowMs();
+    } else if (nowMs() - m_lastGrowth > std::max<int64_t>(kLiveStallTargets * m_targetDurationMs, kLiveStallMinMs)) {
+        // A live playlist that stopped growing long ago has ended without saying so.
+        MediaLog("%s, live playlist stopped growing, the stream ends", "reloadLivePlaylist");
+        m_endList = true;
     }
     if (playlist.endList) {
         m_endList = true;
@@ -987,8 +995,13 @@ int HlsDemuxer::readPakcet(AVPacket* packet)
                 evictBehindLocked();
                 continue;
             }
-            if (m_live && !m_endList)
-                return AVERROR(EAGAIN);  // the next live segment is not listed yet
+            if (m_live && !m_endList) {
+                // The next live segment is not listed yet: a short pause keeps the callers' retries calm.
+                m_mutex.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                m_mutex.lock();
+                return AVERROR(EAGAIN);
+            }
             m_eof = true;
             m_ended = true;
             return AVERROR_EOF;

@@ -174,6 +174,7 @@ private:
 
     // Live reloads (working thread).
     int64_t m_nextReload = 0;
+    int64_t m_lastGrowth = 0;  // when the live playlist last gained a segment
     bool m_reloading = false;
     uint64_t m_reloadTransfer = 0;
     int m_reloadFailures = 0;
