@@ -306,6 +306,16 @@ TEST_P(HlsSkipTest, UnusableSegmentIsSkipped)
          },
          "seg1.ts", 4},
         {"file URI", [](zqtest::LoopbackHttpServer&) {}, "file://" + localCopy + "#http", 0},
+        {"redirect to a file",
+         [localCopy](zqtest::LoopbackHttpServer& s) {
+             s.route("/hls/seg1.ts", [localCopy](const zqtest::HttpRequest&) {
+                 zqtest::HttpResponse res;
+                 res.status = 302;
+                 res.headers["Location"] = "file://" + localCopy;
+                 return res;
+             });
+         },
+         "seg1.ts", 4},
         {"ftp URI", [](zqtest::LoopbackHttpServer&) {}, "ftp://127.0.0.1:" + std::to_string(ftp.port()) + "/seg1.ts",
          0},
     };
@@ -344,7 +354,8 @@ TEST_P(HlsSkipTest, UnusableSegmentIsSkipped)
     EXPECT_EQ(ftp.accepted(), 0);
 }
 INSTANTIATE_TEST_SUITE_P(Faults, HlsSkipTest,
-                         ::testing::Values("404", "truncated", "200 MB announced", "file URI", "ftp URI"),
+                         ::testing::Values("404", "truncated", "200 MB announced", "file URI", "redirect to a file",
+                                           "ftp URI"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& ch : name)
@@ -454,4 +465,21 @@ TEST_F(HlsPlaybackTest, PlaylistFoundByItsFormatPlaysThroughTheCache)
     EXPECT_EQ(listText(ptsOf(frames)), listText(probeFrameTimes(zqtest::mediaPath("hls_vod") + "/index.m3u8")));
     EXPECT_GE(recorder.count(MDT_DownloadedRanges), 1u);
     EXPECT_EQ(recorder.count(MDT_StreamFullyCached), 1u);
+}
+
+// A playlist that moved is read from where the redirect led, and its references resolve against that place.
+TEST_F(HlsPlaybackTest, RedirectedPlaylistResolvesAgainstItsNewPlace)
+{
+    zqtest::LoopbackHttpServer server;
+    serveFolder(server, "hls_vod");
+    server.route("/moved/index.m3u8", [](const zqtest::HttpRequest&) {
+        zqtest::HttpResponse res;
+        res.status = 302;
+        res.headers["Location"] = "/hls_vod/index.m3u8";
+        return res;
+    });
+    const auto frames = playToEnd(server.url("/moved/index.m3u8"));
+    EXPECT_EQ(listText(ptsOf(frames)), listText(probeFrameTimes(zqtest::mediaPath("hls_vod") + "/index.m3u8")));
+    EXPECT_EQ(requestsFor(server, "/moved/seg0.ts"), 0u);
+    EXPECT_EQ(requestsFor(server, "/hls_vod/seg0.ts"), 1u);
 }

@@ -81,7 +81,7 @@ int HlsDemuxer::interrupt(void* demuxer)
     return static_cast<HlsDemuxer*>(demuxer)->m_closed.load() ? 1 : 0;
 }
 
-bool HlsDemuxer::fetchText(const std::string& url, std::string& body)
+bool HlsDemuxer::fetchText(const std::string& url, std::string& body, std::string& finalUrl)
 {
     struct Fetch {
         std::mutex mutex;
@@ -90,6 +90,7 @@ bool HlsDemuxer::fetchText(const std::string& url, std::string& body)
         bool ok = false;
         int status = 0;
         std::string body;
+        std::string finalUrl;
     };
     for (int attempt = 0; attempt < m_limits.maxAttempts; ++attempt) {
         if (stopWaiting())
@@ -106,6 +107,7 @@ bool HlsDemuxer::fetchText(const std::string& url, std::string& body)
                 fetch->finished = true;
                 fetch->ok = p.ok;
                 fetch->status = p.status;
+                fetch->finalUrl = p.effectiveUrl;
                 fetch->done.notify_all();
             }
         });
@@ -121,6 +123,7 @@ bool HlsDemuxer::fetchText(const std::string& url, std::string& body)
             }
             if (fetch->ok) {
                 body.swap(fetch->body);
+                finalUrl = HlsIsFetchableUrl(fetch->finalUrl) ? fetch->finalUrl : url;
                 return true;
             }
         }
@@ -193,19 +196,19 @@ AVFormatContext* HlsDemuxer::open(const char* urlText, const std::string& cacheR
     m_thread = std::thread(&HlsDemuxer::workingThread, this);
 
     std::string body;
-    if (!fetchText(url, body))
+    if (!fetchText(url, body, m_url))
         return nullptr;
-    HlsPlaylist playlist = ParseHlsPlaylist(body, url);
+    HlsPlaylist playlist = ParseHlsPlaylist(body, m_url);
     if (playlist.master) {
         const HlsVariant* variant = ChooseHlsVariant(playlist);
         if (!variant)
             return nullptr;
-        m_url = variant->uri;
-        m_shownUrl = RedactUrl(m_url);
-        MediaLog("%s,master playlist,url:%s", "open", m_shownUrl.c_str());
+        const std::string variantUrl = variant->uri;
+        MediaLog("%s,master playlist,url:%s", "open", RedactUrl(variantUrl).c_str());
         body.clear();
-        if (!fetchText(m_url, body))
+        if (!fetchText(variantUrl, body, m_url))
             return nullptr;
+        m_shownUrl = RedactUrl(m_url);
         playlist = ParseHlsPlaylist(body, m_url);
         if (playlist.master) {
             // A variant is a media playlist; one that leads on to more variants (or to itself) is not followed.

@@ -124,7 +124,8 @@ private:
     int64_t nowMs() const;
 
     // Opening.
-    bool fetchText(const std::string& url, std::string& body);
+    // Fetches a playlist; `finalUrl` is where it came from after redirects, the base of its references.
+    bool fetchText(const std::string& url, std::string& body, std::string& finalUrl);
     void addSegments(const std::vector<HlsSegmentInfo>& infos);
     bool writeLocalPlaylist();
     bool stopWaiting() const;
