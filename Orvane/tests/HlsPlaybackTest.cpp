@@ -483,3 +483,30 @@ TEST_F(HlsPlaybackTest, RedirectedPlaylistResolvesAgainstItsNewPlace)
     EXPECT_EQ(requestsFor(server, "/moved/seg0.ts"), 0u);
     EXPECT_EQ(requestsFor(server, "/hls_vod/seg0.ts"), 1u);
 }
+
+// A segment that stalls half-way is read as far as it has come; the decoder buffers until the rest arrives,
+// and every frame still comes in order.
+TEST_F(HlsPlaybackTest, StallingSegmentBuffersAndGoesOn)
+{
+    const std::string dir = zqtest::mediaPath("hls_vod");
+    zqtest::LoopbackHttpServer server;
+    for (const char* name : {"index.m3u8", "seg0.ts", "seg1.ts", "seg3.ts"})
+        server.serveFile(std::string("/hls/") + name, dir + "/" + name, "video/mp2t");
+    const long long size = static_cast<long long>(readText(dir + "/seg2.ts").size());
+    server.serveFileWithStall("/hls/seg2.ts", dir + "/seg2.ts", "video/mp2t", size / 2, 2000);
+    const auto frames = playToEnd(server.url("/hls/index.m3u8"));
+    EXPECT_EQ(listText(ptsOf(frames)), listText(probeFrameTimes(dir + "/index.m3u8")));
+    std::vector<int> order;
+    for (const auto& e : recorder.events())
+        if (e.event == MDT_BufferingStart || e.event == MDT_BufferingEnd || e.event == MDT_DemuxEof)
+            order.push_back(e.event);
+    // The first buffering ends, the stall starts another, which ends before the end of the source.
+    auto firstEnd = std::find(order.begin(), order.end(), MDT_BufferingEnd);
+    ASSERT_NE(firstEnd, order.end());
+    auto stall = std::find(firstEnd, order.end(), MDT_BufferingStart);
+    ASSERT_NE(stall, order.end());
+    auto resumed = std::find(stall, order.end(), MDT_BufferingEnd);
+    ASSERT_NE(resumed, order.end());
+    EXPECT_NE(std::find(resumed, order.end(), MDT_DemuxEof), order.end());
+    EXPECT_EQ(requestsFor(server, "/hls/seg2.ts"), 1u);
+}
