@@ -317,6 +317,7 @@ protected:
     std::mutex m_openMutex;
     AVFormatContext* m_formatContext = nullptr;
     HlsDemuxer* m_hls = nullptr;  // the HLS demuxer the source is read through, when it is
+    std::mutex m_hlsMutex;         // lets release end an HLS open under way without racing its end
     std::atomic<bool> m_sourceOpened{false};
     AVCodecContext* m_videoCodecContext = nullptr;
     AVCodecContext* m_audioCodecContext = nullptr;

@@ -46,14 +46,20 @@ AVFormatContext* MediaDemuxer::openWithHls()
         return nullptr;
     }
     auto* hls = new HlsDemuxer(&MediaDemuxer::hlsEvent, this);
-    m_hls = hls;
+    {
+        std::lock_guard<std::mutex> guard(m_hlsMutex);
+        m_hls = hls;
+    }
     HlsDemuxerCallback callback;
     callback.user = this;
     callback.shouldInterrupt = &MediaDemuxer::interruptHls;
     callback.openAborted = &MediaDemuxer::hlsOpenAborted;
     AVFormatContext* context = hls->open(m_url.c_str(), root, &callback);
     if (!context) {
-        m_hls = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m_hlsMutex);
+            m_hls = nullptr;
+        }
         hls->release();
     }
     return context;
@@ -61,15 +67,20 @@ AVFormatContext* MediaDemuxer::openWithHls()
 
 void MediaDemuxer::closeHls()
 {
+    std::lock_guard<std::mutex> guard(m_hlsMutex);
     if (m_hls)
         m_hls->close();
 }
 
 void MediaDemuxer::releaseHls()
 {
-    if (m_hls)
-        m_hls->release();
-    m_hls = nullptr;
+    HlsDemuxer* hls = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_hlsMutex);
+        std::swap(hls, m_hls);
+    }
+    if (hls)
+        hls->release();
 }
 
 bool MediaDemuxer::hlsEofReached() const

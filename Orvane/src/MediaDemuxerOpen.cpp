@@ -12,8 +12,8 @@ extern "C" {
 }
 
 #include "MediaDemuxer.h"
-#include "util/StreamUtil.h"
 #include "hls/HlsUrl.h"
+#include "util/StreamUtil.h"
 #include "util/UrlText.h"
 #include "videocommon/MediaLog.h"
 

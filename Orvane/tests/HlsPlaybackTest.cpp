@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
@@ -183,6 +184,9 @@ TEST_P(HlsVodTest, PlaysEveryFrameInOrder)
         EXPECT_EQ(recorder.count(MDT_StreamFullyCached), 1u);
         if (std::string(c.folder).find("aes") != std::string::npos)
             EXPECT_EQ(requestsFor(server, std::string("/") + c.folder + "/key.bin"), 1u);
+        // Playlist, key and segments share kept-alive connections.
+        EXPECT_LE(server.connections(), 2);
+        EXPECT_GE(server.requests().size(), 5u);
     }
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, HlsVodTest,
@@ -302,6 +306,16 @@ TEST_P(HlsSkipTest, UnusableSegmentIsSkipped)
          },
          "seg1.ts", 4},
         {"file URI", [](zqtest::LoopbackHttpServer&) {}, "file://" + localCopy + "#http", 0},
+        {"redirect to a file",
+         [localCopy](zqtest::LoopbackHttpServer& s) {
+             s.route("/hls/seg1.ts", [localCopy](const zqtest::HttpRequest&) {
+                 zqtest::HttpResponse res;
+                 res.status = 302;
+                 res.headers["Location"] = "file://" + localCopy;
+                 return res;
+             });
+         },
+         "seg1.ts", 4},
         {"ftp URI", [](zqtest::LoopbackHttpServer&) {}, "ftp://127.0.0.1:" + std::to_string(ftp.port()) + "/seg1.ts",
          0},
     };
@@ -340,7 +354,8 @@ TEST_P(HlsSkipTest, UnusableSegmentIsSkipped)
     EXPECT_EQ(ftp.accepted(), 0);
 }
 INSTANTIATE_TEST_SUITE_P(Faults, HlsSkipTest,
-                         ::testing::Values("404", "truncated", "200 MB announced", "file URI", "ftp URI"),
+                         ::testing::Values("404", "truncated", "200 MB announced", "file URI", "redirect to a file",
+                                           "ftp URI"),
                          [](const auto& info) {
                              std::string name = info.param;
                              for (char& ch : name)
@@ -416,3 +431,82 @@ INSTANTIATE_TEST_SUITE_P(Playlists, HlsOpenFailureTest,
                                      ch = '_';
                              return name;
                          });
+
+// After a discontinuity the times go on from where the playlist places the segment, so play stays in order.
+TEST_F(HlsPlaybackTest, DiscontinuityKeepsTimesInOrder)
+{
+    zqtest::LoopbackHttpServer server;
+    serveFolder(server, "hls_vod");
+    // The last two seconds first, then a break, then the first two: the stream's own times jump back.
+    server.route("/cut/index.m3u8", [](const zqtest::HttpRequest&) {
+        return textResponse("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n"
+                            "#EXTINF:1.000000,\n/hls_vod/seg2.ts\n#EXTINF:1.000000,\n/hls_vod/seg3.ts\n"
+                            "#EXT-X-DISCONTINUITY\n"
+                            "#EXTINF:1.000000,\n/hls_vod/seg0.ts\n#EXTINF:1.000000,\n/hls_vod/seg1.ts\n"
+                            "#EXT-X-ENDLIST\n");
+    });
+    const auto frames = playToEnd(server.url("/cut/index.m3u8"));
+    const std::vector<int64_t> got = ptsOf(frames);
+    ASSERT_EQ(got.size(), 100u);
+    EXPECT_TRUE(std::adjacent_find(got.begin(), got.end(), std::greater_equal<int64_t>()) == got.end())
+        << listText(got);
+    // The frames after the break follow on at the frame rate, give or take one frame.
+    EXPECT_NEAR(static_cast<double>(got[50] - got[49]), 40.0, 40.0);
+}
+
+// A playlist behind a URL that does not end in ".m3u8" is recognised by ffmpeg's probe and then played
+// through the cache all the same.
+TEST_F(HlsPlaybackTest, PlaylistFoundByItsFormatPlaysThroughTheCache)
+{
+    zqtest::LoopbackHttpServer server;
+    serveFolder(server, "hls_vod");
+    server.serveFile("/hls_vod/stream", zqtest::mediaPath("hls_vod") + "/index.m3u8", "application/vnd.apple.mpegurl");
+    const auto frames = playToEnd(server.url("/hls_vod/stream"));
+    EXPECT_EQ(listText(ptsOf(frames)), listText(probeFrameTimes(zqtest::mediaPath("hls_vod") + "/index.m3u8")));
+    EXPECT_GE(recorder.count(MDT_DownloadedRanges), 1u);
+    EXPECT_EQ(recorder.count(MDT_StreamFullyCached), 1u);
+}
+
+// A playlist that moved is read from where the redirect led, and its references resolve against that place.
+TEST_F(HlsPlaybackTest, RedirectedPlaylistResolvesAgainstItsNewPlace)
+{
+    zqtest::LoopbackHttpServer server;
+    serveFolder(server, "hls_vod");
+    server.route("/moved/index.m3u8", [](const zqtest::HttpRequest&) {
+        zqtest::HttpResponse res;
+        res.status = 302;
+        res.headers["Location"] = "/hls_vod/index.m3u8";
+        return res;
+    });
+    const auto frames = playToEnd(server.url("/moved/index.m3u8"));
+    EXPECT_EQ(listText(ptsOf(frames)), listText(probeFrameTimes(zqtest::mediaPath("hls_vod") + "/index.m3u8")));
+    EXPECT_EQ(requestsFor(server, "/moved/seg0.ts"), 0u);
+    EXPECT_EQ(requestsFor(server, "/hls_vod/seg0.ts"), 1u);
+}
+
+// A segment that stalls half-way is read as far as it has come; the decoder buffers until the rest arrives,
+// and every frame still comes in order.
+TEST_F(HlsPlaybackTest, StallingSegmentBuffersAndGoesOn)
+{
+    const std::string dir = zqtest::mediaPath("hls_vod");
+    zqtest::LoopbackHttpServer server;
+    for (const char* name : {"index.m3u8", "seg0.ts", "seg1.ts", "seg3.ts"})
+        server.serveFile(std::string("/hls/") + name, dir + "/" + name, "video/mp2t");
+    const long long size = static_cast<long long>(readText(dir + "/seg2.ts").size());
+    server.serveFileWithStall("/hls/seg2.ts", dir + "/seg2.ts", "video/mp2t", size / 2, 2000);
+    const auto frames = playToEnd(server.url("/hls/index.m3u8"));
+    EXPECT_EQ(listText(ptsOf(frames)), listText(probeFrameTimes(dir + "/index.m3u8")));
+    std::vector<int> order;
+    for (const auto& e : recorder.events())
+        if (e.event == MDT_BufferingStart || e.event == MDT_BufferingEnd || e.event == MDT_DemuxEof)
+            order.push_back(e.event);
+    // The first buffering ends, the stall starts another, which ends before the end of the source.
+    auto firstEnd = std::find(order.begin(), order.end(), MDT_BufferingEnd);
+    ASSERT_NE(firstEnd, order.end());
+    auto stall = std::find(firstEnd, order.end(), MDT_BufferingStart);
+    ASSERT_NE(stall, order.end());
+    auto resumed = std::find(stall, order.end(), MDT_BufferingEnd);
+    ASSERT_NE(resumed, order.end());
+    EXPECT_NE(std::find(resumed, order.end(), MDT_DemuxEof), order.end());
+    EXPECT_EQ(requestsFor(server, "/hls/seg2.ts"), 1u);
+}

@@ -187,6 +187,7 @@ void LoopbackHttpServer::acceptLoop() {
       if (stopping_) break;
       continue;
     }
+    ++connections_;
     std::lock_guard<std::mutex> lock(mutex_);
     workers_.emplace_back([this, fd] {
       serveConnection(fd);

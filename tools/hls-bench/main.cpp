@@ -36,7 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int runArgv(std::vector<std::string> args)
+int runArgv(std::vector<std::string> args, bool quiet = false)
 {
     std::vector<char*> argv;
     for (auto& a : args)
@@ -44,6 +44,10 @@ int runArgv(std::vector<std::string> args)
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        if (quiet) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+        }
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -332,7 +336,7 @@ int main(int argc, char** argv)
     const std::string url = server.url("/hls_aes/index.m3u8");
 
     // netem where the kernel has it, the relay otherwise.
-    const bool netem = runArgv({"tc", "qdisc", "add", "dev", "lo", "root", "netem", "delay", "0ms"}) == 0;
+    const bool netem = runArgv({"tc", "qdisc", "add", "dev", "lo", "root", "netem", "delay", "0ms"}, true) == 0;
     if (!netem)
         std::fprintf(stderr, "no netem in this kernel: the round trip is added by a relay on 127.0.0.1\n");
     for (int rtt : rtts) {

@@ -83,6 +83,7 @@ private:
         bool chain = false;  // a discontinuity lies at or before it
         std::atomic<int> state{0};  // 0 not downloaded, 1 downloading, 2 complete, 3 paused, 4 given up
         uint64_t transfer = 0;
+        uint64_t generation = 0;  // counts the transfers started, working thread
         std::atomic<int64_t> downloaded{0};  // final bytes of the local file
         std::atomic<int64_t> received{0};    // body bytes received
         std::atomic<int64_t> totalSize{-1};  // body size the server announced
@@ -110,7 +111,7 @@ private:
                         int64_t length);
     void downloadTsFile(TsFileContext* segment);
     void pauseCurrentDownloadingFile();
-    void onSegmentProgress(TsFileContext* segment, const HlsHttpProgress& progress);
+    void onSegmentProgress(TsFileContext* segment, uint64_t generation, const HlsHttpProgress& progress);
     void onDownloadContextComplete(TsFileContext* segment);
     void onDownloadContextFailed(TsFileContext* segment, const std::string& why);
     void updateCachingGraph();
@@ -118,11 +119,13 @@ private:
     void reloadLivePlaylist();
     void mergeLivePlaylist(const HlsPlaylist& playlist);
     void evictBehind();
+    void evictBehindLocked();  // under m_mutex
     void dropSegmentFile(TsFileContext* segment);
     int64_t nowMs() const;
 
     // Opening.
-    bool fetchText(const std::string& url, std::string& body);
+    // Fetches a playlist; `finalUrl` is where it came from after redirects, the base of its references.
+    bool fetchText(const std::string& url, std::string& body, std::string& finalUrl);
     void addSegments(const std::vector<HlsSegmentInfo>& infos);
     bool writeLocalPlaylist();
     bool stopWaiting() const;
@@ -168,10 +171,11 @@ private:
     int64_t m_cacheBytes = 0;
     int64_t m_lastSequence = -1;
     int32_t m_targetDurationMs = 0;
-    bool m_endList = false;
+    std::atomic<bool> m_endList{false};
 
     // Live reloads (working thread).
     int64_t m_nextReload = 0;
+    int64_t m_lastGrowth = 0;  // when the live playlist last gained a segment
     bool m_reloading = false;
     uint64_t m_reloadTransfer = 0;
     int m_reloadFailures = 0;

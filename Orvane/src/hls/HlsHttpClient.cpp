@@ -36,6 +36,7 @@ struct HlsHttpClient::Transfer {
     int status = 0;
     int64_t received = 0;
     int64_t total = -1;
+    std::string effectiveUrl;
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -167,6 +168,7 @@ void HlsHttpClient::finish(const std::shared_ptr<Transfer>& transfer, bool ok, c
     progress.finished = true;
     progress.ok = ok;
     progress.error = error;
+    progress.effectiveUrl = transfer->effectiveUrl.empty() ? transfer->request.url : transfer->effectiveUrl;
     if (!ok)
         MediaLog("%s, transfer failed,status:%d,url:%s,%s", "HlsHttpClient", transfer->status,
                  RedactUrl(transfer->request.url).c_str(), error.c_str());
@@ -288,6 +290,9 @@ void HlsHttpClient::run()
             long status = 0;
             curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
             transfer->status = static_cast<int>(status);
+            char* effective = nullptr;
+            if (curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+                transfer->effectiveUrl = effective;
             const bool ok = code == CURLE_OK && status >= 200 && status < 300;
             std::string error;
             if (transfer->capExceeded)

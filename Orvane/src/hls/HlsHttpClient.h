@@ -21,6 +21,7 @@ struct HlsHttpProgress {
     bool finished = false;    // the last call of a transfer, whether it succeeded or not
     bool ok = false;          // with finished: the whole body arrived with a 2xx status
     std::string error;        // with finished and not ok: why
+    std::string effectiveUrl; // with finished: the URL the body came from, after redirects
 };
 
 struct HlsHttpRequest {

@@ -55,6 +55,8 @@ class LoopbackHttpServer {
 
   // Every request seen so far, in arrival order.
   std::vector<HttpRequest> requests() const;
+  // Connections accepted so far.
+  int connections() const { return connections_.load(); }
 
  private:
   void acceptLoop();
@@ -65,6 +67,7 @@ class LoopbackHttpServer {
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<int> connections_{0};
   std::thread acceptThread_;
   mutable std::mutex mutex_;
   std::map<std::string, Handler> routes_;
