@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScreen>
 
@@ -196,11 +197,16 @@ TEST_F(FullScreenBox, AnEngineThatNeverAnswersDelaysTheSwitchOnlyBriefly) {
   w.box->toggleFullScreen();
   EXPECT_TRUE(w.fake()->called("takePicture:" + ZQPlayerFullScreenBox::snapshotPath())) << "a snapshot was asked for";
   EXPECT_EQ(w.window->toggles(), 0) << "the switch waits a moment for the picture";
+  w.box->toggleFullScreen();  // pressed again meanwhile
   EXPECT_TRUE(settleUntil([&] { return w.window->toggles() == 1; })) << "and then goes ahead without it";
   EXPECT_TRUE(w.window->full);
   w.engine->didTokenPicture();  // a late answer switches nothing
-  settle();
-  EXPECT_EQ(w.window->toggles(), 1);
+  w.engine->didTokenPicture();
+  // Long enough for a second wait to have run out, had the second request been taken.
+  QElapsedTimer spin;
+  spin.start();
+  while (spin.elapsed() < 3 * ZQPlayerFullScreenBox::kSnapshotWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(w.window->toggles(), 1) << "a request made while one waits switches nothing more";
 }
 
 TEST_F(FullScreenBox, AnAnsweredSnapshotSwitchesAtOnceAndCoversTheVideoUntilTheAnimationEnds) {
