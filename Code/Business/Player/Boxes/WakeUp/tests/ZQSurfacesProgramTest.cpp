@@ -19,11 +19,13 @@ namespace {
 using zqtest::PlayerSandbox;
 using zqtest::WindowRect;
 
-// A still red picture with sound: wherever the controls are not drawn the screen is red.
+// A red picture with sound and a small moving patch in its top-left corner: wherever the
+// controls are not drawn the lower part of the screen is red, and the patch shows playback.
 std::filesystem::path makeRedClip(const PlayerSandbox& box) {
   const auto clip = box.root() / "red.mp4";
   const std::string command =
-      "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=red:s=640x360:r=25:d=60 "
+      "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+      "'color=c=red:s=640x360:r=25:d=60[bg];testsrc2=s=160x90:r=25:d=60[fg];[bg][fg]overlay=20:20[out0]' "
       "-f lavfi -i sine=frequency=440:duration=60 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac "
       "-shortest '" + clip.string() + "'";
   return std::system(command.c_str()) == 0 ? clip : std::filesystem::path();
@@ -62,6 +64,17 @@ bool areaBecomes(Screen& screen, const QRect& area, bool red) {
   for (int attempt = 0; attempt < 40; ++attempt) {
     if (isRed(screen.grab(), area) == red) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return false;
+}
+
+// Whether the area changes between two shots a little apart.
+bool areaMoves(Screen& screen, const QRect& area) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const QImage first = screen.grab();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const QImage second = screen.grab();
+    if (!first.isNull() && !second.isNull() && first.copy(area) != second.copy(area)) return true;
   }
   return false;
 }
@@ -123,6 +136,11 @@ TEST_F(SurfacesProgram, ADoubleClickFillsTheScreenAndEscGivesTheFrameBack) {
            after.width == before.width && after.height == before.height;
   })) << "Esc gives the old frame back, now " << after.x << "," << after.y << " " << after.width << "x"
       << after.height;
+  // The patch of the clip lies in the picture's top-left corner, 20 to 180 of 640 across.
+  Screen screen(box_);
+  const QRect patch(after.x + after.width * 40 / 640, after.y + after.height * 40 / 360, after.width * 100 / 640,
+                    after.height * 50 / 360);
+  EXPECT_TRUE(areaMoves(screen, patch)) << "the double click neither paused nor left the medium paused";
 }
 
 TEST_F(SurfacesProgram, TheToolButtonOpensItsPopoverBelowItWithTheLoopRows) {
