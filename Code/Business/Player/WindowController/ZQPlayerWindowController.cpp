@@ -113,6 +113,7 @@ void ZQPlayerWindowController::switchMiniMode(bool mini) {
 }
 
 void ZQPlayerWindowController::windowWillResize(const QSize& size) {
+  if (growingToFullScreen_) return;
   QWidget* w = window();
   sendWindowEvent([w, size](ZQPlayerWindowEvent& listener) { listener.playerWindowWillResize(w, size); });
   if (isFullScreen_) return;  // the screen's size says nothing about mini mode
@@ -259,19 +260,28 @@ bool ZQPlayerWindowController::isMiniMode() {
 void ZQPlayerWindowController::toggleFullScreen() {
   QWidget* w = window();
   if (!w) return;
+  // Without a window manager that takes the full-screen state the window covers its screen,
+  // and later returns to its frame, by its own geometry; with one, the manager's geometry wins.
+  QPointer<QWidget> guarded = w;
   if (w->isFullScreen()) {
+    const auto prior = UIManager_->priorWindowedFrame;
     w->showNormal();
+    if (!prior) return;
+    QTimer::singleShot(kFullScreenSettleMs, w, [guarded, frame = *prior] {
+      if (guarded && !guarded->isFullScreen() && guarded->geometry() != frame) guarded->setGeometry(frame);
+    });
     return;
   }
+  const QRect windowed = w->geometry();
+  if (QScreen* screen = w->screen()) {
+    // The screen's shape says nothing about the window's own: no resize notice for this step.
+    growingToFullScreen_ = true;
+    w->setGeometry(screen->geometry());
+    growingToFullScreen_ = false;
+  }
   w->showFullScreen();
-  // Without a window manager that takes the full-screen state, the window covers its screen
-  // by its own geometry.
-  QPointer<QWidget> guarded = w;
-  QTimer::singleShot(kFullScreenSettleMs, w, [guarded] {
-    if (!guarded || !guarded->isFullScreen()) return;
-    QScreen* screen = guarded->screen();
-    if (screen && guarded->geometry() != screen->geometry()) guarded->setGeometry(screen->geometry());
-  });
+  // The frame to return to is the one from before the window grew.
+  UIManager_->priorWindowedFrame = windowed;
 }
 
 void ZQPlayerWindowController::addWindowGesture(QObject* recognizer) {

@@ -80,5 +80,7 @@ class ZQPlayerWindowController : public ZQWindowController, public ZQPlayerWindo
   bool enableMovableByDragging_ = true;
   // A left press that no control of the window took: dragging it moves the window.
   bool pressReachedWindow_ = false;
+  // The window takes its screen's geometry on its way into full screen.
+  bool growingToFullScreen_ = false;
   QPointer<ZQPlayerWindowEventRelay> relay_;
 };

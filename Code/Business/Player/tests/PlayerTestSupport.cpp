@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,13 @@ void playerTestSetUpProcess(const char* name) {
   // Private XDG folders: the tests never read or write the real user's settings, logs or data.
   std::string folder = (std::filesystem::temp_directory_path() / "zq-player-test-XXXXXX").string();
   const std::string root = ::mkdtemp(folder.data());
+  // The private folders go when the process ends.
+  static std::string removeAtExit;
+  removeAtExit = root;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(removeAtExit, ignored);
+  });
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
     const std::string dir = root + "/" + name;
     std::filesystem::create_directories(dir);

@@ -3,7 +3,9 @@
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <algorithm>
 #include <cmath>
 
@@ -46,7 +48,11 @@ int32_t volumeToApply(const std::optional<std::string>& id) {
 }  // namespace
 
 ZQPlayerControlViewBox::ZQPlayerControlViewBox()
-    : pauseDebouncer_("pauseDebouncer", 300, zq::platform::DispatchQueue::main()) {}
+    // A single click's pause waits out the desktop's double-click interval, so that the second
+    // click of a double click can still cancel it.
+    : pauseDebouncer_("pauseDebouncer",
+                      std::max<std::int64_t>(300, QGuiApplication::styleHints()->mouseDoubleClickInterval()),
+                      zq::platform::DispatchQueue::main()) {}
 
 ZQPlayerControlViewBox::~ZQPlayerControlViewBox() {
   // A bar that never reached the controls layer has no parent to free it.
@@ -308,8 +314,8 @@ void ZQPlayerControlViewBox::leftMouseUpWith(QMouseEvent& event) {
   auto engine = ZQDelegateManager::first<ZQPlayerEngineBoxInterface>(manager->id());
   if (!engine || !engine->isRunning()) return;
   if (lastPressWasDouble_) {
-    // A double click neither pauses nor resumes: the empty block replaces the pending pause.
-    pauseDebouncer_.call([] {});
+    // A double click neither pauses nor resumes.
+    pauseDebouncer_.cancel();
     return;
   }
   if (!controlView_) return;

@@ -166,6 +166,8 @@ void ZQPlayerFullScreenBox::switchWindow() {
 }
 
 void ZQPlayerFullScreenBox::toggleFullScreen() {
+  // A switch waiting for its picture takes no second request (a key pressed twice).
+  if (switchPending_) return;
   // Stay-on-top would keep a full-screen window above everything; it is given back afterwards.
   for (const auto& window : allOf<ZQPlayerWindowInterface>()) {
     if (!window->alwaysOnTop()) continue;
@@ -185,8 +187,12 @@ void ZQPlayerFullScreenBox::toggleFullScreen() {
   auto proceed = [weak, done](bool) {
     if (*done) return;
     *done = true;
-    if (auto self = weak.lock()) self->switchWindow();
+    auto self = weak.lock();
+    if (!self) return;
+    self->switchPending_ = false;
+    self->switchWindow();
   };
+  switchPending_ = true;
   const auto engines = allOf<ZQPlayerEngineBoxInterface>();
   if (engines.empty()) {
     proceed(false);

@@ -129,6 +129,8 @@ class ZQPlayerFullScreenBox : public ZQPlayerBaseBox,
   QPointer<ZQPlayerMagnificationRecognizer> magnificationGestureRecognizer_;
   // A double click's second press hit the video; its release switches.
   bool doubleClickPending_ = false;
+  // A switch is waiting for the engine's picture.
+  bool switchPending_ = false;
   // Stay-on-top as it was before the switch turned it off, given back once the switch is done.
   std::optional<bool> alwaysOnTopBeforeSwitch_;
   std::function<double()> clock_;

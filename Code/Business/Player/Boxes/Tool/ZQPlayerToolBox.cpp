@@ -140,6 +140,7 @@ void ZQPlayerToolBox::toolButtonActionWithSender(QWidget* sender) {
   content->setVisible(true);
   controller_->watchPopover(popover_);
   popover_->show(sender, ZQRectEdge::maxY);
+  ZQLog::log(2, TAG(), "popover shown with " + std::to_string(controller_->numberOfRows()) + " rows");
 }
 
 void ZQPlayerToolBox::onToolItemSelected(const ZQPlayerToolItemRef& item) {

@@ -77,7 +77,10 @@ void ZQPlayerWakeUpBox::show() {
   shown_ = true;
   auto ui = UIManager();
   if (!ui || !ui->attachLayout) return;
+  // Fully shown, the layer draws without an effect: an opacity effect would repaint the whole
+  // layer off screen for every change of any control on it.
   ZQViewFade::setAlpha(ui->attachLayout, 1.0, 0);
+  ui->attachLayout->setGraphicsEffect(nullptr);
   for (const auto& view : wakeUpEffectViewMap_) {
     if (view) ZQViewFade::setAlpha(view, 1.0, kShowEffectDurationMs);
   }

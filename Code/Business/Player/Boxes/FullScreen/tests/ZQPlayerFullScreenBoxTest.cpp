@@ -8,7 +8,10 @@
 #include <fstream>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include "Business/Player/Boxes/FullScreen/ZQPlayerMagnificationRecognizer.h"
@@ -196,11 +199,16 @@ TEST_F(FullScreenBox, AnEngineThatNeverAnswersDelaysTheSwitchOnlyBriefly) {
   w.box->toggleFullScreen();
   EXPECT_TRUE(w.fake()->called("takePicture:" + ZQPlayerFullScreenBox::snapshotPath())) << "a snapshot was asked for";
   EXPECT_EQ(w.window->toggles(), 0) << "the switch waits a moment for the picture";
+  w.box->toggleFullScreen();  // pressed again meanwhile
   EXPECT_TRUE(settleUntil([&] { return w.window->toggles() == 1; })) << "and then goes ahead without it";
   EXPECT_TRUE(w.window->full);
   w.engine->didTokenPicture();  // a late answer switches nothing
-  settle();
-  EXPECT_EQ(w.window->toggles(), 1);
+  w.engine->didTokenPicture();
+  // Long enough for a second wait to have run out, had the second request been taken.
+  QElapsedTimer spin;
+  spin.start();
+  while (spin.elapsed() < 3 * ZQPlayerFullScreenBox::kSnapshotWaitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(w.window->toggles(), 1) << "a request made while one waits switches nothing more";
 }
 
 TEST_F(FullScreenBox, AnAnsweredSnapshotSwitchesAtOnceAndCoversTheVideoUntilTheAnimationEnds) {
@@ -326,6 +334,53 @@ TEST_F(FullScreenBox, AVideoHeaderFitsTheWindowAndTheEngineWhenAsked) {
   EXPECT_DOUBLE_EQ(w.box->nonFullScreenAspect(), 1920.0 / 1080.0);
   w.box->learnAspect(QSizeF(800, 0));
   EXPECT_DOUBLE_EQ(w.box->nonFullScreenAspect(), 1920.0 / 1080.0) << "nor does a window without a height";
+}
+
+TEST_F(FullScreenBox, ADoubleClickSwitchesOnlyOnTheVideoNotOnAControl) {
+  // A shown window offscreen holds no OpenGL canvas: a container, the controls layer and a button.
+  const std::string id = "fullscreen-click-window";
+  QWidget container;
+  container.resize(800, 450);
+  auto ui = std::make_shared<ZQPlayerUIManager>();
+  ui->containerLayout = &container;
+  ui->attachLayout = new ZQPlayerAttachLayoutView(&container);
+  ui->attachLayout->setGeometry(0, 0, 800, 450);
+  auto* button = new QPushButton("control", ui->attachLayout);
+  button->setGeometry(700, 400, 80, 30);
+  container.show();
+  auto window = std::make_shared<FullScreenWindow>(ui);
+  window->id = id;
+  ZQDelegateManager::registerListener<ZQPlayerWindowInterface>(window, id);
+  auto manager = std::make_shared<ZQPlayerBoxManager>();
+  manager->init(id);
+  auto box = std::make_shared<ZQPlayerFullScreenBox>();
+  box->init({{"id", id}, {"boxManager", manager}});
+  // The layer answers for its controls once its mask has followed them.
+  ASSERT_TRUE(settleUntil([&] { return ui->attachLayout->mask().contains(QPoint(740, 415)); }));
+  struct Case {
+    const char* name;
+    QPoint at;
+    bool toggles;
+  };
+  for (const auto& c : std::vector<Case>{{"the video", {300, 200}, true}, {"a control", {740, 415}, false}}) {
+    window->log.clear();
+    const QPoint global = container.mapToGlobal(c.at);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(c.at), QPointF(c.at), QPointF(global), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent second(QEvent::MouseButtonDblClick, QPointF(c.at), QPointF(c.at), QPointF(global), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(c.at), QPointF(c.at), QPointF(global), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    box->leftMouseDownWith(press);
+    box->leftMouseUpWith(release);
+    EXPECT_EQ(window->toggles(), 0) << c.name << ": a single click does not switch";
+    box->leftMouseDownWith(second);
+    box->leftMouseUpWith(release);
+    EXPECT_EQ(window->toggles(), c.toggles ? 1 : 0) << c.name;
+  }
+  box.reset();
+  settle();
+  ZQDelegateManager::unregisterAll(id);
 }
 
 }  // namespace

@@ -182,10 +182,11 @@ void ZQPlayerToolViewController::loadView() {
   tableContainerView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   tableContainerView_->setAttribute(Qt::WA_TranslucentBackground);
   tableContainerView_->viewport()->setAutoFillBackground(false);
-  tableContainerView_->setStyleSheet("background: transparent;");
   tableView_ = new ZQPlayerToolTableView(*this);
   tableView_->resize(width, rowsHeight(displayed));
   tableContainerView_->setWidget(tableView_);
+  // The scroll area fills its document; here the popover's own backdrop shows through.
+  tableView_->setAutoFillBackground(false);
   tableContainerView_->setWidgetResizable(false);
   // Centred in the content at W x S.
   const QSize content = preferredContentSize.isValid() ? preferredContentSize : QSize(width, height);

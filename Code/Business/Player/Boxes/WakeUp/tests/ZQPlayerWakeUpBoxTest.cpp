@@ -12,6 +12,10 @@
 #include <QWidget>
 
 #include "Business/Player/Boxes/ControlBar/tests/ControlBarTestSupport.h"
+#include "Business/Player/Boxes/ControlBar/ZQPlayerControlBox.h"
+#include "Business/Player/Boxes/Progress/ZQPlayerProgressBox.h"
+#include "Business/Player/Boxes/Speed/ZQPlayerSpeedBox.h"
+#include "Business/Player/Boxes/Volume/ZQPlayerVolumeBox.h"
 #include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Player/tests/ZQPlayerWindowInterfaceStub.h"
@@ -238,6 +242,49 @@ TEST(WakeUpSequences, TheCanvasAndContainerTrackTheMouseOnceTheWindowAppears) {
                    Qt::NoButton, Qt::NoModifier);
   w.box->mouseMovedWith(move);
   EXPECT_TRUE(w.shown());
+}
+
+// What the other boxes of a window ask of its wake-up box.
+class WakeUpRecorder : public ZQPlayerWakeUpBoxInterface {
+ public:
+  QList<QPointer<QWidget>>* wakeUpEffectViewMap() override { return nullptr; }
+  void temporaryWakeUp() override { ++wakeUps; }
+  int wakeUps = 0;
+};
+
+TEST(WakeUpCallers, VolumeSeekAndSpeedKeysWakeTheControlsWhenTheirPreferenceIsOne) {
+  controlTestApp();
+  ControlTestWindow window;
+  auto engine = window.addEngine();
+  engine->running = true;
+  engine->playing = true;
+  engine->engine->setDuration(600000);
+  auto facade = window.make<ZQPlayerControlBox>();
+  auto volume = window.make<ZQPlayerVolumeBox>();
+  auto progress = window.make<ZQPlayerProgressBox>();
+  auto speed = window.make<ZQPlayerSpeedBox>();
+  auto recorder = std::make_shared<WakeUpRecorder>();
+  ZQDelegateManager::registerListener<ZQPlayerWakeUpBoxInterface>(recorder, window.id);
+  using Codes = ZQPlayerHardwareEvent::KeyCodes;
+  struct Case {
+    const char* preference;
+    std::shared_ptr<ZQPlayerHardwareEvent> box;
+    Codes keys;
+  };
+  const std::vector<Case> cases = {
+      {"volumeHideControlsKey", volume, Codes{126}},
+      {"seekHideControlsKey", progress, Codes{123}},
+      {"speedHideControlsKey", speed, Codes{55, 126}},
+  };
+  for (const auto& c : cases) {
+    for (const std::int64_t setting : {1, 0}) {
+      ZQPreference::defaults().set(c.preference, setting);
+      recorder->wakeUps = 0;
+      EXPECT_TRUE(c.box->virtualKeyDownWithFlagKeyCode(c.keys)) << c.preference;
+      EXPECT_EQ(recorder->wakeUps, setting == 1 ? 1 : 0) << c.preference << " = " << setting;
+    }
+    ZQPreference::defaults().set(c.preference, std::int64_t{1});
+  }
 }
 
 }  // namespace
