@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
 
 #include "Business/Preference/Model/ZQPreferenceParser.h"
@@ -32,6 +33,7 @@
 #include "Foundation/UIKit/ComboBox/ZQSimpleComboBoxCreater.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
 #include "Foundation/UIKit/Scene/ZQSceneRegistry.h"
+#include "Foundation/UIKit/Table/ZQTableViewScrolling.h"
 #include "PreferenceTestSupport.h"
 
 using zq::platform::DefaultsValue;
@@ -481,4 +483,30 @@ TEST_F(PreferenceWindowTest, TheWindowIsFixedAboveOthersAndStartsOnItsFirstTab) 
   ASSERT_GT(tabs->rowCount(), 0);
   EXPECT_EQ(content->preferenceView()->pageView()->data(), tabs->data[0]);
   window->close();
+}
+
+TEST_F(PreferenceWindowTest, ARowScrolledToTheCentreSitsInTheMiddleOfTheTable) {
+  QTableWidget table(200, 1);
+  table.resize(300, 220);
+  table.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  for (int row = 0; row < table.rowCount(); ++row) table.setRowHeight(row, 20);
+  table.show();
+  QApplication::processEvents();
+  const auto middleOf = [&](int row) { return table.visualRect(table.model()->index(row, 0)).center().y(); };
+  const int centre = table.viewport()->height() / 2;
+
+  bool done = false;
+  ZQTableViewScrolling::scrollRowToCenter(&table, 50, false, [&] { done = true; });
+  EXPECT_TRUE(done) << "without animation the completion runs at once";
+  EXPECT_NEAR(middleOf(50), centre, 1);
+
+  done = false;
+  ZQTableViewScrolling::scrollRowToCenter(&table, 150, true, [&] { done = true; });
+  EXPECT_FALSE(done) << "the animated scroll finishes later";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done; }));
+  EXPECT_NEAR(middleOf(150), centre, 1);
+
+  done = false;
+  ZQTableViewScrolling::scrollRowToCenter(&table, 500, false, [&] { done = true; });
+  EXPECT_FALSE(done) << "a row the table does not have";
 }
