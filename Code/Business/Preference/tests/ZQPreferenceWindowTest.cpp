@@ -40,6 +40,26 @@ using zq::platform::DefaultsValue;
 
 namespace {
 
+// The whole process keeps its settings in a private folder: cells save folder bookmarks in the
+// standard store, from a queue of their own, and that store must never be the user's.
+class PrivateFolders : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = std::make_unique<PreferenceTempDir>();
+    folders_ = std::make_unique<ScopedUserFolders>(*dir_);
+    zq::platform::UserDefaults::standard();  // its file is fixed now, inside the private folder
+  }
+  void TearDown() override {
+    folders_.reset();
+    dir_.reset();
+  }
+
+ private:
+  std::unique_ptr<PreferenceTempDir> dir_;
+  std::unique_ptr<ScopedUserFolders> folders_;
+};
+[[maybe_unused]] auto* const kPrivateFolders = ::testing::AddGlobalTestEnvironment(new PrivateFolders);
+
 const std::map<std::string, std::string> kCellClassOfType = {
     {"check", "ZQPreferenceCheckSectionCell"},   {"select", "ZQPreferenceSelectSectionCell"},
     {"file", "ZQPreferenceFileSectionCell"},     {"button", "ZQPreferenceButtonSectionCell"},
@@ -247,6 +267,8 @@ TEST_F(PreferenceWindowTest, FileCellShowsHomeShortenedPathsAndWritesFullOnes) {
   auto observer = observe("w.dir");
   EXPECT_EQ(cell->filePath()->stringValue(), "~/Pictures/Shots");
 
+  std::filesystem::create_directories(folders.home + "/Movies");
+  std::filesystem::create_directories(homeDir / "elsewhere");
   cell->chooseFolder(QString::fromStdString(folders.home + "/Movies"));
   drainMainQueue();
   EXPECT_EQ(store->stringForKey("w.dir"), folders.home + "/Movies") << "the full path is stored";
@@ -258,8 +280,10 @@ TEST_F(PreferenceWindowTest, FileCellShowsHomeShortenedPathsAndWritesFullOnes) {
   EXPECT_EQ(cell->filePath()->stringValue(), "/srv/media") << "outside the home folder: unchanged";
 
   observer->veto = true;
-  cell->chooseFolder("/tmp/elsewhere");
+  cell->chooseFolder(QString::fromStdString((homeDir / "elsewhere").string()));
   EXPECT_EQ(cell->filePath()->stringValue(), "/srv/media");
+  // Both folders' bookmarks are kept, the refused one too.
+  EXPECT_TRUE(QTest::qWaitFor([] { return zq::platform::UserDefaults::standard().persistentValues().size() >= 2; }));
 
   // A short path needs no popover; a long one gets one.
   EXPECT_FALSE(cell->showPopover());
