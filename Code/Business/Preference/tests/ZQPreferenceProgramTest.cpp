@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Business/Preference/Model/ZQPreferenceParser.h"
+#include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceSelectSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/ZQPreferenceSectionView.h"
 #include "Business/Preference/View/Window/ZQPreferenceView.h"
@@ -106,13 +107,15 @@ std::optional<Places> placesInPreferenceWindow() {
       for (std::size_t i = 0; i < options.size(); ++i) {
         if (options[i]->value == "30") places.seekDurationIndex30 = static_cast<int>(i);
       }
+      for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i]->value == select->optionData()->defaultValue) places.seekDurationIndexNow = static_cast<int>(i);
+      }
       QComboBox* box = select->popUpButton();
       places.seekDurationPopUp = box->mapTo(&view, box->rect().center());
-      places.seekDurationIndexNow = box->currentIndex();
     }
   }
   view.hide();
-  if (places.seekDurationIndex30 < 0 || places.playbackTab.isNull()) return std::nullopt;
+  if (places.seekDurationIndex30 < 0 || places.seekDurationIndexNow < 0 || places.playbackTab.isNull()) return std::nullopt;
   return places;
 }
 
@@ -155,12 +158,22 @@ bool storedSeekDurationIs(const PlayerSandbox& box, const std::string& value) {
 }  // namespace
 
 TEST(PreferenceProgram, CtrlCommaOpensTheWindowAndItsSeekDurationChangesTheRightArrow) {
+  PlayerSandbox box;
+  // The views built here read settings too: from a store of their own in the sandbox, with the
+  // test's own folders there as well, never the user's.
+  const auto tester = box.root() / "tester";
+  std::filesystem::create_directories(tester);
+  ::setenv("HOME", tester.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (tester / ".config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (tester / ".local/share").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (tester / ".cache").c_str(), 1);
   static int argc = 1;
   static char name[] = "preference-program-test";
   static char* argv[] = {name, nullptr};
   QApplication app(argc, argv);
+  zq::platform::UserDefaults layoutStore(tester / "defaults.json");
+  ZQPreference::useDefaults(&layoutStore);
 
-  PlayerSandbox box;
   const auto clip = makeClip(box);
   ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
   pid_t player = zqtest::startPlayer(box, {clip.string()}, {{"SDL_AUDIODRIVER", "dummy"}});
@@ -213,4 +226,5 @@ TEST(PreferenceProgram, CtrlCommaOpensTheWindowAndItsSeekDurationChangesTheRight
   ::kill(player, SIGTERM);
   int status = 0;
   EXPECT_TRUE(zqtest::waitExit(player, &status));
+  ZQPreference::useDefaults(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceColorSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceComboBoxDataSources.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceComboBoxSectionCell.h"
+#include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceCustomSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceFileSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceInfoSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceSelectSectionCell.h"
@@ -456,6 +457,15 @@ TEST_F(PreferenceWindowTest, InfoCellHoldsChildRowsOrItsDescription) {
   EXPECT_FALSE(plain->childBg());
   ASSERT_TRUE(plain->childInfo());
   EXPECT_FALSE(plain->childInfo()->isHidden());
+}
+
+TEST_F(PreferenceWindowTest, CustomCellHostsTheNamedViewOrNothing) {
+  auto hosting = made<ZQPreferenceCustomSectionCell>(R"({"type":"custom","customContentViewClass":"ZQPreferenceShortcutView"})");
+  EXPECT_TRUE(qobject_cast<ZQPreferenceShortcutView*>(hosting->hostedView()));
+  for (const char* json : {R"({"type":"custom","customContentViewClass":"ZQPreferenceComboBoxFontSizeDataSource"})",
+                           R"({"type":"custom"})"}) {
+    EXPECT_FALSE(made<ZQPreferenceCustomSectionCell>(json)->hostedView()) << json;
+  }
 }
 
 TEST_F(PreferenceWindowTest, TheTabListShowsTheSelectedTabsPageFromItsTop) {
