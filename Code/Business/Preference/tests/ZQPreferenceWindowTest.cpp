@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "Business/Preference/Model/ZQPreferenceParser.h"
+#include "Business/Preference/Module/ZQPreferenceKeyBridge.h"
 #include "Business/Preference/Shortcut/View/ZQPreferenceShortcutView.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceButtonSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceCheckSectionCell.h"
@@ -543,4 +544,27 @@ TEST_F(PreferenceWindowTest, ARowScrolledToTheCentreSitsInTheMiddleOfTheTable) {
   done = false;
   ZQTableViewScrolling::scrollRowToCenter(&table, 500, false, [&] { done = true; });
   EXPECT_FALSE(done) << "a row the table does not have";
+}
+
+TEST_F(PreferenceWindowTest, CtrlCommaOpensThePreferenceWindowOnceFromAnyWidget) {
+  int opened = 0;
+  ZQPreferenceKeyBridge bridge([&] { ++opened; });
+  qApp->installEventFilter(&bridge);
+  QWidget somewhere;
+  const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers);
+    QApplication::sendEvent(&somewhere, &override);
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&somewhere, &event);
+    return override.isAccepted();
+  };
+  EXPECT_TRUE(press(Qt::Key_Comma, Qt::ControlModifier)) << "claimed before any shortcut can take it";
+  EXPECT_EQ(opened, 1);
+  for (const auto& [key, modifiers] : std::vector<std::pair<int, Qt::KeyboardModifiers>>{
+           {Qt::Key_Comma, Qt::NoModifier}, {Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier},
+           {Qt::Key_Period, Qt::ControlModifier}}) {
+    press(key, modifiers);
+  }
+  EXPECT_EQ(opened, 1) << "other combinations are left alone";
+  qApp->removeEventFilter(&bridge);
 }
