@@ -1,10 +1,13 @@
 // The preferences module: the launch sequence, the window's life and the event registrar.
 #include "Business/Preference/Module/ZQPreferenceAppDelegate.h"
 
+#include <QApplication>
+
 #include "Business/Preference/Model/ZQPreferenceParser.h"
 #include "Business/Preference/Model/ZQPreferenceReview.h"
 #include "Business/Preference/Module/ZQPreferenceDefaults.h"
 #include "Business/Preference/Module/ZQPreferenceEvent.h"
+#include "Business/Preference/Module/ZQPreferenceKeyBridge.h"
 #include "Business/Preference/View/Window/ZQPreferenceWindowController.h"
 #include "Business/Protocols/ZQUpdateServiceInterface.h"
 #include "Foundation/UIKit/Scene/ZQSceneRegistry.h"
@@ -50,6 +53,14 @@ void ZQPreferenceAppDelegate::applicationDidFinishLaunching() {
 
   if (updateServices) {
     for (const auto& service : *updateServices) service->checkForUpdatesInBackground();
+  }
+
+  if (qApp && !keyBridge_) {
+    const std::weak_ptr<ZQPreferenceAppDelegate> weak = shared_from_this();
+    keyBridge_ = std::make_unique<ZQPreferenceKeyBridge>([weak] {
+      if (auto self = weak.lock()) self->showPreferenceWindow();
+    });
+    qApp->installEventFilter(keyBridge_.get());
   }
 
   ZQLog::operationQueue().setName(std::string("org.quorvel") + ".log");

@@ -9,6 +9,7 @@
 #include "Foundation/Util/Runtime/ZQClassRegistry.h"
 
 class ZQWindowController;
+class ZQPreferenceKeyBridge;
 
 class ZQPreferenceAppDelegate : public ZQObject,
                                 public AppDelegateProtocol,
@@ -33,4 +34,6 @@ class ZQPreferenceAppDelegate : public ZQObject,
 
  private:
   std::shared_ptr<ZQWindowController> preferenceController_;
+  // Ctrl+, from every window; made at launch.
+  std::unique_ptr<ZQPreferenceKeyBridge> keyBridge_;
 };

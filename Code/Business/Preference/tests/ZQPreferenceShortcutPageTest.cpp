@@ -1,7 +1,10 @@
 // The shortcut page in an active window over the shipped list: a click on a row's key starts
 // recording, a reserved combination shows the conflict tip, a taken combination moves to the
 // recording row and leaves its holder, and losing the key window ends a recording unsaved.
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "Business/Preference/Shortcut/View/ZQPreferenceShortcutListCell.h"
 #include "Business/Preference/Shortcut/View/ZQPreferenceShortcutListView.h"
@@ -9,6 +12,7 @@
 #include "Business/Preference/Shortcut/ZQPreferenceShortcutManager.h"
 #include "Business/Preference/Shortcut/ZQPreferenceShortcutStore.h"
 #include "Business/Preference/View/Support/ZQPreferenceBorderedButton.h"
+#include "Foundation/UIKit/Alert/ZQAlert.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
 #include "Foundation/UIKit/WindowController/ZQWindowController.h"
 #include "Foundation/UIKit/WindowController/ZQWindowControllerEvent.h"
@@ -23,6 +27,20 @@ namespace {
 using Store = ZQPreferenceShortcutStore;
 
 QString tip(const char* key) { return "   " + QString::fromStdString(zq::platform::localizedString(key, key)); }
+
+// Answers the next alert as a user would, once it is up.
+void answerNextAlert(bool confirm) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, confirm] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    for (auto* button : box->buttons()) {
+      if (button->text() == (confirm ? ZQAlert::confirmTitle() : ZQAlert::cancelTitle())) button->click();
+    }
+    poll->deleteLater();
+  });
+  poll->start(20);
+}
 
 class ShortcutPageTest : public PreferenceStoreTest {
  protected:
@@ -124,8 +142,14 @@ TEST_F(ShortcutPageTest, RecordingRefusesAReservedCombinationAndTakesATakenOneFr
   ASSERT_TRUE(map);
   EXPECT_EQ(Store::translate({55, 124}, *store), ZQKeyCombination{49}) << "the player hears play/pause";
 
-  // A reset brings the shipped list back and forgets what was stored.
-  page->resetShortcuts();
+  // A reset asks first: cancelled, nothing changes; confirmed, the shipped list is back and
+  // what was stored is gone.
+  answerNextAlert(false);
+  page->confirmReset();
+  EXPECT_TRUE(store->dataForKey(Store::kShortcutListKey));
+  EXPECT_EQ(keyText(next), "   ");
+  answerNextAlert(true);
+  page->confirmReset();
   EXPECT_FALSE(store->dataForKey(Store::kShortcutListKey));
   EXPECT_FALSE(store->dataForKey(Store::kKeyCodeMapKey));
   EXPECT_EQ(keyText(next), "   " + QString::fromStdString(names));

@@ -7,15 +7,18 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
 
 #include "Business/Preference/Model/ZQPreferenceParser.h"
+#include "Business/Preference/Module/ZQPreferenceKeyBridge.h"
 #include "Business/Preference/Shortcut/View/ZQPreferenceShortcutView.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceButtonSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceCheckSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceColorSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceComboBoxDataSources.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceComboBoxSectionCell.h"
+#include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceCustomSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceFileSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceInfoSectionCell.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceSelectSectionCell.h"
@@ -32,11 +35,32 @@
 #include "Foundation/UIKit/ComboBox/ZQSimpleComboBoxCreater.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
 #include "Foundation/UIKit/Scene/ZQSceneRegistry.h"
+#include "Foundation/UIKit/Table/ZQTableViewScrolling.h"
 #include "PreferenceTestSupport.h"
 
 using zq::platform::DefaultsValue;
 
 namespace {
+
+// The whole process keeps its settings in a private folder: cells save folder bookmarks in the
+// standard store, from a queue of their own, and that store must never be the user's.
+class PrivateFolders : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = std::make_unique<PreferenceTempDir>();
+    folders_ = std::make_unique<ScopedUserFolders>(*dir_);
+    zq::platform::UserDefaults::standard();  // its file is fixed now, inside the private folder
+  }
+  void TearDown() override {
+    folders_.reset();
+    dir_.reset();
+  }
+
+ private:
+  std::unique_ptr<PreferenceTempDir> dir_;
+  std::unique_ptr<ScopedUserFolders> folders_;
+};
+[[maybe_unused]] auto* const kPrivateFolders = ::testing::AddGlobalTestEnvironment(new PrivateFolders);
 
 const std::map<std::string, std::string> kCellClassOfType = {
     {"check", "ZQPreferenceCheckSectionCell"},   {"select", "ZQPreferenceSelectSectionCell"},
@@ -245,6 +269,8 @@ TEST_F(PreferenceWindowTest, FileCellShowsHomeShortenedPathsAndWritesFullOnes) {
   auto observer = observe("w.dir");
   EXPECT_EQ(cell->filePath()->stringValue(), "~/Pictures/Shots");
 
+  std::filesystem::create_directories(folders.home + "/Movies");
+  std::filesystem::create_directories(homeDir / "elsewhere");
   cell->chooseFolder(QString::fromStdString(folders.home + "/Movies"));
   drainMainQueue();
   EXPECT_EQ(store->stringForKey("w.dir"), folders.home + "/Movies") << "the full path is stored";
@@ -256,8 +282,10 @@ TEST_F(PreferenceWindowTest, FileCellShowsHomeShortenedPathsAndWritesFullOnes) {
   EXPECT_EQ(cell->filePath()->stringValue(), "/srv/media") << "outside the home folder: unchanged";
 
   observer->veto = true;
-  cell->chooseFolder("/tmp/elsewhere");
+  cell->chooseFolder(QString::fromStdString((homeDir / "elsewhere").string()));
   EXPECT_EQ(cell->filePath()->stringValue(), "/srv/media");
+  // Both folders' bookmarks are kept, the refused one too.
+  EXPECT_TRUE(QTest::qWaitFor([] { return zq::platform::UserDefaults::standard().persistentValues().size() >= 2; }));
 
   // A short path needs no popover; a long one gets one.
   EXPECT_FALSE(cell->showPopover());
@@ -432,6 +460,15 @@ TEST_F(PreferenceWindowTest, InfoCellHoldsChildRowsOrItsDescription) {
   EXPECT_FALSE(plain->childInfo()->isHidden());
 }
 
+TEST_F(PreferenceWindowTest, CustomCellHostsTheNamedViewOrNothing) {
+  auto hosting = made<ZQPreferenceCustomSectionCell>(R"({"type":"custom","customContentViewClass":"ZQPreferenceShortcutView"})");
+  EXPECT_TRUE(qobject_cast<ZQPreferenceShortcutView*>(hosting->hostedView()));
+  for (const char* json : {R"({"type":"custom","customContentViewClass":"ZQPreferenceComboBoxFontSizeDataSource"})",
+                           R"({"type":"custom"})"}) {
+    EXPECT_FALSE(made<ZQPreferenceCustomSectionCell>(json)->hostedView()) << json;
+  }
+}
+
 TEST_F(PreferenceWindowTest, TheTabListShowsTheSelectedTabsPageFromItsTop) {
   ZQPreferenceFilterContext context;
   context.reviewEnabled = true;
@@ -481,4 +518,53 @@ TEST_F(PreferenceWindowTest, TheWindowIsFixedAboveOthersAndStartsOnItsFirstTab) 
   ASSERT_GT(tabs->rowCount(), 0);
   EXPECT_EQ(content->preferenceView()->pageView()->data(), tabs->data[0]);
   window->close();
+}
+
+TEST_F(PreferenceWindowTest, ARowScrolledToTheCentreSitsInTheMiddleOfTheTable) {
+  QTableWidget table(200, 1);
+  table.resize(300, 220);
+  table.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  for (int row = 0; row < table.rowCount(); ++row) table.setRowHeight(row, 20);
+  table.show();
+  QApplication::processEvents();
+  const auto middleOf = [&](int row) { return table.visualRect(table.model()->index(row, 0)).center().y(); };
+  const int centre = table.viewport()->height() / 2;
+
+  bool done = false;
+  ZQTableViewScrolling::scrollRowToCenter(&table, 50, false, [&] { done = true; });
+  EXPECT_TRUE(done) << "without animation the completion runs at once";
+  EXPECT_NEAR(middleOf(50), centre, 1);
+
+  done = false;
+  ZQTableViewScrolling::scrollRowToCenter(&table, 150, true, [&] { done = true; });
+  EXPECT_FALSE(done) << "the animated scroll finishes later";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return done; }));
+  EXPECT_NEAR(middleOf(150), centre, 1);
+
+  done = false;
+  ZQTableViewScrolling::scrollRowToCenter(&table, 500, false, [&] { done = true; });
+  EXPECT_FALSE(done) << "a row the table does not have";
+}
+
+TEST_F(PreferenceWindowTest, CtrlCommaOpensThePreferenceWindowOnceFromAnyWidget) {
+  int opened = 0;
+  ZQPreferenceKeyBridge bridge([&] { ++opened; });
+  qApp->installEventFilter(&bridge);
+  QWidget somewhere;
+  const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers);
+    QApplication::sendEvent(&somewhere, &override);
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&somewhere, &event);
+    return override.isAccepted();
+  };
+  EXPECT_TRUE(press(Qt::Key_Comma, Qt::ControlModifier)) << "claimed before any shortcut can take it";
+  EXPECT_EQ(opened, 1);
+  for (const auto& [key, modifiers] : std::vector<std::pair<int, Qt::KeyboardModifiers>>{
+           {Qt::Key_Comma, Qt::NoModifier}, {Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier},
+           {Qt::Key_Period, Qt::ControlModifier}}) {
+    press(key, modifiers);
+  }
+  EXPECT_EQ(opened, 1) << "other combinations are left alone";
+  qApp->removeEventFilter(&bridge);
 }

@@ -71,7 +71,8 @@ void ZQPreferenceShortcutView::setup() {
 
 void ZQPreferenceShortcutView::confirmReset() {
   QPointer<ZQPreferenceShortcutView> self(this);
-  ZQAlert::confirm(std::nullopt, ZQPreferenceViewSupport::localized(std::string("perference.shortcut.resetalert")),
+  // The question is the alert's main text; there is no further explanation under it.
+  ZQAlert::confirm(ZQPreferenceViewSupport::localized(std::string("perference.shortcut.resetalert")), std::nullopt,
                    [self](bool confirmed) {
                      if (confirmed && self) self->resetShortcuts();
                    });

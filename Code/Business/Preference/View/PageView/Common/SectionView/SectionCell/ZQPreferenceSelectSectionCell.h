@@ -22,6 +22,7 @@ class ZQPreferenceSelectSectionCell : public ZQPreferenceBaseSectionCell {
 
   ZQLabel* title() const { return title_; }
   QComboBox* popUpButton() const { return popUpButton_; }
+  const std::shared_ptr<ZQPreferenceViewData>& optionData() const { return optionData_; }
 
  protected:
   void setupInfoView() override { placeInfoUnderControls(); }
