@@ -73,9 +73,11 @@ class ZQPlayerBTManagerTest : public ::testing::Test {
     store = std::make_unique<ZQPlayerBTTaskListManager>(defaults);
     bool loaded = false;
     store->loadAsync([&] { loaded = true; });
-    ASSERT_TRUE(btSpinUntil([&] { return loaded; }));
+    // The manager comes first, as when a window asks for it early: the tasks resume after the load.
     manager = ZQPlayerBTManager::make(*store, options());
     manager->alertPresenter = [this](const std::string& key, ZQAlertStyle) { alerts.push_back(key); };
+    ASSERT_FALSE(store->isLoaded());
+    ASSERT_TRUE(btSpinUntil([&] { return loaded; }));
   }
   // Polls the engine, as the task list does, until the task satisfies the condition.
   bool waitTask(const std::string& hash, const std::function<bool(const ZQPlayerBTTaskItem&)>& condition) {
@@ -164,7 +166,11 @@ TEST_F(ZQPlayerBTManagerTest, PausedTaskResumesAndARestartRestoresSelectionAndPa
   ASSERT_TRUE(waitTask(movie.hash, [](auto& t) { return t.downloadState == State::pause && t.totalSize == 170000; }));
   ASSERT_EQ(store->taskList().size(), 1u);
   launch();
-  ASSERT_TRUE(store->task(movie.hash));
+  const auto restored = store->task(movie.hash);
+  ASSERT_TRUE(restored);
+  // Forget what the list stored, so that only the engine's report can bring it back.
+  restored->totalSize = 0;
+  restored->downloadState = State::downloading;
   ASSERT_TRUE(waitTask(movie.hash, [](auto& t) { return t.downloadState == State::pause && t.totalSize == 170000; }));
   EXPECT_TRUE(store->task(movie.hash)->fileList[0]->isSelect);
   manager->setTask(store->task(movie.hash), false);
