@@ -616,10 +616,11 @@ void AppleQuillet::delTorrent(const std::string& hash, bool removeResume) {
     d.removed.insert(canonical);
     if (h.is_valid()) {
         d.finishedRemovals.erase(canonical);
+        const bool hasStorage = h.torrent_file() != nullptr;  // without metadata nothing was written
         d.session->remove_torrent(h, lt::session_handle::delete_partfile);
         // The part-file removal is queued behind the torrent's disk work: once it is done, no
         // write of this torrent can come after the caller's deletions.
-        if (std::this_thread::get_id() != d.alertThreadId) {
+        if (hasStorage && std::this_thread::get_id() != d.alertThreadId) {
             d.removalDone.wait_for(lock, std::chrono::seconds(10), [&] { return d.finishedRemovals.count(canonical) > 0; });
         }
         d.finishedRemovals.erase(canonical);

@@ -172,6 +172,14 @@ TEST_F(QuilletTest, TorrentFileAndMagnetDownloadCompletelyAndVerify) {
   ASSERT_TRUE(magnetDone);
   EXPECT_TRUE(zqtest::TempDir::read(tmp / "save/show/b.mkv") == show[1].contents);
   EXPECT_FALSE(fs::exists(tmp / "save/show/a.mkv"));
+
+  // A magnet whose metadata never came is dropped and can come back.
+  const std::string nobody = "magnet:?xt=urn:btih:" + std::string(40, 'e');
+  const auto lone = engine.quillet->addMagnetUri(nobody, tmp.str() + "/save");
+  ASSERT_EQ(lone, std::string(40, 'e'));
+  EXPECT_FALSE(engine.quillet->getTorrentInfo(*lone));
+  engine.quillet->delTorrent(*lone, true);
+  EXPECT_EQ(engine.quillet->addMagnetUri(nobody, tmp.str() + "/save"), lone);
 }
 
 TEST_F(QuilletTest, PauseResumeAndARestartKeepSelectionAndPauseWithoutTheTorrentFile) {
