@@ -233,6 +233,10 @@ TEST_F(QuilletTest, MetadataThatNamesPathsOutsideTheSaveFolderNeverWritesThere) 
       {"parent", "evil", {{{"..", "x"}, randomBytes(5000, 5), {}}, {{"ok.mp4"}, randomBytes(5000, 6), {}}}},
       {"absolute", "/etc/x", {{{}, randomBytes(5000, 7), {}}}},
       {"dot", ".", {{{"."}, randomBytes(5000, 8), {}}, {{"..", "..", "y"}, randomBytes(5000, 9), {}}}},
+      {"pad", "padded",
+       {{{"a.mp4"}, randomBytes(5000, 11), {}},
+        {{".pad", "11384"}, std::string(11384, '\0'), {}, true},
+        {{"b.mp4"}, randomBytes(5000, 12), {}}}},
       {"link", "linked",
        {{{"up"}, "", {"..", "..", ".."}}, {{"root"}, "", {"/"}}, {{"real.mp4"}, randomBytes(5000, 10), {}}}},
   };
@@ -250,7 +254,10 @@ TEST_F(QuilletTest, MetadataThatNamesPathsOutsideTheSaveFolderNeverWritesThere) 
     ASSERT_TRUE(info);
     std::vector<int> all;
     for (int i = 0; i < static_cast<int>(c.entries.size()); ++i) all.push_back(i);
-    for (const auto& f : info->files) EXPECT_TRUE(AppleQuillet::isSafeRelativePath(f->fileName)) << f->fileName;
+    for (const auto& f : info->files) {
+      EXPECT_TRUE(AppleQuillet::isSafeRelativePath(f->fileName)) << f->fileName;
+      EXPECT_EQ(f->fileName.find(".pad"), std::string::npos) << f->fileName;
+    }
     // Every entry asked for, the unsafe ones included: the engine still fetches only what is safe.
     engine.quillet->setFiledownloadType(*hash, select(all, {all.begin(), all.end()}));
     int64_t wanted = 0;
@@ -262,6 +269,11 @@ TEST_F(QuilletTest, MetadataThatNamesPathsOutsideTheSaveFolderNeverWritesThere) 
       EXPECT_FALSE(fs::is_symlink(box / entry)) << entry;
     }
     for (const auto& f : info->files) EXPECT_TRUE(fs::exists(box / "save" / f->fileName)) << f->fileName;
+    if (c.name == "padded") {
+      EXPECT_EQ(info->files.size(), 2u);
+      EXPECT_EQ(info->files[1]->fileIndex, 2);
+      EXPECT_EQ(info->size, 10000);
+    }
     engine.quillet->delTorrent(*hash, true);
   }
 }
