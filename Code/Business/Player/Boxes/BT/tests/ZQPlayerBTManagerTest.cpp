@@ -250,6 +250,65 @@ TEST_F(ZQPlayerBTManagerTest, MagnetLookUpsTimeOutAloneAndASeekingMagnetDownload
   EXPECT_TRUE(read(fs::path(save) / "late/late.mkv") == late[0].contents);
 }
 
+TEST_F(ZQPlayerBTManagerTest, StateAlertsMapToTaskStatesAndAlwaysSaveAndReachTheBus) {
+  launch();
+  auto task = std::make_shared<ZQPlayerBTTaskItem>();
+  task->btHash = "h";
+  task->sourceURL = QUrl::fromLocalFile("/tmp/dir/h.torrent");
+  for (int i = 0; i < 3; ++i) {
+    auto f = std::make_shared<ZQPlayerBTTaskFileInfo>();
+    f->fileIndex = i == 2 ? 7 : i;  // an index past the alert's numbers keeps its value
+    f->isSelect = i != 1;
+    f->downloadSize = 5;
+    task->fileList.push_back(f);
+  }
+  store->addTask(task, false);
+  auto recorder = std::make_shared<AlertRecorder>();
+  ZQDelegateManager::registerListener<ZQPlayerBTTaskEvent>(recorder);
+  int changes = 0;
+  store->taskListChangedCallback = [&] { ++changes; };
+
+  struct Case {
+    int state;
+    bool paused;
+    State expected;
+  };
+  const std::vector<Case> cases{{3, false, State::downloading}, {3, true, State::pause},   {4, true, State::pause},
+                                {5, true, State::complete},     {5, false, State::complete}, {-1, true, State::error},
+                                {2, true, State::downloading},  {1, false, State::downloading}};
+  for (const Case& c : cases) {
+    auto alert = std::make_shared<Corvex::BTTorrentStateAlert>();
+    alert->btHash = "h";
+    alert->state = c.state;
+    alert->paused = c.paused;
+    alert->totalWantedSize = 300;
+    alert->downloadSpeed = 9;
+    alert->accDownloadSpeed = 10;
+    alert->eachFileDownloaded = {100, 200, 300};
+    const size_t before = recorder->types.size();
+    manager->onAlert(1001, alert);
+    ASSERT_TRUE(btSpinUntil([&] { return recorder->types.size() == before + 1; }));
+    EXPECT_EQ(task->downloadState, c.expected) << c.state << "/" << c.paused;
+  }
+  EXPECT_EQ(task->totalSize, 300);
+  EXPECT_EQ(task->downloadSpeed, 9);
+  EXPECT_EQ(task->accDownloadSpeed, 10);
+  EXPECT_EQ(task->fileList[0]->downloadSize, 100);
+  EXPECT_EQ(task->fileList[1]->downloadSize, 5);  // not selected
+  EXPECT_EQ(task->fileList[2]->downloadSize, 5);
+  EXPECT_EQ(task->downloadSize, 100);
+  EXPECT_EQ(changes, static_cast<int>(cases.size()));
+
+  // A state of a hash without a task still saves; other alerts only reach the bus.
+  auto stray = std::make_shared<Corvex::BTTorrentStateAlert>();
+  stray->btHash = "nobody";
+  manager->onAlert(1001, stray);
+  manager->onAlert(-7, std::make_shared<Corvex::BTAlertObject>());
+  ASSERT_TRUE(btSpinUntil([&] { return recorder->types.size() == cases.size() + 2; }));
+  EXPECT_EQ(changes, static_cast<int>(cases.size()) + 1);
+  EXPECT_EQ(recorder->types.back(), -7);
+}
+
 // Removal by names that try to leave the save folder, or pass through links, touches nothing.
 TEST(ZQPlayerBTFileRemoval, NamesOutsideTheFolderOrThroughLinksAreLeftAlone) {
   zqtest::TempDir tmp;
