@@ -278,6 +278,45 @@ TEST_F(QuilletTest, MetadataThatNamesPathsOutsideTheSaveFolderNeverWritesThere) 
   }
 }
 
+TEST_F(QuilletTest, LettingTheEngineGoInsideAnAlertEndsItsSessionSafely) {
+  struct Dropper : BTAlertDelegator {
+    std::mutex mutex;
+    std::shared_ptr<AppleQuillet> engine;
+    void onAlert(int32_t type, std::shared_ptr<BTAlertObject>) override {
+      std::shared_ptr<AppleQuillet> last;
+      {
+        std::lock_guard lock(mutex);
+        if (type == 1001) last = std::move(engine);
+      }
+      last.reset();  // the last owner lets go here, on the engine's own thread
+    }
+  };
+  const auto torrent = zqtest::writeTorrentFile(tmp.str() + "/movie.torrent", "movie", movie);
+  auto dropper = std::make_shared<Dropper>();
+  std::weak_ptr<AppleQuillet> weak;
+  {
+    Engine engine(tmp.str() + "/resume", seeder->endpoint());
+    engine.quillet->setDelegator(dropper);
+    ASSERT_TRUE(engine.quillet->addTorrent(torrent.path, tmp.str() + "/save"));
+    engine.quillet->pause(torrent.hash);
+    weak = engine.quillet;
+    std::lock_guard lock(dropper->mutex);
+    dropper->engine = std::move(engine.quillet);
+  }
+  if (auto engine = weak.lock()) engine->queryTorrentState(torrent.hash);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!weak.expired() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(weak.expired());
+  // The next engine finds the torrent's resume data, pause included.
+  fs::remove(torrent.path);
+  for (int i = 0; i < 3000 && !fs::exists(tmp / "resume" / (torrent.hash + ".resume")); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Engine next(tmp.str() + "/resume", seeder->endpoint());
+  ASSERT_EQ(next.quillet->addTorrent(torrent.path, tmp.str() + "/save"), torrent.hash);
+  EXPECT_TRUE(next.delegator->waitState(*next.quillet, torrent.hash, [](auto& s) { return s.paused; }));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
