@@ -362,7 +362,7 @@ void ZQPlayerBTManager::cancelMagnet(const std::string& hash, const std::shared_
     }
   }
   quillet_->delTorrent(hash, true);
-  if (info && !info->name.empty() && !names.empty()) {
+  if (info && Corvex::AppleQuillet::isSafeRelativePath(info->name) && !names.empty()) {
     const QUrl saveURL = QUrl::fromLocalFile(QString::fromStdString(savePath));
     ZQBookMark::startAccessing(saveURL);
     if (ZQPlayerBTFileRemoval::removeFiles(savePath, names) > 0) {
@@ -376,7 +376,8 @@ void ZQPlayerBTManager::deleteTask(const ZQPlayerBTTaskItemPtr& task) {
   if (!task) return;
   quillet_->delTorrent(task->btHash, true);
   store_.removeTasks({task});
-  if (!task->name.empty()) {
+  // A name that would leave the save folder marks a record that cannot be trusted: no file goes.
+  if (Corvex::AppleQuillet::isSafeRelativePath(task->name)) {
     ZQBookMark::startAccessing(task->saveURL);
     std::vector<std::string> names;
     for (const auto& file : task->fileList) names.push_back(file->name);

@@ -307,6 +307,23 @@ TEST_F(ZQPlayerBTManagerTest, StateAlertsMapToTaskStatesAndAlwaysSaveAndReachThe
   ASSERT_TRUE(btSpinUntil([&] { return recorder->types.size() == cases.size() + 2; }));
   EXPECT_EQ(changes, static_cast<int>(cases.size()) + 1);
   EXPECT_EQ(recorder->types.back(), -7);
+
+  // Records whose name is empty or leaves the save folder delete no file, even a listed one.
+  for (const std::string name : {"", "..", "../save", "/abs"}) {
+    tmp.write("save/kept/file.mp4", "mine");
+    auto record = std::make_shared<ZQPlayerBTTaskItem>();
+    record->btHash = "r";
+    record->name = name;
+    record->sourceURL = QUrl::fromLocalFile("/tmp/r.torrent");
+    record->saveURL = QUrl::fromLocalFile(QString::fromStdString(save));
+    auto file = std::make_shared<ZQPlayerBTTaskFileInfo>();
+    file->name = "kept/file.mp4";
+    record->fileList.push_back(file);
+    store->addTask(record, false);
+    manager->deleteTask(record);
+    EXPECT_FALSE(store->task("r"));
+    EXPECT_EQ(read(fs::path(save) / "kept/file.mp4"), "mine") << name;
+  }
 }
 
 // Removal by names that try to leave the save folder, or pass through links, touches nothing.
