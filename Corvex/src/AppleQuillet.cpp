@@ -108,6 +108,8 @@ struct AppleQuillet::Impl {
     std::condition_variable removalDone;
     int outstandingResumeSaves = 0;
     std::condition_variable resumeSaved;
+    bool finishOnAlertThread = false;
+    std::chrono::steady_clock::time_point finishDeadline;
 
     ~Impl() { shutdown(); }
 
@@ -391,6 +393,7 @@ struct AppleQuillet::Impl {
             std::vector<lt::alert*> alerts;
             session->pop_alerts(&alerts);
             for (lt::alert* a : alerts) handle(a);
+            if (finishedHere()) return;
             for (const std::string& hash : queries) {
                 lt::torrent_handle h;
                 {
@@ -399,6 +402,7 @@ struct AppleQuillet::Impl {
                 }
                 if (h.is_valid()) deliver(1001, stateOf(h));
             }
+            if (finishedHere()) return;
         }
     }
 
@@ -409,6 +413,14 @@ struct AppleQuillet::Impl {
         if (!session) return;
         // Resume data of every torrent, then the session ends.
         for (const lt::torrent_handle& h : session->get_torrents()) requestResumeSave(h);
+        if (std::this_thread::get_id() == alertThreadId) {
+            // The last owner let go inside an alert: this thread writes the resume data and
+            // ends the session itself once the current batch is done.
+            finishDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            finishOnAlertThread = true;
+            alertThread.detach();
+            return;
+        }
         resumeSaved.wait_for(lock, std::chrono::seconds(10), [&] { return outstandingResumeSaves == 0; });
         lock.unlock();
         {
@@ -417,9 +429,29 @@ struct AppleQuillet::Impl {
         }
         wake.notify_all();
         if (alertThread.joinable()) alertThread.join();
-        session->set_alert_notify([] {});
-        std::unique_ptr<lt::session> ending = std::move(session);
+        endSession();
+    }
+
+    void endSession() {
+        std::unique_ptr<lt::session> ending;
+        {
+            std::lock_guard lock(mutex);
+            if (!session) return;
+            session->set_alert_notify([] {});
+            ending = std::move(session);
+        }
         ending.reset();
+    }
+
+    // On the alert thread after a batch: true when a stop asked this thread to end the session.
+    bool finishedHere() {
+        {
+            std::lock_guard lock(mutex);
+            if (!finishOnAlertThread) return false;
+            if (outstandingResumeSaves > 0 && std::chrono::steady_clock::now() < finishDeadline) return false;
+        }
+        endSession();
+        return true;
     }
 };
 
@@ -489,7 +521,9 @@ bool AppleQuillet::start() {
         impl->wake.notify_all();
     });
     // alertThreadId is written under the mutex held here, before the thread can read it.
-    d.alertThread = std::thread([impl] { impl->alertLoop(); });
+    // The thread keeps the state alive: the last owner may let go inside one of its alerts.
+    std::shared_ptr<Impl> keep = m_impl;
+    d.alertThread = std::thread([keep] { keep->alertLoop(); });
     d.alertThreadId = d.alertThread.get_id();
     d.started = true;
     return true;
@@ -616,10 +650,11 @@ void AppleQuillet::delTorrent(const std::string& hash, bool removeResume) {
     d.removed.insert(canonical);
     if (h.is_valid()) {
         d.finishedRemovals.erase(canonical);
+        const bool hasStorage = h.torrent_file() != nullptr;  // without metadata nothing was written
         d.session->remove_torrent(h, lt::session_handle::delete_partfile);
         // The part-file removal is queued behind the torrent's disk work: once it is done, no
         // write of this torrent can come after the caller's deletions.
-        if (std::this_thread::get_id() != d.alertThreadId) {
+        if (hasStorage && std::this_thread::get_id() != d.alertThreadId) {
             d.removalDone.wait_for(lock, std::chrono::seconds(10), [&] { return d.finishedRemovals.count(canonical) > 0; });
         }
         d.finishedRemovals.erase(canonical);

@@ -172,6 +172,14 @@ TEST_F(QuilletTest, TorrentFileAndMagnetDownloadCompletelyAndVerify) {
   ASSERT_TRUE(magnetDone);
   EXPECT_TRUE(zqtest::TempDir::read(tmp / "save/show/b.mkv") == show[1].contents);
   EXPECT_FALSE(fs::exists(tmp / "save/show/a.mkv"));
+
+  // A magnet whose metadata never came is dropped and can come back.
+  const std::string nobody = "magnet:?xt=urn:btih:" + std::string(40, 'e');
+  const auto lone = engine.quillet->addMagnetUri(nobody, tmp.str() + "/save");
+  ASSERT_EQ(lone, std::string(40, 'e'));
+  EXPECT_FALSE(engine.quillet->getTorrentInfo(*lone));
+  engine.quillet->delTorrent(*lone, true);
+  EXPECT_EQ(engine.quillet->addMagnetUri(nobody, tmp.str() + "/save"), lone);
 }
 
 TEST_F(QuilletTest, PauseResumeAndARestartKeepSelectionAndPauseWithoutTheTorrentFile) {
@@ -225,6 +233,10 @@ TEST_F(QuilletTest, MetadataThatNamesPathsOutsideTheSaveFolderNeverWritesThere) 
       {"parent", "evil", {{{"..", "x"}, randomBytes(5000, 5), {}}, {{"ok.mp4"}, randomBytes(5000, 6), {}}}},
       {"absolute", "/etc/x", {{{}, randomBytes(5000, 7), {}}}},
       {"dot", ".", {{{"."}, randomBytes(5000, 8), {}}, {{"..", "..", "y"}, randomBytes(5000, 9), {}}}},
+      {"pad", "padded",
+       {{{"a.mp4"}, randomBytes(5000, 11), {}},
+        {{".pad", "11384"}, std::string(11384, '\0'), {}, true},
+        {{"b.mp4"}, randomBytes(5000, 12), {}}}},
       {"link", "linked",
        {{{"up"}, "", {"..", "..", ".."}}, {{"root"}, "", {"/"}}, {{"real.mp4"}, randomBytes(5000, 10), {}}}},
   };
@@ -242,7 +254,10 @@ TEST_F(QuilletTest, MetadataThatNamesPathsOutsideTheSaveFolderNeverWritesThere) 
     ASSERT_TRUE(info);
     std::vector<int> all;
     for (int i = 0; i < static_cast<int>(c.entries.size()); ++i) all.push_back(i);
-    for (const auto& f : info->files) EXPECT_TRUE(AppleQuillet::isSafeRelativePath(f->fileName)) << f->fileName;
+    for (const auto& f : info->files) {
+      EXPECT_TRUE(AppleQuillet::isSafeRelativePath(f->fileName)) << f->fileName;
+      EXPECT_EQ(f->fileName.find(".pad"), std::string::npos) << f->fileName;
+    }
     // Every entry asked for, the unsafe ones included: the engine still fetches only what is safe.
     engine.quillet->setFiledownloadType(*hash, select(all, {all.begin(), all.end()}));
     int64_t wanted = 0;
@@ -254,8 +269,52 @@ TEST_F(QuilletTest, MetadataThatNamesPathsOutsideTheSaveFolderNeverWritesThere) 
       EXPECT_FALSE(fs::is_symlink(box / entry)) << entry;
     }
     for (const auto& f : info->files) EXPECT_TRUE(fs::exists(box / "save" / f->fileName)) << f->fileName;
+    if (c.name == "padded") {
+      EXPECT_EQ(info->files.size(), 2u);
+      EXPECT_EQ(info->files[1]->fileIndex, 2);
+      EXPECT_EQ(info->size, 10000);
+    }
     engine.quillet->delTorrent(*hash, true);
   }
+}
+
+TEST_F(QuilletTest, LettingTheEngineGoInsideAnAlertEndsItsSessionSafely) {
+  struct Dropper : BTAlertDelegator {
+    std::mutex mutex;
+    std::shared_ptr<AppleQuillet> engine;
+    void onAlert(int32_t type, std::shared_ptr<BTAlertObject>) override {
+      std::shared_ptr<AppleQuillet> last;
+      {
+        std::lock_guard lock(mutex);
+        if (type == 1001) last = std::move(engine);
+      }
+      last.reset();  // the last owner lets go here, on the engine's own thread
+    }
+  };
+  const auto torrent = zqtest::writeTorrentFile(tmp.str() + "/movie.torrent", "movie", movie);
+  auto dropper = std::make_shared<Dropper>();
+  std::weak_ptr<AppleQuillet> weak;
+  {
+    Engine engine(tmp.str() + "/resume", seeder->endpoint());
+    engine.quillet->setDelegator(dropper);
+    ASSERT_TRUE(engine.quillet->addTorrent(torrent.path, tmp.str() + "/save"));
+    engine.quillet->pause(torrent.hash);
+    weak = engine.quillet;
+    std::lock_guard lock(dropper->mutex);
+    dropper->engine = std::move(engine.quillet);
+  }
+  if (auto engine = weak.lock()) engine->queryTorrentState(torrent.hash);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!weak.expired() && std::chrono::steady_clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(weak.expired());
+  // The next engine finds the torrent's resume data, pause included.
+  fs::remove(torrent.path);
+  for (int i = 0; i < 3000 && !fs::exists(tmp / "resume" / (torrent.hash + ".resume")); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Engine next(tmp.str() + "/resume", seeder->endpoint());
+  ASSERT_EQ(next.quillet->addTorrent(torrent.path, tmp.str() + "/save"), torrent.hash);
+  EXPECT_TRUE(next.delegator->waitState(*next.quillet, torrent.hash, [](auto& s) { return s.paused; }));
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ TorrentFile writeTorrentFile(const std::string& torrentPath, const std::string& 
         file["attr"] = "l";
         file["symlink path"] = pathList(e.symlinkTarget);
       } else {
+        if (e.pad) file["attr"] = "p";
         file["length"] = static_cast<std::int64_t>(e.contents.size());
         payload += e.contents;
       }
@@ -120,14 +121,13 @@ bool TorrentSeeder::seed(const TorrentFile& torrent, const std::vector<TorrentEn
   lt::error_code ec;
   auto ti = std::make_shared<lt::torrent_info>(torrent.path, ec);
   if (ec) return false;
-  // The session maps entry k to the k-th non-pad file of its own (sanitised) layout.
+  // File k of the session's own (sanitised) layout is entry k; pads and links hold no bytes.
   const lt::file_storage& fs = ti->files();
-  size_t next = 0;
   for (const lt::file_index_t i : fs.file_range()) {
-    if (fs.pad_file_at(i)) continue;
-    if (next >= entries.size()) break;
-    const TorrentEntry& e = entries[next++];
-    if (!e.symlinkTarget.empty() || (fs.file_flags(i) & lt::file_storage::flag_symlink)) continue;
+    const auto k = static_cast<size_t>(static_cast<int>(i));
+    if (k >= entries.size()) break;
+    const TorrentEntry& e = entries[k];
+    if (fs.pad_file_at(i) || e.pad || !e.symlinkTarget.empty() || (fs.file_flags(i) & lt::file_storage::flag_symlink)) continue;
     const std::filesystem::path target = std::filesystem::path(dataFolder) / fs.file_path(i);
     std::filesystem::create_directories(target.parent_path());
     std::ofstream(target, std::ios::binary) << e.contents;

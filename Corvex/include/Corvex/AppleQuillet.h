@@ -45,9 +45,6 @@ enum BTAlertType : int32_t {
     kBTAlertMetadataFailed = 44,
     kBTAlertMetadataReceived = 45,
     kBTAlertTorrentState = 1001,
-    kBTAlertTorrentRemoved = -1,
-    kBTAlertTorrentFinished = -2,
-    kBTAlertTorrentError = -3,
 };
 
 class BTAlertObject {

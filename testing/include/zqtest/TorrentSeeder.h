@@ -12,6 +12,7 @@ struct TorrentEntry {
   std::vector<std::string> path;  // components as stored in the metadata
   std::string contents;           // bytes of a file; empty for a link
   std::vector<std::string> symlinkTarget;  // non-empty: a link entry
+  bool pad = false;                        // a pad entry: its contents are zero bytes
 };
 
 struct TorrentFile {

@@ -36,6 +36,13 @@ std::string savePathOf(const ZQPlayerBTTaskItemPtr& task) { return task->saveURL
 
 }  // namespace
 
+struct ZQPlayerBTManager::AlertForwarder : Corvex::BTAlertDelegator {
+  std::weak_ptr<ZQPlayerBTManager> manager;
+  void onAlert(std::int32_t type, std::shared_ptr<Corvex::BTAlertObject> alert) override {
+    postAlert(manager, type, std::move(alert));
+  }
+};
+
 std::string ZQPlayerBTManager::magnetKey(const std::string& magnet) { return magnet.substr(0, magnet.find('&')); }
 
 std::optional<QUrl> ZQPlayerBTManager::magnetURL(const std::string& key) {
@@ -95,7 +102,9 @@ void ZQPlayerBTManager::create() {
   std::fprintf(stderr, "[BT] set did: %s\n", options_.deviceId.c_str());
   quillet_->setDid(options_.deviceId, 1);
   btLog("set resume path: " + options_.resumePath);
-  quillet_->setDelegator(weak_from_this());
+  forwarder_ = std::make_shared<AlertForwarder>();
+  forwarder_->manager = weak_from_this();
+  quillet_->setDelegator(forwarder_);
   start();
 }
 
@@ -353,7 +362,7 @@ void ZQPlayerBTManager::cancelMagnet(const std::string& hash, const std::shared_
     }
   }
   quillet_->delTorrent(hash, true);
-  if (info && !info->name.empty() && !names.empty()) {
+  if (info && Corvex::AppleQuillet::isSafeRelativePath(info->name) && !names.empty()) {
     const QUrl saveURL = QUrl::fromLocalFile(QString::fromStdString(savePath));
     ZQBookMark::startAccessing(saveURL);
     if (ZQPlayerBTFileRemoval::removeFiles(savePath, names) > 0) {
@@ -367,7 +376,8 @@ void ZQPlayerBTManager::deleteTask(const ZQPlayerBTTaskItemPtr& task) {
   if (!task) return;
   quillet_->delTorrent(task->btHash, true);
   store_.removeTasks({task});
-  if (!task->name.empty()) {
+  // A name that would leave the save folder marks a record that cannot be trusted: no file goes.
+  if (Corvex::AppleQuillet::isSafeRelativePath(task->name)) {
     ZQBookMark::startAccessing(task->saveURL);
     std::vector<std::string> names;
     for (const auto& file : task->fileList) names.push_back(file->name);
@@ -386,8 +396,12 @@ std::shared_ptr<BTTorrentInfo> ZQPlayerBTManager::torrentInfo(const std::string&
 }
 
 void ZQPlayerBTManager::onAlert(std::int32_t type, std::shared_ptr<Corvex::BTAlertObject> alert) {
+  postAlert(weak_from_this(), type, std::move(alert));
+}
+
+void ZQPlayerBTManager::postAlert(const std::weak_ptr<ZQPlayerBTManager>& weak, std::int32_t type,
+                                  std::shared_ptr<Corvex::BTAlertObject> alert) {
   // The records, the list and the waiters belong to the main thread; the queue keeps the order.
-  std::weak_ptr<ZQPlayerBTManager> weak = weak_from_this();
   DispatchQueue::main()->async([weak, type, alert = std::move(alert)] {
     if (auto self = weak.lock()) self->handleAlert(type, alert);
   });

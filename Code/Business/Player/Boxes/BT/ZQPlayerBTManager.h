@@ -88,8 +88,15 @@ class ZQPlayerBTManager : public Corvex::BTAlertDelegator, public std::enable_sh
   // Drops a torrent from the engine when no task holds it.
   void dropOrphan(const std::string& hash);
 
+  // What the engine calls: it holds the manager only weakly, so the manager is never let go
+  // on the engine's thread.
+  struct AlertForwarder;
+  static void postAlert(const std::weak_ptr<ZQPlayerBTManager>& manager, std::int32_t type,
+                        std::shared_ptr<Corvex::BTAlertObject> alert);
+
   ZQPlayerBTTaskListManager& store_;
   Options options_;
+  std::shared_ptr<AlertForwarder> forwarder_;
   std::shared_ptr<Corvex::AppleQuillet> quillet_;
   bool resumed_ = false;
 

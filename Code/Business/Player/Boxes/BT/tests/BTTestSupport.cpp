@@ -22,6 +22,7 @@ void btTestSetUpProcess(int& argc, char** argv) {
   for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
     const std::string dir = g_root + "/" + name;
     std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     ::setenv(name, dir.c_str(), 1);
   }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
