@@ -215,6 +215,7 @@ void MediaDemuxer::seekImpl()
             if (request.time <= startMs)
                 m_seekReachedStart = true;
             m_readFailures = 0;
+            m_readRetryAt = 0;
             m_readFailureReported = false;
             m_lastReadEndTime = 0;
             // The new place starts playing as soon as a little of it is queued, as at open.

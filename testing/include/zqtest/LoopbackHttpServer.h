@@ -27,6 +27,9 @@ struct HttpResponse {
   int stallBeforeHeadersMs = 0;
   long long stallAtByte = -1;
   int stallMs = 0;
+  // A connection lost mid-way: the headers promise the whole body, and only dropAtByte bytes of it are sent
+  // before the connection closes (-1: the whole body).
+  long long dropAtByte = -1;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, one thread per connection.
