@@ -459,7 +459,7 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
         if (m_sourceDamaged)
             return;
         m_sourceDamaged = true;
-        corvexLog("Session, %s is damaged (read error %d): it plays up to there", m_path.c_str(), error);
+        corvexLog("Session, %s is damaged or cut short (error %d): it plays up to there", m_path.c_str(), error);
         m_cv.notify_all();
         return;
     }
