@@ -309,6 +309,7 @@ void Session::setAudioDelay(int32_t ms)
 void Session::issueSeekLocked(int64_t ms, bool accurate)
 {
     m_seekOutstanding = true;
+    m_seekFoundNoPicture = false;
     m_seekTarget = ms;
     int32_t on = accurate ? 1 : 0;
     m_decoder->setOption(MDO_ENABLE_ACCURATE_SEEK, &on, sizeof on);
@@ -450,6 +451,7 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
     case MDT_PlayEnded: {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_playEnded = true;
+        endSeekWithoutPictureLocked();
         m_cv.notify_all();
         return;
     }
@@ -492,6 +494,8 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
             return;
         }
         m_seekOutstanding = false;
+        if (result == 2)
+            m_seekFoundNoPicture = true;
         if (m_awaitSeekFrame) {
             m_seekFrameReady = true;
             if (m_noVideo || !m_hasVideo) {
@@ -504,6 +508,7 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
         }
         if (result < 0)
             corvexLog("Session, seek to %lld failed:%d", (long long)m_seekTarget, result);
+        endSeekWithoutPictureLocked();
         m_cv.notify_all();
         return;
     }
@@ -572,6 +577,16 @@ CXPlaybackStats Session::stats()
     s.audioClock = audio;
     s.pcmBytesPlayed = m_audio.bytesPlayed();
     return s;
+}
+
+void Session::endSeekWithoutPictureLocked()
+{
+    // Both orders happen: the end may come before or after the decoder says the seek found nothing to show.
+    if (!m_awaitSeekFrame || !m_playEnded || !m_seekFoundNoPicture || m_seekOutstanding)
+        return;
+    m_awaitSeekFrame = false;
+    m_seekFrameReady = false;
+    corvexLog("Session, nothing to show after the seek to %lld: the source ends before it", (long long)m_seekTarget);
 }
 
 void Session::maybeReportEnd()

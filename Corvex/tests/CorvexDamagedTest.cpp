@@ -58,3 +58,29 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+namespace {
+
+class SeekPastTheCutTest : public EngineTest, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// A seek to a place the cut took away finds no picture: the engine reports the end (as the failure it is)
+// instead of waiting for that picture for ever.
+TEST_P(SeekPastTheCutTest, EndsInTheFailure)
+{
+    zqtest::TempDir dir;
+    const std::string cut = (dir / "half.mp4").string();
+    ASSERT_TRUE(zqtest::writeDamagedCopy(zqtest::mediaPath("h264_aac.mp4"), cut, Damage::FirstHalf));
+    engine->play(cut, view);
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_EQ(recorder->failed + recorder->ended, 0);
+    engine->seek(4000, GetParam());
+    ASSERT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms));
+    loop.runFor(300ms);
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(recorder->ended, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FastAndAccurate, SeekPastTheCutTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "accurate" : "fast"); });
