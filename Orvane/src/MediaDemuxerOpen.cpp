@@ -75,11 +75,13 @@ void MediaDemuxer::demuxThreadMain()
             seekImpl();
             if (!read) {
                 int wait = trackReadFailed ? kReadRetryFirstMs : kUntilWoken;
+                // A seek of this pass may have cleared the pause: only what is left of it counts.
+                const int64_t pauseLeft = m_readRetryAt - steadyMs();
                 if (m_readFailedLast) {
                     wait = readRetryDelayMs();
                     m_readRetryAt = steadyMs() + wait;
-                } else if (retryIn > 0 && !(status & MDS_DEMUX_EOF)) {
-                    wait = static_cast<int>(retryIn);
+                } else if (pauseLeft > 0 && !m_status.hasFlag(MDS_DEMUX_EOF)) {
+                    wait = static_cast<int>(pauseLeft);
                 }
                 waitForWork(seen, wait);
             }

@@ -58,7 +58,13 @@ TEST_P(FramesTest, EveryFrameOnceInOrderWithItsTime)
         return std::find_if(events.begin(), events.end(), [&](const PlaybackEvent& e) { return e.event == event; });
     };
     ASSERT_NE(at(MDT_VideoInfo), events.end());
-    EXPECT_EQ(at(MDT_VideoInfo) + 1, at(MDT_BeginPlay));
+    // The video thread raises begin play next; the demux thread's own events (track list, end of buffering)
+    // may come between the two.
+    auto next = at(MDT_VideoInfo) + 1;
+    while (next != events.end() && (next->event == MDT_AudioTracks || next->event == MDT_BufferingEnd ||
+                                    next->event == MDT_AudioSourceEof || next->event == MDT_AudioStreamHeader))
+        ++next;
+    EXPECT_EQ(next, at(MDT_BeginPlay));
     EXPECT_EQ(at(MDT_VideoInfo)->size, 68);
     EXPECT_EQ(at(MDT_VideoInfo)->data, at(MDT_BeginPlay)->data);
     EXPECT_EQ(recorder.count(MDT_DemuxEof), 1u);
