@@ -310,6 +310,7 @@ void Session::setAudioDelay(int32_t ms)
 void Session::issueSeekLocked(int64_t ms, bool accurate)
 {
     m_seekOutstanding = true;
+    m_seekFoundNoPicture = false;
     m_seekTarget = ms;
     int32_t on = accurate ? 1 : 0;
     m_decoder->setOption(MDO_ENABLE_ACCURATE_SEEK, &on, sizeof on);
@@ -454,6 +455,7 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
     case MDT_PlayEnded: {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_playEnded = true;
+        endSeekWithoutPictureLocked();
         m_cv.notify_all();
         return;
     }
@@ -463,7 +465,7 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
         if (m_sourceDamaged)
             return;
         m_sourceDamaged = true;
-        corvexLog("Session, %s is damaged (read error %d): it plays up to there", m_path.c_str(), error);
+        corvexLog("Session, %s is damaged or cut short (error %d): it plays up to there", m_path.c_str(), error);
         m_cv.notify_all();
         return;
     }
@@ -496,6 +498,8 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
             return;
         }
         m_seekOutstanding = false;
+        if (result == 2)
+            m_seekFoundNoPicture = true;
         if (m_awaitSeekFrame) {
             m_seekFrameReady = true;
             if (m_noVideo || !m_hasVideo) {
@@ -508,6 +512,7 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
         }
         if (result < 0)
             corvexLog("Session, seek to %lld failed:%d", (long long)m_seekTarget, result);
+        endSeekWithoutPictureLocked();
         m_cv.notify_all();
         return;
     }
@@ -578,6 +583,16 @@ CXPlaybackStats Session::stats()
     s.audioClock = audio;
     s.pcmBytesPlayed = m_audio.bytesPlayed();
     return s;
+}
+
+void Session::endSeekWithoutPictureLocked()
+{
+    // Both orders happen: the end may come before or after the decoder says the seek found nothing to show.
+    if (!m_awaitSeekFrame || !m_playEnded || !m_seekFoundNoPicture || m_seekOutstanding)
+        return;
+    m_awaitSeekFrame = false;
+    m_seekFrameReady = false;
+    corvexLog("Session, nothing to show after the seek to %lld: the source ends before it", (long long)m_seekTarget);
 }
 
 void Session::maybeReportEnd()

@@ -74,6 +74,8 @@ private:
     void rebaseWallLocked(int64_t mediaMs, int64_t nowNs);
     void frameShown(int64_t pts, int64_t shownNs, uint64_t generation);
     void maybeReportEnd();
+    // A seek whose place lies past the end that could be read: no picture comes, the end does.
+    void endSeekWithoutPictureLocked();
     void startClockOnce(int64_t mediaMs);
     // The clock starts from the first picture after play or a seek when that picture is drawn.
     // No picture will come: the clock runs on the sound, and the host hears it once.
@@ -127,6 +129,7 @@ private:
     bool m_seekOutstanding = false;
     bool m_awaitSeekFrame = false;
     bool m_seekFrameReady = false;
+    bool m_seekFoundNoPicture = false;  // the decoder's video queue ran dry before the seek's picture
     int64_t m_seekTarget = 0;
     std::optional<std::pair<int64_t, bool>> m_queuedSeek;
 

@@ -38,6 +38,20 @@ struct RgbFrame {
 
 }  // namespace
 
+// Frames come and go with the pool: they are counted, and standard output, which is the host's, hears nothing.
+TEST(VideoFrame, MakingAndFreeingFramesIsCountedSilently)
+{
+    const int before = g_videoFrameCount;
+    testing::internal::CaptureStdout();
+    {
+        RgbFrame a(4, 2), b(2, 2);
+        EXPECT_EQ(g_videoFrameCount, before + 2);
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_videoFrameCount, before);
+    EXPECT_EQ(printed, "");
+}
+
 TEST(VideoFrame, RotationTurnsPixelsAndSize)
 {
     RgbFrame rgb(2, 3);  // rows: [0 1] [2 3] [4 5]

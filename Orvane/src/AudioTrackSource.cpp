@@ -8,6 +8,13 @@ extern "C" {
 #include "util/StreamUtil.h"
 #include "videocommon/MediaLog.h"
 
+namespace {
+
+// Consecutive read errors, none of them the end, after which a track file counts as ended.
+constexpr int kMaxConsecutiveReadFailures = 20;
+
+}  // namespace
+
 AudioTrackSource::~AudioTrackSource()
 {
     m_queues.deleteAll();
@@ -38,33 +45,40 @@ bool AudioTrackSource::open(const char* path)
     return true;
 }
 
-void AudioTrackSource::read(int maxLength, bool& full)
+bool AudioTrackSource::read(int maxLength, bool& full)
 {
     full = false;
     if (!m_format || m_eof)
-        return;
+        return false;
     PacketList* selected = m_queues.find(m_selectedStream);
     if (selected && selected->timeLength() >= maxLength) {
         full = true;
-        return;
+        return false;
     }
     AVPacket* packet = av_packet_alloc();
     if (!packet)
-        return;
+        return false;
     const int ret = av_read_frame(m_format, packet);
     if (ret < 0) {
         av_packet_free(&packet);
         if (ret == AVERROR_EOF && !m_eof) {
             m_eof = true;
             MediaLog("%s,file:%s eof", "AudioTrackSource::read", m_path.c_str());
+        } else if (ret != AVERROR(EAGAIN) && ++m_readFailures >= kMaxConsecutiveReadFailures) {
+            // A damaged file that never reads again ends here, or its reader would retry for ever.
+            m_eof = true;
+            MediaLog("%s,file:%s read failed %d times in a row, err:%d, treated as its end", "AudioTrackSource::read",
+                     m_path.c_str(), m_readFailures, ret);
         }
-        return;
+        return false;
     }
+    m_readFailures = 0;
     if (PacketList* queue = m_queues.find(packet->stream_index)) {
         queue->push_back(packet);
-        return;
+        return true;
     }
     av_packet_free(&packet);
+    return true;
 }
 
 bool AudioTrackSource::seek(int64_t ms)
@@ -72,8 +86,10 @@ bool AudioTrackSource::seek(int64_t ms)
     if (!m_format)
         return false;
     const bool ok = av_seek_frame(m_format, -1, ms * 1000, AVSEEK_FLAG_BACKWARD) >= 0;
-    if (ok)
+    if (ok) {
         m_eof = false;
+        m_readFailures = 0;
+    }
     return ok;
 }
 

@@ -18,8 +18,9 @@ public:
     AudioTrackSource& operator=(const AudioTrackSource&) = delete;
 
     bool open(const char* path);
-    // Reads one packet unless the selected stream's queue already holds maxLength ms (then full is true).
-    void read(int maxLength, bool& full);
+    // Reads one packet unless the selected stream's queue already holds maxLength ms (then full is true); true
+    // when a packet was read. Read errors in a row past a bound count as the file's end.
+    bool read(int maxLength, bool& full);
     // Moves the file to ms and discards what lies before it.
     void syncToTime(int64_t ms);
     bool seek(int64_t ms);
@@ -37,6 +38,7 @@ private:
     std::atomic<int32_t> m_selectedStream{-1};
     SafeMap m_queues;
     std::atomic<bool> m_eof{false};
+    int m_readFailures = 0;  // consecutive read errors that were not the end
 };
 
 // The open track files by path, and which of them (if any) the audio comes from. Demux thread only.

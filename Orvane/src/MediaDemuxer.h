@@ -331,7 +331,11 @@ protected:
     int64_t m_lastReadRateTime = 0;  // demux thread
     int64_t m_lastReadPosition = 0;
     int32_t m_readFailures = 0;      // consecutive read errors that were not the end
+    int32_t m_packetsBeforeKeyframe = 0;  // video packets dropped while waiting for a keyframe (demux thread)
+    int64_t m_lastDropLogTime = 0;        // steady ms of the last line about dropped late packets (video thread)
+    int m_frameCopyFailureTold = -1;      // pixel format whose failed picture copy was last logged (video thread)
     bool m_readFailedLast = false;   // the last read failed without ending: the next one is tried after a pause
+    int64_t m_readRetryAt = 0;       // steady ms before which no read is tried again
     bool m_readFailureReported = false;
     int64_t m_lastReadEndTime = 0;   // greatest packet end read since opening or the last seek
 

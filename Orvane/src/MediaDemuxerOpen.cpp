@@ -60,24 +60,38 @@ void MediaDemuxer::demuxThreadMain()
                 break;
             m_demuxTasks->procAllTask();
             bool read = false;
+            bool trackReadFailed = false;
             m_readFailedLast = false;
             const int32_t status = m_status.value();
             const bool flushing = (status & MDS_SEEK_FLUSH_PENDING) || m_audioFlushPending > 0;
             if (!flushing && m_readingTrackSource) {
                 bool full = false;
-                m_readingTrackSource->read(m_options.maxBufferingTime, full);
-                read = !full && !m_readingTrackSource->eof();
+                read = m_readingTrackSource->read(m_options.maxBufferingTime, full);
+                // A failed read of the track file is retried after a pause, not at once.
+                trackReadFailed = !read && !full && !m_readingTrackSource->eof();
                 if (read)
                     wakeThreads();
             }
-            if (!(status & MDS_DEMUX_EOF) && !flushing &&
+            // After a failed read the next one waits its pause out, however often other threads wake this one.
+            const int64_t retryIn = m_readRetryAt - steadyMs();
+            if (!(status & MDS_DEMUX_EOF) && !flushing && retryIn <= 0 &&
                 ((status & MDS_BUFFERING) || !canStopBuffering(m_options.maxBufferingTime))) {
                 read = demuxStream() || read;
                 onDemuxing();
             }
             seekImpl();
-            if (!read)
-                waitForWork(seen, m_readFailedLast ? readRetryDelayMs() : kUntilWoken);
+            if (!read) {
+                int wait = trackReadFailed ? kReadRetryFirstMs : kUntilWoken;
+                // A seek of this pass may have cleared the pause: only what is left of it counts.
+                const int64_t pauseLeft = m_readRetryAt - steadyMs();
+                if (m_readFailedLast) {
+                    wait = readRetryDelayMs();
+                    m_readRetryAt = steadyMs() + wait;
+                } else if (pauseLeft > 0 && !m_status.hasFlag(MDS_DEMUX_EOF)) {
+                    wait = static_cast<int>(pauseLeft);
+                }
+                waitForWork(seen, wait);
+            }
         }
     } catch (const std::exception& e) {
         MediaLog("%s, exception:%s", "demuxerThread", e.what());

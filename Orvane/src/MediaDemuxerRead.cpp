@@ -168,7 +168,9 @@ bool MediaDemuxer::endsEarly()
         return false;
     const int64_t start = context->start_time == AV_NOPTS_VALUE ? 0 : context->start_time / 1000;
     const int64_t duration = context->duration / 1000;
-    const int64_t margin = std::max<int64_t>(2000, duration / 10);
+    // A tenth of the duration allows for a container that states a little more than its packets cover; a short
+    // clip cut to nothing must still count as cut, so the floor is small.
+    const int64_t margin = std::max<int64_t>(250, duration / 10);
     if (m_lastReadEndTime - start + margin >= duration)
         return false;
     MediaLog("%s, source ends at %lldms of %lldms, truncated", "demuxStream",

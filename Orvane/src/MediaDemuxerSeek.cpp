@@ -176,7 +176,11 @@ bool MediaDemuxer::checkPacketValid(AVPacket* packet)
                 MediaLog("%s keyframe pts:%lld,seek start:%lld diff:%dms", "checkPacketValid",
                          static_cast<long long>(t), static_cast<long long>(m_seekStartTime.load()),
                          static_cast<int>(m_seekStartTime - t));
-        } else {
+            if (m_packetsBeforeKeyframe > 1)
+                MediaLog("%s, %d packets before the keyframe dropped", "checkPacketValid", m_packetsBeforeKeyframe);
+            m_packetsBeforeKeyframe = 0;
+        } else if (m_packetsBeforeKeyframe++ == 0) {
+            // Only the first of them: a whole group of pictures may come before the keyframe.
             MediaLog("%s, packet pts:%lld not begin with keyframe", "checkPacketValid", static_cast<long long>(t));
         }
     }
@@ -228,6 +232,7 @@ void MediaDemuxer::seekImpl()
         } else {
             m_status.unsetFlag(MDS_DEMUX_EOF);
             m_status.setFlag(MDS_SEEKED);
+            m_packetsBeforeKeyframe = 0;
             if (request.mode == 0) {
                 m_seekStartTime = request.time;
                 m_seekReachedStart = false;
@@ -236,6 +241,7 @@ void MediaDemuxer::seekImpl()
             if (request.time <= startMs)
                 m_seekReachedStart = true;
             m_readFailures = 0;
+            m_readRetryAt = 0;
             m_readFailureReported = false;
             m_lastReadEndTime = 0;
             // The new place starts playing as soon as a little of it is queued, as at open.

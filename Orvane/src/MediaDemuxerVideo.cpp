@@ -514,8 +514,13 @@ void MediaDemuxer::dropNoneRefPacket()
         if (!IsDropableVideoPacket(packet, m_videoCodecContext))
             return FER_STOP;
         const int total = ++m_droppedVideoPackets;
-        MediaLog("drop none ref packet %lld, total packets dropped %d", static_cast<long long>(videoPacketTime(packet)),
-                 total);
+        // Late pictures are dropped one after another: a line a second with the running total tells it.
+        const int64_t now = steadyMs();
+        if (now - m_lastDropLogTime >= 1000) {
+            m_lastDropLogTime = now;
+            MediaLog("drop none ref packet %lld, total packets dropped %d",
+                     static_cast<long long>(videoPacketTime(packet)), total);
+        }
         AVPacket* drop = packet;
         av_packet_free(&drop);
         return FER_UNLINK_CONTINUE;

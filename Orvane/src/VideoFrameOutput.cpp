@@ -140,14 +140,20 @@ bool MediaDemuxer::handleDecodedVideoFrame(VideoFrame* frame, AVFrame* avframe, 
     }
     AVFrame* source = filtered ? filtered : avframe;
     if (frame->type() == zq::md::HOT_PIXEL_BUFFER) {
-        if (!copyPixelBufferFrame(frame, source))
+        if (!copyPixelBufferFrame(frame, source) && m_frameCopyFailureTold != source->format) {
+            // Told once per pixel format: every following picture of the stream fails the same way.
+            m_frameCopyFailureTold = source->format;
             MediaLog("%s, no pixel buffer for frame, pix fmt:%d", "handleDecodedVideoFrame", source->format);
+        }
     } else if (m_colorFormat == zq::md::VFC_RGB32 || !source->data[1])
         copyRGB32Frame(frame, source);
     else if (source->data[0] && source->data[2])
         copyI420Frame(frame, source);
     else {
-        MediaLog("%s, unknown data frame, pix fmt:%d\n", "handleDecodedVideoFrame", source->format);
+        if (m_frameCopyFailureTold != source->format) {
+            m_frameCopyFailureTold = source->format;
+            MediaLog("%s, unknown data frame, pix fmt:%d\n", "handleDecodedVideoFrame", source->format);
+        }
         copyRGB32Frame(frame, source);
     }
     if (filtered)

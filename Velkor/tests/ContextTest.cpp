@@ -4,6 +4,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "VelkorModule.h"
 
@@ -60,6 +62,46 @@ TEST_P(OwnContextKinds, InitializeMakesACoreContextCurrentAndDrawsIntoTheBackBuf
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OwnContextKinds,
                          ::testing::Values(rs::ViewKind_OffscreenPbuffer, rs::ViewKind_OffscreenSurfaceless));
+
+namespace {
+void CollectLine(const char* text, void* user) { static_cast<std::vector<std::string>*>(user)->emplace_back(text); }
+}  // namespace
+
+// A host that draws into a framebuffer of its own has that one bound at every clear of the back buffer: the
+// mismatch is told when it first shows and when the framebuffer changes, not once a frame.
+TEST(HostFramebuffer, AClearIntoAForeignFramebufferIsToldOncePerChange) {
+    RenderSystemHolder h;
+    ASSERT_TRUE(h.make(0, rs::ViewKind_OffscreenPbuffer, 24, 12));
+    GLuint fbos[2] = {}, colors[2] = {};
+    glGenFramebuffers(2, fbos);
+    glGenTextures(2, colors);
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, colors[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 24, 12, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbos[i]);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colors[i], 0);
+    }
+    rs::ITexture* back = h.rs->getBackBuffer(0);
+    ASSERT_NE(back, nullptr);
+    std::vector<std::string> lines;
+    Module::get().setLog(&CollectLine, &lines);
+    auto framesInto = [&](GLuint fbo, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+            back->clear(1, 0xFF000000u, 1.0f, 0);
+        }
+    };
+    framesInto(fbos[0], 30);
+    framesInto(fbos[1], 30);
+    framesInto(fbos[1], 30);
+    Module::get().setLog(nullptr, nullptr);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(2, fbos);
+    glDeleteTextures(2, colors);
+    int told = 0;
+    for (const std::string& line : lines) told += line.rfind("clear,cur fbo:", 0) == 0;
+    EXPECT_EQ(told, 2);
+}
 
 // The host's canvas context is borrowed: used while current, never destroyed by us.
 TEST(HostContext, IsAdoptedAndOutlivesTheRenderSystem) {

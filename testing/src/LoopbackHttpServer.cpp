@@ -267,6 +267,11 @@ void LoopbackHttpServer::serveConnection(int fd) {
     out << "\r\n";
     const bool stall = req.method != "HEAD" && res.stallAtByte >= 0 &&
                        res.stallAtByte < static_cast<long long>(res.body.size());
+    if (req.method != "HEAD" && res.dropAtByte >= 0 && res.dropAtByte < static_cast<long long>(res.body.size())) {
+      out << res.body.substr(0, static_cast<size_t>(res.dropAtByte));
+      sendAll(fd, out.str());
+      return;
+    }
     if (req.method != "HEAD" && !stall) out << res.body;
     if (!sendAll(fd, out.str())) return;
     if (stall) {

@@ -9,8 +9,6 @@
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
 #include "orvane/OrvaneModule.h"
 
 namespace {
@@ -83,11 +81,6 @@ int main(int argc, char** argv)
     // ORVANE_BENCH_LOG=1 shows the library's log on standard error.
     const char* showLog = std::getenv("ORVANE_BENCH_LOG");
     setLog(showLog && *showLog == '1' ? &stderrLog : &quietLog, nullptr);
-    // The library's log lines also go to standard output, which carries the JSON line: send them away.
-    std::fflush(stdout);
-    const int savedStdout = dup(1);
-    if (FILE* sink = std::freopen("/dev/null", "w", stdout))
-        (void)sink;
 
     zq::md::IOrvaneEx* decoder = create();
     int32_t value = threads;
@@ -131,9 +124,6 @@ int main(int argc, char** argv)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     decoder->release();
 
-    std::fflush(stdout);
-    dup2(savedStdout, 1);
-    close(savedStdout);
     if (run.openResult != 1) {
         std::fprintf(stderr, "open failed: %d\n", run.openResult.load());
         return 1;

@@ -31,6 +31,9 @@ struct HttpResponse {
   // and a connection closed after that many bytes of the body (-1: the whole body is sent).
   long long announcedLength = -1;
   long long closeAfterByte = -1;
+  // A connection lost mid-way: the headers promise the whole body, and only dropAtByte bytes of it are sent
+  // before the connection closes (-1: the whole body).
+  long long dropAtByte = -1;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 with an ephemeral port, one thread per connection.

@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QImage>
 
+#include "zqtest/DamagedMedia.h"
 #include "zqtest/PlayerProcess.h"
 
 namespace {
@@ -109,6 +110,34 @@ TEST(EngineProgram, AnUndecodableFileEndsInTheFailuresStop) {
   EXPECT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]call player stop"); })) << box.log();
   EXPECT_FALSE(box.logHas("[EngineBox]onVideoHeader"));
   endPlayer(player);
+}
+
+// A file cut short plays what it holds and then ends in the failure, like a file that cannot be read at all;
+// cut before its first packet, it fails at once.
+TEST(EngineProgram, AFileCutShortEndsInTheFailure) {
+  PlayerSandbox box;
+  const auto clip = makeClip(box);
+  ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+  const std::string hevc = (box.root() / "hevc.mkv").string();
+  ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:d=2 "
+                         "-c:v libx265 -preset ultrafast -x265-params log-level=error '" + hevc + "'").c_str()),
+            0);
+  struct Cut {
+    std::string source;
+    zqtest::Damage damage;
+  };
+  for (const Cut& cut : {Cut{clip.string(), zqtest::Damage::FirstHalf}, Cut{hevc, zqtest::Damage::Head5K}}) {
+    const auto damaged = box.root() / (std::string(zqtest::damageName(cut.damage)) + "-" +
+                                       std::filesystem::path(cut.source).filename().string());
+    ASSERT_TRUE(zqtest::writeDamagedCopy(cut.source, damaged.string(), cut.damage));
+    std::filesystem::remove(box.logFile());
+    pid_t player = zqtest::startPlayer(box, {damaged.string()}, {{"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_GT(player, 0);
+    EXPECT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onPlayFailed"); }))
+        << damaged << "\n" << box.log();
+    EXPECT_FALSE(box.logHas("[EngineBox]onPlayingEnded")) << damaged;
+    endPlayer(player);
+  }
 }
 
 TEST(EngineProgram, AMissingFileIsRefusedBeforeItReachesTheEngine) {

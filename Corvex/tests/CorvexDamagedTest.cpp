@@ -1,0 +1,86 @@
+// Damaged sources through the engine: a file cut short plays what it holds and ends in the failure event; one
+// with flipped bytes ends in exactly one of the two end events.
+#include <set>
+
+#include "CorvexTestSupport.h"
+#include "zqtest/DamagedMedia.h"
+#include "zqtest/TempDir.h"
+
+using namespace corvextest;
+using zqtest::Damage;
+
+namespace {
+
+struct DamagedSource {
+    const char* source;
+    Damage damage;
+    const char* outcome;  // "failed", or "either" for damage the decoder may play through
+    bool pictures;        // part of the picture survives and is shown
+};
+
+std::ostream& operator<<(std::ostream& os, const DamagedSource& c)
+{
+    return os << zqtest::damageName(c.damage) << " " << c.source;
+}
+
+class DamagedSourceTest : public EngineTest, public ::testing::WithParamInterface<DamagedSource> {};
+
+}  // namespace
+
+TEST_P(DamagedSourceTest, EndsInOneEndEventThatNamesTheFailure)
+{
+    const DamagedSource& c = GetParam();
+    zqtest::TempDir dir;
+    const std::string damaged = (dir / "damaged").string() + "_" + c.source;
+    ASSERT_TRUE(zqtest::writeDamagedCopy(zqtest::mediaPath(c.source), damaged, c.damage));
+    engine->play(damaged, view);
+    ASSERT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms))
+        << "no end event; events: " << recorder->events.size();
+    // Nothing else follows the end.
+    loop.runFor(300ms);
+    EXPECT_EQ(recorder->failed + recorder->ended, 1);
+    if (std::string(c.outcome) == "failed")
+        EXPECT_EQ(recorder->failed, 1);
+    if (c.pictures)
+        EXPECT_GT(engine->playbackStats().framesShown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutShortAndFlipped, DamagedSourceTest,
+    ::testing::Values(DamagedSource{"hevc_10bit.mkv", Damage::Head5K, "failed", false},
+                      DamagedSource{"h264_aac.mp4", Damage::FirstHalf, "failed", true},
+                      DamagedSource{"two_audio_tracks.mkv", Damage::FirstHalf, "failed", true},
+                      DamagedSource{"h264_aac.mp4", Damage::FlippedBytes, "either", true}),
+    [](const auto& info) {
+        std::string name = std::string(zqtest::damageName(info.param.damage)) + "_" + info.param.source;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+namespace {
+
+class SeekPastTheCutTest : public EngineTest, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// A seek to a place the cut took away finds no picture: the engine reports the end (as the failure it is)
+// instead of waiting for that picture for ever.
+TEST_P(SeekPastTheCutTest, EndsInTheFailure)
+{
+    zqtest::TempDir dir;
+    const std::string cut = (dir / "half.mp4").string();
+    ASSERT_TRUE(zqtest::writeDamagedCopy(zqtest::mediaPath("h264_aac.mp4"), cut, Damage::FirstHalf));
+    engine->play(cut, view);
+    ASSERT_TRUE(waitFirstFrame());
+    ASSERT_EQ(recorder->failed + recorder->ended, 0);
+    engine->seek(4000, GetParam());
+    ASSERT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms));
+    loop.runFor(300ms);
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(recorder->ended, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FastAndAccurate, SeekPastTheCutTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "accurate" : "fast"); });
