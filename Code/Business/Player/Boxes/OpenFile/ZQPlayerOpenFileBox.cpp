@@ -91,10 +91,19 @@ void ZQPlayerOpenFileBox::boxLoadView() {
 }
 
 std::function<void(const QString&)>& ZQPlayerOpenFileBox::alertPresenter() {
-  static std::function<void(const QString&)> presenter = [](const QString& message) {
-    ZQAlert::show(std::nullopt, message, ZQAlertStyle::critical);
-  };
+  // None: the alert belongs to the player window (see presentAlert).
+  static std::function<void(const QString&)> presenter;
   return presenter;
+}
+
+void ZQPlayerOpenFileBox::presentAlert(const QString& message) {
+  if (alertPresenter()) {
+    alertPresenter()(message);
+    return;
+  }
+  QWidget* window = nullptr;
+  if (auto ui = UIManager(); ui && ui->containerLayout) window = ui->containerLayout->window();
+  ZQAlert::showForWindow(window, std::nullopt, message, ZQAlertStyle::critical);
 }
 
 void ZQPlayerOpenFileBox::showOpenPanel() {

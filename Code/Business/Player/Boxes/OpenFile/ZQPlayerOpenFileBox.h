@@ -103,6 +103,8 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
 
   // The error alert; replaceable so that a test can read it instead of a modal window.
   static std::function<void(const QString& message)>& alertPresenter();
+  // The alert through the presenter when a test set one, else one that belongs to the window.
+  void presentAlert(const QString& message);
 
   // --- The open surface ---
   QWidget* openFileView();

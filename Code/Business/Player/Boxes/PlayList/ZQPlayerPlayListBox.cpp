@@ -56,9 +56,8 @@ ZQPlayerPlayListBox::ConfirmPresenter& ZQPlayerPlayListBox::confirmPresenter() {
 }
 
 ZQPlayerPlayListBox::AlertPresenter& ZQPlayerPlayListBox::alertPresenter() {
-  static AlertPresenter presenter = [](const QString& message) {
-    ZQAlert::show(std::nullopt, message, ZQAlertStyle::critical);
-  };
+  // None: the alert belongs to the player window (see mediumDidFail).
+  static AlertPresenter presenter;
   return presenter;
 }
 

@@ -1,6 +1,7 @@
 // The playlist box with the real facade, open-file box and control bar in front of a recording
 // engine: opening a folder, advancing at the end by the play mode, resuming and recording
 // positions, what a prepared medium adds, the keys, and the stored list across a new store.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -173,7 +174,10 @@ TEST_F(PlayListBoxTest, AStopAtTheVeryEndForgetsThePosition) {
     ZQDelegateManager::notify<ZQPlayerEngineBoxEvent>(w.window.id,
                                                      [&](ZQPlayerEngineBoxEvent& l) { l.onPlayerWillStopWithFail(c.fail); });
     EXPECT_EQ(storedDefaultList()[0]->playbackTime(), c.kept);
-    EXPECT_EQ(w.alerts, c.fail ? Names{shown("boxes.playlist.failed")} : Names{});
+    // A failure names the medium and says why.
+    const Names failed{ZQPlayerPlayListBox::failureMessage(w.engine->mediaURL()).toStdString()};
+    EXPECT_EQ(w.alerts, c.fail ? failed : Names{});
+    if (c.fail) EXPECT_NE(w.alerts.front().find(std::filesystem::path(paths[0]).filename().string()), std::string::npos);
   }
 }
 
