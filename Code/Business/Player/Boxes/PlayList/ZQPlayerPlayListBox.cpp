@@ -74,6 +74,7 @@ void ZQPlayerPlayListBox::init(const ZQPlayerBoxParameters& parameters) {
     registerRole<ZQPlayerEngineBoxEvent>();
     registerRole<ZQPlayerPlaySortBoxEvent>();
     registerRole<ZQPlayerHardwareEvent>();
+    registerRole<ZQPlayerProgressBoxEvent>();
   }
   currentPlayListID_ = ZQUserDefaults::decodable<std::string>(kCurrentPlayListKey).value_or(std::string());
   ZQPlayerPlayListHistoryManager::shared();

@@ -21,6 +21,7 @@
 #include "Business/Protocols/ZQPlayerPlayListBoxInterface.h"
 #include "Business/Protocols/ZQPlayerPlayListViewDelegate.h"
 #include "Business/Protocols/ZQPlayerPlaySortBoxEvent.h"
+#include "Business/Protocols/ZQPlayerProgressBoxEvent.h"
 #include "Foundation/UIKit/Menu/ZQMenuItemInfo.h"
 
 class ZQPlayerPlayListTemporaryDataSource;
@@ -32,7 +33,8 @@ class ZQPlayerPlayListBox : public ZQPlayerBaseBox,
                             public ZQPlayerPlayListViewDelegate,
                             public ZQPlayerPlaySortBoxEvent,
                             public ZQPlayerEngineBoxEvent,
-                            public ZQPlayerHardwareEvent {
+                            public ZQPlayerHardwareEvent,
+                            public ZQPlayerProgressBoxEvent {
  public:
   static constexpr const char* kCurrentPlayListKey = "kCurrentPlayListKey";
   static constexpr const char* kLastPlayItemURL = "kLastPlayItemURL";
@@ -92,6 +94,10 @@ class ZQPlayerPlayListBox : public ZQPlayerBaseBox,
 
   // ZQPlayerHardwareEvent
   bool virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) override;
+
+  // ZQPlayerProgressBoxEvent: a seek made while paused reports no progress, so the target is
+  // the entry's position from now on (the one shown and the one to resume at).
+  void onPlayerWillSeek(int64_t ms) override;
 
   void didLoadDefaultList();
   void updateCurrentDataSource();

@@ -94,6 +94,10 @@ void ZQPlayerPlayListBox::onPlayerProgressChangedWithTime(int64_t ms) {
   if (saveNow) defaultList()->save(false);
 }
 
+void ZQPlayerPlayListBox::onPlayerWillSeek(int64_t ms) {
+  if (currentPlayItem_ && ms >= 0) currentPlayItem_->setPlaybackTime(ms);
+}
+
 void ZQPlayerPlayListBox::onPlayerWillEnd() {
   if (!currentPlayItem_) return;
   currentPlayItem_->setPlaybackTime(0);

@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include "Business/Protocols/ZQPlayerProgressBoxEvent.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
 #include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
 #include "Business/Player/PlayList/Model/ZQPlayerPlayListManager.h"
@@ -156,6 +157,19 @@ TEST_F(PlayListBoxTest, ProgressIsStoredAtFiveSecondMarksOnly) {
     EXPECT_EQ(w.box->currentPlayItem()->playbackTime(), step.ms);
     EXPECT_EQ(storedDefaultList()[0]->playbackTime(), step.stored);
   }
+}
+
+TEST_F(PlayListBoxTest, ASeekWhilePausedIsThePositionKept) {
+  resetPlaylistStore();
+  PlayListWindow w;
+  const auto paths = addThree(w);
+  playAndPrepare(w, paths[0], 60000);
+  w.progress(3100);
+  // Paused: the seek lands without any progress report after it.
+  ZQDelegateManager::notify<ZQPlayerProgressBoxEvent>(w.window.id, [](ZQPlayerProgressBoxEvent& l) { l.onPlayerWillSeek(33000); });
+  ZQDelegateManager::notify<ZQPlayerEngineBoxEvent>(w.window.id,
+                                                   [](ZQPlayerEngineBoxEvent& l) { l.onPlayerWillStopWithFail(false); });
+  EXPECT_EQ(storedDefaultList()[0]->playbackTime(), 33000) << "the resume position is the one shown";
 }
 
 TEST_F(PlayListBoxTest, AStopAtTheVeryEndForgetsThePosition) {
