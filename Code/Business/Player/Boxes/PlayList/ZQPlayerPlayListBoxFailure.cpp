@@ -70,7 +70,14 @@ void ZQPlayerPlayListBox::mediumDidFail(const QUrl& url) {
   failedInChain_.insert(url);
   // Next and the advance go on from the failed entry, never back to it.
   ZQPlayerPlayListItemRef failed = ZQPlayerPlayListItemList::find(makePicker()->currentPlayList(), url);
+  if (!failed) {
+    if (const auto& list = ZQPlayerPlayListManager::shared().defaultDataSource()) {
+      failed = ZQPlayerPlayListItemList::find(list->itemList(), url);
+    }
+  }
   if (failed) lastPlayItem_ = failed;
+  ZQLog::log(2, TAG(), std::string("failed entry ") + (failed ? "found" : "not in the list") + ": " +
+                           url.toString().toStdString());
   // After the stop that is running now has finished.
   std::weak_ptr<ZQPlayerBaseBox> weakSelf = weak_from_this();
   QTimer::singleShot(0, [weakSelf] {
@@ -80,20 +87,30 @@ void ZQPlayerPlayListBox::mediumDidFail(const QUrl& url) {
 
 void ZQPlayerPlayListBox::advanceAfterFailure() {
   if (!boxManager()) return;
+  auto nextFrom = [this](const std::shared_ptr<ZQPlayerPlayListPlayItemPicker>& picker) -> ZQPlayerPlayListItemRef {
+    switch (picker->currentPlayMode()) {
+      case ZQPlayMode::singleOnce:
+        return nullptr;
+      case ZQPlayMode::singleRepeat:
+        // Repeating a medium that cannot play would fail for ever: the list goes on instead.
+        return picker->nextItem(false);
+      default:
+        return picker->nextItem(true);
+    }
+  };
   auto picker = makePicker();
-  ZQPlayerPlayListItemRef next;
-  switch (picker->currentPlayMode()) {
-    case ZQPlayMode::singleOnce:
-      return;
-    case ZQPlayMode::singleRepeat:
-      // Repeating a medium that cannot play would fail for ever: the list goes on instead.
-      next = picker->nextItem(false);
-      break;
-    default:
-      next = picker->nextItem(true);
-      break;
+  ZQPlayerPlayListItemRef next = nextFrom(picker);
+  if (!next && picker->currentPlayMode() != ZQPlayMode::singleOnce) {
+    // The shown list may not hold the entries just added yet; the default list does.
+    if (auto list = ZQPlayerPlayListManager::shared().defaultDataSource(); list && list != currentDataSource_) {
+      picker->dataSource = list;
+      next = nextFrom(picker);
+    }
   }
-  if (!next || failedInChain_.count(next->fileURL())) return;
+  if (!next || failedInChain_.count(next->fileURL())) {
+    ZQLog::log(2, TAG(), std::string("no advance after the failure: ") + (next ? "the next entry failed too" : "no next entry"));
+    return;
+  }
   pendingAdvance_ = true;
   playEntry(next);
 }
