@@ -94,6 +94,16 @@ std::vector<std::string> storedPlaylist(const PlayerSandbox& box) {
 
 std::string fileURL(const std::filesystem::path& path) { return "file://" + path.string(); }
 
+std::vector<std::string> recentDocuments(const PlayerSandbox& box) {
+  const auto file = box.root() / "config/org.quorvel.QuorvelPlayerForMac/org.quorvel.QuorvelPlayerForMac.json";
+  const QJsonDocument defaults = QJsonDocument::fromJson(QByteArray::fromStdString(zqtest::readFile(file)));
+  std::vector<std::string> list;
+  for (const QJsonValue& entry : defaults.object().value("recentDocuments").toArray()) {
+    list.push_back(entry.toString().toStdString());
+  }
+  return list;
+}
+
 int endPlayer(pid_t player) {
   ::kill(player, SIGTERM);
   int status = 0;
@@ -135,6 +145,7 @@ TEST(PlayerDesktop, TwoFilesOnTheCommandLineGiveATwoEntryListWithTheFirstPlaying
   const auto first = makeClip(box, "a-first.mp4", "red");
   const auto second = makeClip(box, "b-second.mp4", "blue");
   ASSERT_FALSE(first.empty() || second.empty()) << "ffmpeg could not make the clips";
+  box.writeDefaults(R"({"openMediaToRecent": true})");
   pid_t player = zqtest::startPlayer(box, {first.string(), second.string()});
   ASSERT_GT(player, 0);
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]play source: " + first.string()); })) << box.log();
@@ -144,6 +155,8 @@ TEST(PlayerDesktop, TwoFilesOnTheCommandLineGiveATwoEntryListWithTheFirstPlaying
   EXPECT_EQ(zqtest::windowsOf(player).size(), 1u) << "one window for both files";
   EXPECT_TRUE(zqtest::waitFor([&] { return windowTitle(mainWindowId(player)) == "a-first.mp4"; }))
       << windowTitle(mainWindowId(player));
+  EXPECT_TRUE(zqtest::waitFor([&] { return recentDocuments(box) == std::vector<std::string>{first.string()}; }))
+      << "the played file joins the recent documents";
   EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
 }
 
