@@ -81,13 +81,8 @@ void ZQPlayerOpenFileBox::boxLoadView() {
   if (ui && ui->flipLayout) {
     ui->flipLayout->delegate = std::dynamic_pointer_cast<ZQPlayerFilpLayoutViewDelegate>(shared_from_this());
   }
-  QWidget* surface = openFileView();
-  surface->setParent(nullptr);
-  if (ui && ui->attachLayout) {
-    surface->setParent(ui->attachLayout);
-    layoutSurface();
-    surface->show();
-  }
+  openFileView()->setParent(nullptr);
+  if (ui && ui->attachLayout) attachSurface(ui->attachLayout);
 }
 
 std::function<void(const QString&)>& ZQPlayerOpenFileBox::alertPresenter() {

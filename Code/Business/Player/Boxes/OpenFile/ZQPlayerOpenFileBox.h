@@ -108,6 +108,8 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
 
   // --- The open surface ---
   QWidget* openFileView();
+  // Puts the surface into the layer (the window's controls layer) with its layout.
+  void attachSurface(QWidget* layer);
   ZQTextField* openResourceUrlTF() const { return openResourceUrlTF_; }
   ZQButton* clickPlayBtn() const { return clickPlayBtn_; }
   ZQLabel* clickPlayText() const { return clickPlayText_; }
