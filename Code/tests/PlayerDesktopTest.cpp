@@ -10,11 +10,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -204,6 +207,37 @@ TEST(PlayerDesktop, ASecondLaunchHandsItsFileToTheWindowThatIsThere) {
   EXPECT_EQ(after.height, before.height);
   EXPECT_FALSE(box.logHas("releasePlayerWindow(_:) in ZQPlayerAppDelegate windowCount: 0"));
   EXPECT_TRUE(zqtest::waitFor([&] { return windowTitle(mainWindowId(player)) == "two.mp4"; }));
+  EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
+}
+
+TEST(PlayerDesktop, AFailedMediumClearsThePictureOfTheOneBeforeAndSaysWhy) {
+  PlayerSandbox box;
+  const auto clip = makeClip(box, "red-before.mp4", "red");
+  ASSERT_FALSE(clip.empty());
+  const auto broken = box.root() / "broken.mp4";
+  { std::ofstream(broken) << "this is no video at all"; }
+  pid_t player = zqtest::startPlayer(box, {clip.string()});
+  ASSERT_GT(player, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the red picture is on the screen
+  zqtest::WindowRect window;
+  ASSERT_TRUE(zqtest::findWindow(player, &window));
+
+  pid_t again = zqtest::startPlayer(box, {broken.string()});
+  int status = 0;
+  ASSERT_TRUE(zqtest::waitExit(again, &status));
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("medium failed: “broken.mp4” could not be played: "); }))
+      << box.log();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto shot = box.root() / "after-failure.png";
+  ASSERT_TRUE(zqtest::saveScreen(shot.string()));
+  const QImage screen(QString::fromStdString(shot.string()));
+  ASSERT_FALSE(screen.isNull());
+  // Beside the alert, which sits in the middle: a quarter in from the window's left edge.
+  const QColor seen = screen.pixelColor(window.x + window.width / 8, window.y + window.height / 2);
+  EXPECT_FALSE(seen.red() > 200 && seen.green() < 60 && seen.blue() < 60)
+      << "the previous medium's picture is still shown: " << seen.name().toStdString();
+  EXPECT_GE(zqtest::windowsOf(player).size(), 2u) << "the alert is up, over its window";
   EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
 }
 
