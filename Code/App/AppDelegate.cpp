@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,7 +16,10 @@
 #include "Foundation/UIKit/WindowController/ZQWindowController.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/LogUpload/ZQLogUpload.h"
+#include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
+#include "Business/Player/Module/ZQPlayerAppDelegate.h"
 #include "Foundation/UIKit/Menu/ZQMainMenu.h"
+#include "Foundation/Util/RecentDocuments/ZQRecentDocuments.h"
 #include "Platform/Application/Application.h"
 #include "Platform/Defaults/UserDefaults.h"
 
@@ -36,6 +40,9 @@ void AppDelegate::init() {
 }
 
 void AppDelegate::installMenu() {
+  // What a window plays joins the recent documents; the player module clears them when asked.
+  ZQPlayerEngineBox::setRecentDocumentNoter([](const QUrl& url) { ZQRecentDocuments::noteNewRecentDocumentURL(url); });
+  ZQPlayerAppDelegate::setRecentDocumentsClearer([] { ZQRecentDocuments::clearRecentDocuments(); });
   std::weak_ptr<ZQAppDelegate> weakSelf = weak_from_this();
   ZQMainMenu::setBuilder([weakSelf](QMenuBar* bar) {
     if (auto self = std::dynamic_pointer_cast<AppDelegate>(weakSelf.lock())) self->buildMenuBar(bar);
@@ -122,6 +129,24 @@ void AppDelegate::buildMenuBar(QMenuBar* bar) {
   QMenu* file = bar->addMenu(QObject::tr("File"));
   file->addAction(items.newWindow);
   file->addAction(items.open);
+  QMenu* recent = file->addMenu(QObject::tr("Open Recent"));
+  // Rebuilt each time it opens, from the list as it is then.
+  std::weak_ptr<ZQAppDelegate> weakSelf = weak_from_this();
+  QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, weakSelf] {
+    recent->clear();
+    const QStringList documents = ZQRecentDocuments::recentDocuments();
+    for (const QString& document : documents) {
+      QAction* entry = recent->addAction(QFileInfo(document).fileName().isEmpty() ? document : QFileInfo(document).fileName());
+      entry->setToolTip(document);
+      QObject::connect(entry, &QAction::triggered, recent, [weakSelf, document] {
+        if (auto self = weakSelf.lock()) self->applicationOpenFiles({document.toStdString()});
+      });
+    }
+    if (!documents.isEmpty()) recent->addSeparator();
+    QAction* clear = recent->addAction(QObject::tr("Clear Menu"));
+    clear->setEnabled(!documents.isEmpty());
+    QObject::connect(clear, &QAction::triggered, recent, [] { ZQRecentDocuments::clearRecentDocuments(); });
+  });
   QMenu* help = bar->addMenu(QObject::tr("Help"));
   help->addAction(items.feedback);
   help->addAction(items.contactUs);

@@ -1,6 +1,8 @@
 // Program entry: the application object, the delegate (kept for the process's life), the loop.
 #include <memory>
 
+#include <QCoreApplication>
+
 #include "App/AppDelegate.h"
 #include "App/ZQClassList.h"
 #include "Foundation/Util/Log/ZQLog.h"
@@ -10,7 +12,9 @@
 int main(int argc, char** argv) {
   setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);  // the render system borrows the canvas's EGL context
   auto& app = zq::platform::Application::create(argc, argv);
+  QCoreApplication::setApplicationVersion(QStringLiteral(ZQ_APP_VERSION));
   ZQRegisterApplicationClasses();
+  ZQLog::log(2, "AppDelegate", "application version " + QCoreApplication::applicationVersion().toStdString());
   static std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
   delegate->init();
   app.setDelegate(delegate.get());

@@ -10,11 +10,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,6 +97,16 @@ std::vector<std::string> storedPlaylist(const PlayerSandbox& box) {
 
 std::string fileURL(const std::filesystem::path& path) { return "file://" + path.string(); }
 
+std::vector<std::string> recentDocuments(const PlayerSandbox& box) {
+  const auto file = box.root() / "config/org.quorvel.QuorvelPlayerForMac/org.quorvel.QuorvelPlayerForMac.json";
+  const QJsonDocument defaults = QJsonDocument::fromJson(QByteArray::fromStdString(zqtest::readFile(file)));
+  std::vector<std::string> list;
+  for (const QJsonValue& entry : defaults.object().value("recentDocuments").toArray()) {
+    list.push_back(entry.toString().toStdString());
+  }
+  return list;
+}
+
 int endPlayer(pid_t player) {
   ::kill(player, SIGTERM);
   int status = 0;
@@ -135,6 +148,7 @@ TEST(PlayerDesktop, TwoFilesOnTheCommandLineGiveATwoEntryListWithTheFirstPlaying
   const auto first = makeClip(box, "a-first.mp4", "red");
   const auto second = makeClip(box, "b-second.mp4", "blue");
   ASSERT_FALSE(first.empty() || second.empty()) << "ffmpeg could not make the clips";
+  box.writeDefaults(R"({"openMediaToRecent": true})");
   pid_t player = zqtest::startPlayer(box, {first.string(), second.string()});
   ASSERT_GT(player, 0);
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]play source: " + first.string()); })) << box.log();
@@ -144,6 +158,8 @@ TEST(PlayerDesktop, TwoFilesOnTheCommandLineGiveATwoEntryListWithTheFirstPlaying
   EXPECT_EQ(zqtest::windowsOf(player).size(), 1u) << "one window for both files";
   EXPECT_TRUE(zqtest::waitFor([&] { return windowTitle(mainWindowId(player)) == "a-first.mp4"; }))
       << windowTitle(mainWindowId(player));
+  EXPECT_TRUE(zqtest::waitFor([&] { return recentDocuments(box) == std::vector<std::string>{first.string()}; }))
+      << "the played file joins the recent documents";
   EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
 }
 
@@ -211,6 +227,37 @@ TEST(PlayerDesktop, ASecondLaunchHandsItsFileToTheWindowThatIsThere) {
   EXPECT_EQ(after.height, before.height);
   EXPECT_FALSE(box.logHas("releasePlayerWindow(_:) in ZQPlayerAppDelegate windowCount: 0"));
   EXPECT_TRUE(zqtest::waitFor([&] { return windowTitle(mainWindowId(player)) == "two.mp4"; }));
+  EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
+}
+
+TEST(PlayerDesktop, AFailedMediumClearsThePictureOfTheOneBeforeAndSaysWhy) {
+  PlayerSandbox box;
+  const auto clip = makeClip(box, "red-before.mp4", "red");
+  ASSERT_FALSE(clip.empty());
+  const auto broken = box.root() / "broken.mp4";
+  { std::ofstream(broken) << "this is no video at all"; }
+  pid_t player = zqtest::startPlayer(box, {clip.string()});
+  ASSERT_GT(player, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the red picture is on the screen
+  zqtest::WindowRect window;
+  ASSERT_TRUE(zqtest::findWindow(player, &window));
+
+  pid_t again = zqtest::startPlayer(box, {broken.string()});
+  int status = 0;
+  ASSERT_TRUE(zqtest::waitExit(again, &status));
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("medium failed: “broken.mp4” could not be played: "); }))
+      << box.log();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto shot = box.root() / "after-failure.png";
+  ASSERT_TRUE(zqtest::saveScreen(shot.string()));
+  const QImage screen(QString::fromStdString(shot.string()));
+  ASSERT_FALSE(screen.isNull());
+  // Beside the alert, which sits in the middle: a quarter in from the window's left edge.
+  const QColor seen = screen.pixelColor(window.x + window.width / 8, window.y + window.height / 2);
+  EXPECT_FALSE(seen.red() > 200 && seen.green() < 60 && seen.blue() < 60)
+      << "the previous medium's picture is still shown: " << seen.name().toStdString();
+  EXPECT_GE(zqtest::windowsOf(player).size(), 2u) << "the alert is up, over its window";
   EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
 }
 

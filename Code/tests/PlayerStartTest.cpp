@@ -38,6 +38,18 @@ TEST(PlayerStart, LaunchLogsTheCallbacksAndSigtermTerminatesCleanly) {
   EXPECT_LT(asked, willTerminate);
 }
 
+TEST(PlayerStart, TheApplicationKnowsItsVersion) {
+  PlayerSandbox box;
+  pid_t pid = zqtest::startPlayer(box, {});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("applicationDidFinishLaunching(_:) in AppDelegate"); }));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(zqtest::waitExit(pid, &status));
+  // The log upload's "appVersion" and the analytics read the same value.
+  EXPECT_TRUE(box.logHas(std::string("application version ") + ZQ_PROJECT_VERSION)) << box.log();
+}
+
 TEST(PlayerStart, ModulesAreCreatedInListOrder) {
   PlayerSandbox box;
   pid_t pid = zqtest::startPlayer(box, {});

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,27 @@ Tables& tables() {
   static auto* instance = new Tables;
   return *instance;
 }
+
+}  // namespace
+
+bool isSimplifiedChinese(const std::string& languageTag) {
+  std::string tag;
+  for (char c : languageTag) tag += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (tag == "zh") return true;
+  if (tag.rfind("zh-", 0) != 0) return false;
+  // The part after "zh-": a script, or a region when no script is written.
+  const std::string rest = tag.substr(3);
+  const std::string first = rest.substr(0, rest.find('-'));
+  if (first == "hans") return true;
+  if (first == "hant") return false;
+  return first == "cn" || first == "sg" || first == "my";
+}
+
+bool prefersSimplifiedChinese(const std::vector<std::string>& preferredLanguages) {
+  return !preferredLanguages.empty() && isSimplifiedChinese(preferredLanguages.front());
+}
+
+namespace {
 
 // "zh-Hans-CN" -> "zh-Hans-CN", "zh_Hans_CN", "zh-Hans", "zh_Hans", "zh".
 std::vector<std::string> tableNames(const std::vector<std::string>& languages) {

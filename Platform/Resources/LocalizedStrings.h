@@ -12,4 +12,11 @@ std::string localizedString(const std::string& key, const std::string& fallback)
 // languages. Setting them (tests, tools) also forgets the tables read so far.
 void setPreferredLanguages(std::vector<std::string> languages);
 
+// Whether a language tag names Simplified Chinese: "zh-Hans..." and the regions written in it
+// ("zh-CN", "zh_SG"), as the system reports them ("zh-CN" for LANG=zh_CN.UTF-8), and the bare
+// "zh"; never Traditional ("zh-Hant...", "zh-TW", "zh-HK", "zh-MO").
+bool isSimplifiedChinese(const std::string& languageTag);
+// Whether the first of the preferred languages is Simplified Chinese.
+bool prefersSimplifiedChinese(const std::vector<std::string>& preferredLanguages);
+
 }  // namespace zq::platform

@@ -1,6 +1,7 @@
 // Resource lookup in the resource folder and localised texts from string tables.
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <fstream>
 
 #include "Platform/Resources/LocalizedStrings.h"
@@ -28,6 +29,29 @@ class ResourcesTest : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST(SimplifiedChinese, EveryFormOfARealLocaleIsJudgedByItsScript) {
+  struct Case {
+    const char* locale;
+    bool simplified;
+  };
+  // Each locale's UI language list holds the forms a system reports ("zh-CN" first for
+  // LANG=zh_CN.UTF-8, then "zh-Hans-CN" and "zh").
+  for (const Case& c : {Case{"zh_CN", true}, Case{"zh_SG", true}, Case{"zh_Hans_CN", true}, Case{"zh_TW", false},
+                        Case{"zh_HK", false}, Case{"zh_MO", false}, Case{"zh_Hant_TW", false}, Case{"en_US", false},
+                        Case{"ja_JP", false}}) {
+    const QStringList forms = QLocale(QString::fromLatin1(c.locale)).uiLanguages();
+    ASSERT_FALSE(forms.isEmpty()) << c.locale;
+    for (const QString& form : forms) {
+      if (form == "zh" && !c.simplified) continue;  // the bare language names no script of its own
+      EXPECT_EQ(zq::platform::isSimplifiedChinese(form.toStdString()), c.simplified) << c.locale << " as " << form.toStdString();
+      EXPECT_EQ(zq::platform::isSimplifiedChinese(QString(form).replace('-', '_').toStdString()), c.simplified);
+    }
+  }
+  EXPECT_TRUE(zq::platform::prefersSimplifiedChinese({"zh-CN", "en-US"}));
+  EXPECT_FALSE(zq::platform::prefersSimplifiedChinese({"en-US", "zh-CN"}));
+  EXPECT_FALSE(zq::platform::prefersSimplifiedChinese({}));
+}
 
 TEST_F(ResourcesTest, ResourcePathFindsExistingFilesOnly) {
   writeText(dir / "Resources" / "Shortcut.json", "{}");

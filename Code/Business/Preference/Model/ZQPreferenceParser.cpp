@@ -1,6 +1,8 @@
 // Reading and filtering the page description.
 #include "Business/Preference/Model/ZQPreferenceParser.h"
 
+#include "Platform/Resources/LocalizedStrings.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <fstream>
@@ -20,11 +22,10 @@ void replaceAll(std::string& text, const std::string& what, const std::string& w
   }
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool keepsRow(const ZQPreferenceViewData& row, const ZQPreferenceFilterContext& context) {
   if (row.zhOnly == "1") {
-    if (context.preferredLanguages.empty() || !startsWith(context.preferredLanguages.front(), "zh-Hans")) return false;
+    if (!zq::platform::prefersSimplifiedChinese(context.preferredLanguages)) return false;
   }
   if (row.reviewEnable == "0" && !context.reviewEnabled) return false;
   return true;

@@ -2,6 +2,7 @@
 #include "Business/Preference/Shortcut/ZQPreferenceShortcutStore.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -99,7 +100,7 @@ std::shared_ptr<ZQPreferenceShortcutModel> ZQPreferenceShortcutStore::loadShortc
 
 void ZQPreferenceShortcutStore::filterByLanguage(ZQPreferenceShortcutModel& model,
                                                  const std::vector<std::string>& preferredLanguages) {
-  if (!preferredLanguages.empty() && preferredLanguages.front().rfind("zh-Hans", 0) == 0) return;
+  if (zq::platform::prefersSimplifiedChinese(preferredLanguages)) return;
   std::erase_if(model.shortcut, [](const auto& item) { return item->zhOnly.value_or(false); });
 }
 
@@ -116,7 +117,32 @@ void ZQPreferenceShortcutStore::fillLocalizedNames(ZQPreferenceShortcutModel& mo
 
 void ZQPreferenceShortcutStore::saveShortcutList(const ZQPreferenceShortcutModel* model, zq::platform::UserDefaults& store) {
   if (!model) return;  // a missing list would be stored as a null list, which no reader accepts
-  if (auto data = storedForm(*model)) store.set(kShortcutListKey, std::move(*data));
+  // A list edited in another language lacks the Chinese-only entries it was never shown; they
+  // stay in the stored list, in their places, for when the language is Chinese again.
+  std::shared_ptr<ZQPreferenceShortcutModel> previous;
+  if (const auto data = store.dataForKey(kShortcutListKey)) previous = fromStoredForm(*data);
+  if (!previous) {
+    // Never stored yet: the list came from the shipped one when every entry is one of its own.
+    std::ifstream in(bundledListPath(), std::ios::binary);
+    if (in) previous = ZQPreferenceShortcutModel::decode({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    const bool shipped = previous && std::all_of(model->shortcut.begin(), model->shortcut.end(), [&](const auto& item) {
+      return item && std::any_of(previous->shortcut.begin(), previous->shortcut.end(),
+                                 [&](const auto& own) { return own && own->name == item->name; });
+    });
+    if (!shipped) previous.reset();
+  }
+  ZQPreferenceShortcutModel kept;
+  kept.shortcut = model->shortcut;
+  if (previous) {
+    for (std::size_t i = 0; i < previous->shortcut.size(); ++i) {
+      const auto& item = previous->shortcut[i];
+      if (!item || !item->zhOnly.value_or(false)) continue;
+      const bool present = std::any_of(kept.shortcut.begin(), kept.shortcut.end(),
+                                       [&](const auto& other) { return other && other->name == item->name; });
+      if (!present) kept.shortcut.insert(kept.shortcut.begin() + std::min(i, kept.shortcut.size()), item);
+    }
+  }
+  if (auto data = storedForm(kept)) store.set(kShortcutListKey, std::move(*data));
 }
 
 void ZQPreferenceShortcutStore::saveKeyCodeMap(const ZQPreferenceShortcutModel* model, zq::platform::UserDefaults& store) {

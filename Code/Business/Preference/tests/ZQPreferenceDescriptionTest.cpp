@@ -148,7 +148,8 @@ TEST(PreferenceDataDecode, NullsAndMissingMembersLeaveFieldsAbsent) {
 TEST(PreferenceParserFilter, ChineseOnlyRowsFollowTheFirstPreferredLanguage) {
   const std::string json = R"({"items":[{"infos":[{"views":[{"key":"zh","zhOnly":"1"},{"key":"all"}]}]}]})";
   const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
-      {{"zh-Hans-CN", "en-US"}, true}, {{"zh-Hant-TW"}, false}, {{"en-US", "zh-Hans-CN"}, false}, {{}, false}};
+      {{"zh-Hans-CN", "en-US"}, true}, {{"zh-CN", "zh-Hans-CN", "zh"}, true}, {{"zh-SG"}, true},
+      {{"zh-Hant-TW"}, false}, {{"zh-HK"}, false}, {{"en-US", "zh-Hans-CN"}, false}, {{}, false}};
   for (const auto& [languages, kept] : cases) {
     auto data = filtered(json, context(languages));
     const auto& views = *data->items->front()->infos->front()->views;

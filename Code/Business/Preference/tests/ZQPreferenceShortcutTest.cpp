@@ -152,6 +152,30 @@ TEST(ShortcutKeyCodeMap, FollowsTheRebindingRulesAndItsStoredForm) {
   EXPECT_FALSE(Store::decodeKeyCodeMap(bytes("[[49]]")));
 }
 
+TEST_F(PreferenceStoreTest, AChineseOnlyShortcutSurvivesAnEditSavedInAnotherLanguage) {
+  const std::string bundled = shippedResource("Shortcut.json");
+  // As Qt reports LANG=zh_CN.UTF-8.
+  auto chinese = Store::loadShortcutModel(*store, bundled, {"zh-CN", "zh-Hans-CN", "zh"});
+  ASSERT_TRUE(chinese);
+  const auto english = Store::loadShortcutModel(*store, bundled, {"en-US"});
+  ASSERT_EQ(chinese->shortcut.size(), english->shortcut.size() + 1) << "the Chinese list has its own shortcut";
+  Store::saveShortcutList(chinese.get(), *store);
+
+  // An edit saved while the language is English, before and after a list was stored.
+  for (int round = 0; round < 2; ++round) {
+    auto edited = Store::loadShortcutModel(*store, bundled, {"en-US"});
+    ASSERT_EQ(edited->shortcut.size(), english->shortcut.size());
+    edited->shortcut.front()->customFlagKeyCode = ZQKeyCombination{55, static_cast<uint16_t>(49 + round)};
+    Store::saveShortcutList(edited.get(), *store);
+  }
+  auto again = Store::loadShortcutModel(*store, bundled, {"zh-CN"});
+  ASSERT_EQ(again->shortcut.size(), chinese->shortcut.size()) << "the Chinese-only shortcut was lost";
+  for (std::size_t i = 0; i < again->shortcut.size(); ++i) {
+    EXPECT_EQ(again->shortcut[i]->name, chinese->shortcut[i]->name) << "kept in its place";
+  }
+  EXPECT_EQ(again->shortcut.front()->customFlagKeyCode, (ZQKeyCombination{55, 50})) << "and the edit is kept too";
+}
+
 TEST_F(PreferenceStoreTest, ShortcutsLoadStoredOverBundledAndTheMapTranslatesPresses) {
   const std::string bundled = shippedResource("Shortcut.json");
   store->registerDefaults({{"seekDurationKey", std::string("7")}});

@@ -59,6 +59,19 @@ void ZQAlert::show(const std::optional<QString>& title, const QString& message, 
   box->exec();
 }
 
+QMessageBox* ZQAlert::showForWindow(QWidget* window, const std::optional<QString>& title, const QString& message,
+                                   ZQAlertStyle style) {
+  QMessageBox* box = makeNotice(title, message, style).release();
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  if (window) {
+    // A child of the window: it stays over it, moves with it and goes when it closes.
+    box->setParent(window->window(), box->windowFlags() | Qt::Dialog);
+    box->setWindowModality(Qt::WindowModal);
+  }
+  box->open();
+  return box;
+}
+
 void ZQAlert::confirm(const std::optional<QString>& title, const std::optional<QString>& message,
                       const std::function<void(bool)>& completion) {
   auto box = makeConfirmation(title, message);

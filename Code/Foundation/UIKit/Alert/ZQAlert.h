@@ -8,6 +8,7 @@
 
 class QMessageBox;
 class QAbstractButton;
+class QWidget;
 
 // Raw values as the desktop's alert styles.
 enum class ZQAlertStyle : int { warning = 0, informational = 1, critical = 2 };
@@ -16,6 +17,11 @@ class ZQAlert {
  public:
   // Shows a notice and returns when the user has closed it. Main thread only.
   static void show(const std::optional<QString>& title, const QString& message, ZQAlertStyle style);
+  // Shows a notice that belongs to a window: modal to that window only, returning at once, and
+  // closed with the window. Without a window it is an ordinary application alert. The alert
+  // deletes itself when it closes.
+  static QMessageBox* showForWindow(QWidget* window, const std::optional<QString>& title, const QString& message,
+                                    ZQAlertStyle style);
   // Asks a question with the buttons confirm and cancel; the completion runs with true only for
   // confirm, after the alert has closed and before the call returns. Main thread only.
   static void confirm(const std::optional<QString>& title, const std::optional<QString>& message,

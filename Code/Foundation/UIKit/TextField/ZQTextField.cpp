@@ -95,6 +95,13 @@ void ZQTextField::paintEvent(QPaintEvent* e) {
     return;
   }
   QPainter p(this);
+  if (stringValue().isEmpty() && !placeholderText().isEmpty()) {
+    // An empty field shows its placeholder, in the placeholder colour.
+    auto placeholder = style_;
+    placeholder.color = palette().color(QPalette::PlaceholderText);
+    ZQTextLayout::draw(p, displayRect(), placeholderText(), placeholder);
+    return;
+  }
   ZQTextLayout::draw(p, displayRect(), stringValue(), style_);
 }
 

@@ -2,6 +2,8 @@
 // click-to-pause, mini mode, and the HDR and frame-interpolation switches.
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
 
+#include "Foundation/UIKit/Input/ZQInputOwnership.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -322,6 +324,7 @@ void ZQPlayerControlViewBox::leftMouseUpWith(QMouseEvent& event) {
   QWidget* barWindow = controlView_->window();
   QWidget* under = QApplication::widgetAt(event.globalPosition().toPoint());
   if (!barWindow || !under || under->window() != barWindow) return;
+  if (ZQInputOwnership::isClaimed(under)) return;  // a click in the side panel is the panel's
   // Measured from the window's bottom edge: the band of the bar does not count.
   const double fromBottom = barWindow->height() - event.scenePosition().y();
   if (fromBottom < kBarHeight) return;

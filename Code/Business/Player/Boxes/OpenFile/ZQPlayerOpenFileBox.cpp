@@ -81,20 +81,24 @@ void ZQPlayerOpenFileBox::boxLoadView() {
   if (ui && ui->flipLayout) {
     ui->flipLayout->delegate = std::dynamic_pointer_cast<ZQPlayerFilpLayoutViewDelegate>(shared_from_this());
   }
-  QWidget* surface = openFileView();
-  surface->setParent(nullptr);
-  if (ui && ui->attachLayout) {
-    surface->setParent(ui->attachLayout);
-    layoutSurface();
-    surface->show();
-  }
+  openFileView()->setParent(nullptr);
+  if (ui && ui->attachLayout) attachSurface(ui->attachLayout);
 }
 
 std::function<void(const QString&)>& ZQPlayerOpenFileBox::alertPresenter() {
-  static std::function<void(const QString&)> presenter = [](const QString& message) {
-    ZQAlert::show(std::nullopt, message, ZQAlertStyle::critical);
-  };
+  // None: the alert belongs to the player window (see presentAlert).
+  static std::function<void(const QString&)> presenter;
   return presenter;
+}
+
+void ZQPlayerOpenFileBox::presentAlert(const QString& message) {
+  if (alertPresenter()) {
+    alertPresenter()(message);
+    return;
+  }
+  QWidget* window = nullptr;
+  if (auto ui = UIManager(); ui && ui->containerLayout) window = ui->containerLayout->window();
+  ZQAlert::showForWindow(window, std::nullopt, message, ZQAlertStyle::critical);
 }
 
 void ZQPlayerOpenFileBox::showOpenPanel() {

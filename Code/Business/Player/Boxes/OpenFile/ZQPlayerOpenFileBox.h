@@ -103,9 +103,13 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
 
   // The error alert; replaceable so that a test can read it instead of a modal window.
   static std::function<void(const QString& message)>& alertPresenter();
+  // The alert through the presenter when a test set one, else one that belongs to the window.
+  void presentAlert(const QString& message);
 
   // --- The open surface ---
   QWidget* openFileView();
+  // Puts the surface into the layer (the window's controls layer) with its layout.
+  void attachSurface(QWidget* layer);
   ZQTextField* openResourceUrlTF() const { return openResourceUrlTF_; }
   ZQButton* clickPlayBtn() const { return clickPlayBtn_; }
   ZQLabel* clickPlayText() const { return clickPlayText_; }

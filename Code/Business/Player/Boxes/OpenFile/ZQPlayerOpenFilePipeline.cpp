@@ -204,7 +204,7 @@ void ZQPlayerOpenFileBox::mainStage(const std::shared_ptr<bool>& handled, const 
 
   if (!*handled) {
     ZQLog::log(2, TAG(), "nothing to open: " + message.toStdString());
-    alertPresenter()(message);
+    presentAlert(message);
   }
 }
 

@@ -55,6 +55,7 @@ void ZQPlayerOpenFileBox::buildSurface() {
   openFileButton_->setIconSize(imageSize(openImage));
   openFileButton_->setFixedSize(imageSize(openImage));
   openFileButton_->setStyleSheet("QPushButton { border: none; background: transparent; }");
+  openFileButton_->setToolTip(ZQUIKitStyle::localized("boxes.openfile.openfile", ""));
   QObject::connect(openFileButton_, &QPushButton::clicked, openFileButton_, [this] {
     openFileButton_->setChecked(false);
     showOpenPanel();
@@ -100,6 +101,13 @@ void ZQPlayerOpenFileBox::buildSurface() {
   topImage_->setPixmap(QPixmap::fromImage(top));
   topImage_->setFixedSize(imageSize(top));
   topImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ZQPlayerOpenFileBox::attachSurface(QWidget* layer) {
+  QWidget* surface = openFileView();
+  surface->setParent(layer);
+  layoutSurface();
+  surface->show();
 }
 
 void ZQPlayerOpenFileBox::layoutSurface() {

@@ -56,9 +56,8 @@ ZQPlayerPlayListBox::ConfirmPresenter& ZQPlayerPlayListBox::confirmPresenter() {
 }
 
 ZQPlayerPlayListBox::AlertPresenter& ZQPlayerPlayListBox::alertPresenter() {
-  static AlertPresenter presenter = [](const QString& message) {
-    ZQAlert::show(std::nullopt, message, ZQAlertStyle::critical);
-  };
+  // None: the alert belongs to the player window (see mediumDidFail).
+  static AlertPresenter presenter;
   return presenter;
 }
 
@@ -75,6 +74,7 @@ void ZQPlayerPlayListBox::init(const ZQPlayerBoxParameters& parameters) {
     registerRole<ZQPlayerEngineBoxEvent>();
     registerRole<ZQPlayerPlaySortBoxEvent>();
     registerRole<ZQPlayerHardwareEvent>();
+    registerRole<ZQPlayerProgressBoxEvent>();
   }
   currentPlayListID_ = ZQUserDefaults::decodable<std::string>(kCurrentPlayListKey).value_or(std::string());
   ZQPlayerPlayListHistoryManager::shared();

@@ -3,9 +3,11 @@
 // list), its panel, and the entry of the medium that plays. Engine events become playlist work
 // (find or add the entry, resume, record progress, advance at the end); the panel's play, delete
 // and search, the playlist keys and the context-menu entry come here too.
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,16 +21,20 @@
 #include "Business/Protocols/ZQPlayerPlayListBoxInterface.h"
 #include "Business/Protocols/ZQPlayerPlayListViewDelegate.h"
 #include "Business/Protocols/ZQPlayerPlaySortBoxEvent.h"
+#include "Business/Protocols/ZQPlayerProgressBoxEvent.h"
 #include "Foundation/UIKit/Menu/ZQMenuItemInfo.h"
 
 class ZQPlayerPlayListTemporaryDataSource;
+
+
 
 class ZQPlayerPlayListBox : public ZQPlayerBaseBox,
                             public ZQPlayerPlayListBoxInterface,
                             public ZQPlayerPlayListViewDelegate,
                             public ZQPlayerPlaySortBoxEvent,
                             public ZQPlayerEngineBoxEvent,
-                            public ZQPlayerHardwareEvent {
+                            public ZQPlayerHardwareEvent,
+                            public ZQPlayerProgressBoxEvent {
  public:
   static constexpr const char* kCurrentPlayListKey = "kCurrentPlayListKey";
   static constexpr const char* kLastPlayItemURL = "kLastPlayItemURL";
@@ -37,7 +43,8 @@ class ZQPlayerPlayListBox : public ZQPlayerBaseBox,
   static constexpr int64_t kMenuPriority = 2000;
   const std::string kPrefKeyRecordPlaybackTime = "recordPlaybackTime";
 
-  // The confirmation before deleting and the alert after a failed stop; tests answer them.
+  // The confirmation before deleting, and the alert after a failed medium (by default one that
+  // belongs to the player window); tests answer them.
   using ConfirmPresenter = std::function<void(const QString& title, const std::function<void(bool)>& completion)>;
   using AlertPresenter = std::function<void(const QString& message)>;
   static ConfirmPresenter& confirmPresenter();
@@ -75,6 +82,7 @@ class ZQPlayerPlayListBox : public ZQPlayerBaseBox,
   void deleteItems(const std::vector<std::shared_ptr<ZQPlayerPlayListItem>>& items) override;
 
   // ZQPlayerEngineBoxEvent
+  void onPlayerSourceDidChanged() override;
   void onPlayerPrepared() override;
   void onPlayerProgressChangedWithTime(int64_t ms) override;
   void onPlayerWillEnd() override;
@@ -87,12 +95,23 @@ class ZQPlayerPlayListBox : public ZQPlayerBaseBox,
   // ZQPlayerHardwareEvent
   bool virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) override;
 
+  // ZQPlayerProgressBoxEvent: a seek made while paused reports no progress, so the target is
+  // the entry's position from now on (the one shown and the one to resume at).
+  void onPlayerWillSeek(int64_t ms) override;
+
   void didLoadDefaultList();
   void updateCurrentDataSource();
   void setupPlayListView();
   void onClearConfirmed(bool confirmed);
   void onDeleteConfirmed(bool confirmed, const ZQPlayerPlayListItems& items);
   void refreshAfterRemoval();
+
+  // What the failure alert says of a medium: its name and the reason in words.
+  static QString failureMessage(const QUrl& url);
+  // The reason alone, from what the medium is: missing, unreadable, no media at all, or media
+  // that could not be decoded; an address that gave no playable stream.
+  static QString failureReason(const QUrl& url);
+  QMessageBox* failureAlert() const { return failureAlert_; }
 
  private:
   // The shown list when it is a search list, else null.
@@ -101,10 +120,20 @@ class ZQPlayerPlayListBox : public ZQPlayerBaseBox,
   void playEntry(const ZQPlayerPlayListItemRef& item);
   void stopPlayback();
   bool recordsPlaybackTime() const;
+  // A failed medium: the alert, the failed entry as the reference for Next, and the advance.
+  void mediumDidFail(const QUrl& url);
+  void advanceAfterFailure();
 
   ZQPlayerPlayListItemRef lastPlayItem_;
   ZQPlayerPlayListItemRef currentPlayItem_;
   std::optional<std::string> currentPlayListID_;
   std::shared_ptr<ZQPlayerPlayListDataSourceProtocol> currentDataSource_;
   QPointer<ZQPlayerPlayListView> playListView_;
+  QPointer<QMessageBox> failureAlert_;
+  bool failureAlertClosesOnNextStart_ = false;
+  // The next source is one the box started by itself (end of a medium, after a failure).
+  bool pendingAdvance_ = false;
+  bool currentStartedByAdvance_ = false;
+  // Entries that failed since the last medium that played: an advance never comes back to one.
+  std::set<QUrl> failedInChain_;
 };

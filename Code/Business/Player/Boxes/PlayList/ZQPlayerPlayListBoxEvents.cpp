@@ -38,6 +38,9 @@ bool ZQPlayerPlayListBox::recordsPlaybackTime() const {
 }
 
 void ZQPlayerPlayListBox::onPlayerPrepared() {
+  failedInChain_.clear();
+  // The alert of a medium the box moved to by itself gives way to the medium that now plays.
+  if (failureAlert_ && failureAlertClosesOnNextStart_) failureAlert_->close();
   auto facade = ZQDelegateManager::first<ZQPlayerControlBoxInterface>(id());
   if (!facade) return;
   const QUrl url = facade->currentURL();
@@ -91,6 +94,10 @@ void ZQPlayerPlayListBox::onPlayerProgressChangedWithTime(int64_t ms) {
   if (saveNow) defaultList()->save(false);
 }
 
+void ZQPlayerPlayListBox::onPlayerWillSeek(int64_t ms) {
+  if (currentPlayItem_ && ms >= 0) currentPlayItem_->setPlaybackTime(ms);
+}
+
 void ZQPlayerPlayListBox::onPlayerWillEnd() {
   if (!currentPlayItem_) return;
   currentPlayItem_->setPlaybackTime(0);
@@ -102,13 +109,25 @@ void ZQPlayerPlayListBox::onPlayerWillStopWithFail(bool fail) {
     currentPlayItem_->setPlaybackTime(0);
   }
   defaultList()->save(false);
-  if (fail && alertPresenter()) alertPresenter()(ZQUIKitStyle::localized("boxes.playlist.failed", "boxes.playlist.failed"));
+  if (fail) {
+    // The engine still names the failed source until its stop has run.
+    auto engine = ZQDelegateManager::first<ZQPlayerEngineBoxInterface>(id());
+    mediumDidFail(engine ? engine->mediaURL() : QUrl());
+  }
   currentPlayItem_ = nullptr;
   makeMenu();
 }
 
 void ZQPlayerPlayListBox::onPlayerDidEnd() {
-  if (auto next = makePicker()->nextItem(true)) playEntry(next);
+  if (auto next = makePicker()->nextItem(true)) {
+    pendingAdvance_ = true;
+    playEntry(next);
+  }
+}
+
+void ZQPlayerPlayListBox::onPlayerSourceDidChanged() {
+  currentStartedByAdvance_ = pendingAdvance_;
+  pendingAdvance_ = false;
 }
 
 bool ZQPlayerPlayListBox::virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) {

@@ -24,6 +24,8 @@
 
 class ZQImageView;
 
+class ZQPlayerPlayListBoxInterface;
+
 class ZQPlayerEngineBox : public ZQPlayerBaseBox,
                           public ZQPlayerEngineBoxInterface,
                           public ZQPlayerHardwareEvent,
@@ -119,6 +121,9 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
 
   // --- ZQPlayerHardwareEvent: Space and Command + period ---
   bool virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) override;
+  // Space with nothing open: the last played entry of the shown list (unless private, and when
+  // "openLastOpenedFileByDefault" asks for it), else its first entry.
+  void startFromPlayList(ZQPlayerPlayListBoxInterface& playlist, const std::optional<std::string>& windowId);
 
   // --- ZQPlayerWindowEvent ---
   void playerWindowDidBecomeKey() override;

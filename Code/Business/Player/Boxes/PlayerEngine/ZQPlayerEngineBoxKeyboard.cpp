@@ -4,7 +4,11 @@
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
+#include "Business/Player/PlayList/Model/ZQPlayerPlayListPlayItemPicker.h"
+#include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
+#include "Business/Protocols/ZQPlayerPlayListBoxInterface.h"
+#include "Foundation/Util/UserDefaults/ZQUserDefaults.h"
 #include "Foundation/UIKit/Responder/ZQFirstResponder.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 
@@ -12,6 +16,27 @@ namespace {
 const ZQPlayerHardwareEvent::KeyCodes kSpace{49};
 const ZQPlayerHardwareEvent::KeyCodes kCommandPeriod{55, 47};
 }  // namespace
+
+void ZQPlayerEngineBox::startFromPlayList(ZQPlayerPlayListBoxInterface& playlist, const std::optional<std::string>& windowId) {
+  auto listOf = [&playlist] {
+    auto picker = playlist.makePicker();
+    return picker ? picker->currentPlayList() : ZQPlayerPlayListItems{};
+  };
+  auto& store = ZQPreference::defaults();
+  if (!store.boolForKey(kEnableInPrivateKey) && store.boolForKey(kOpenLastOpenedFileByDefaultKey)) {
+    if (const auto path = ZQUserDefaults::decodable<std::string>(kLastPlayItemURLKey, store)) {
+      const QUrl last = QUrl::fromLocalFile(QString::fromStdString(*path));
+      for (const auto& item : listOf()) {
+        if (item && item->fileURL() == last) {
+          ZQPlayerPlayListBoxInterface::playItem(windowId, item);
+          return;
+        }
+      }
+    }
+  }
+  const auto list = listOf();
+  if (!list.empty()) ZQPlayerPlayListBoxInterface::playItem(windowId, list.front());
+}
 
 bool ZQPlayerEngineBox::virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) {
   // Typing in a text field of the window keeps its keys.
@@ -26,9 +51,12 @@ bool ZQPlayerEngineBox::virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) 
     if (isPlaying_ || isRunning_) {
       ZQDelegateManager::notify<ZQPlayerControlBoxInterface>(
           manager->id(), [](ZQPlayerControlBoxInterface& facade) { facade.pausePlay(facade.isPlaying()); });
+      return true;
     }
-    // With nothing open the playlist boxes of the window start their current entry; until the
-    // window has one the key is consumed without effect.
+    // Nothing open: each playlist box of the window starts the last played entry or its first.
+    if (auto playlists = ZQDelegateManager::delegates<ZQPlayerPlayListBoxInterface>(manager->id())) {
+      for (const auto& playlist : *playlists) startFromPlayList(*playlist, manager->id());
+    }
     return true;
   }
   if (keyCodes == kCommandPeriod) {

@@ -1,5 +1,6 @@
 // The right-side panel's content views: registration, one shown view, slides and stored widths.
 #include "Business/Player/Boxes/RightSideContainer/ZQPlayerRightSideContainerManager.h"
+#include "Foundation/UIKit/Input/ZQInputOwnership.h"
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/RightSideContainer/ZQPlayerRightSideLayouts.h"
@@ -87,6 +88,8 @@ void ZQPlayerRightSideContainerManager::show(ZQPlayerRightSideContentViewProtoco
   if (auto* shown = currentContentView()) hide(shown, animated);
 
   currentContentView_ = widget;
+  // Clicks and the wheel inside the panel are the panel's, not the video's.
+  ZQInputOwnership::claim(widget);
   restoreSavedWidth();
   clampAndStoreWidth();
 

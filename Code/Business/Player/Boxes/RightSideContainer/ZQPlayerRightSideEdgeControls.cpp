@@ -15,13 +15,16 @@
 #include "Business/Protocols/ZQPlayerRightSideContentViewProtocol.h"
 #include "Business/Protocols/ZQPlayerWakeUpBoxInterface.h"
 #include "Foundation/UIKit/Button/ZQButton.h"
+#include "Foundation/UIKit/Input/ZQInputOwnership.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 
 namespace Rules = ZQPlayerRightSideRules;
 
 ZQButton* ZQPlayerRightSideContainerManager::makeButton(void (ZQPlayerRightSideContainerManager::*action)()) {
   auto* button = new ZQButton();
-  // Image only, stretched to the button; a click does not take the keyboard from the player.
+  // Image only, stretched to the button; a click does not take the keyboard from the player,
+  // nor reaches the video behind it.
+  ZQInputOwnership::claim(button);
   button->setFlat(true);
   button->setFocusPolicy(Qt::NoFocus);
   std::weak_ptr<ZQPlayerRightSideContainerManager> weakSelf = weak_from_this();

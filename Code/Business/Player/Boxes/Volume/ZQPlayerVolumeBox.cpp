@@ -2,6 +2,8 @@
 // them, the hand-over to playback and the control bar, and the silence during seeks.
 #include "Business/Player/Boxes/Volume/ZQPlayerVolumeBox.h"
 
+#include "Foundation/UIKit/Input/ZQInputOwnership.h"
+
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -169,6 +171,8 @@ bool ZQPlayerVolumeBox::virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) 
 
 void ZQPlayerVolumeBox::scrollWheelWith(QWheelEvent& event) {
   if (speedPopoverShown()) return;  // the wheel is the speed box's then
+  // Over the side panel the wheel scrolls the panel.
+  if (ZQInputOwnership::isClaimedAt(event.globalPosition().toPoint())) return;
   stepBy(takeWholeUnits(wheelDeltaY(event), wheelRemainder_));
 }
 

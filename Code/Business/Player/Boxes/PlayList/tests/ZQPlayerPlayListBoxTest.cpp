@@ -1,10 +1,12 @@
 // The playlist box with the real facade, open-file box and control bar in front of a recording
 // engine: opening a folder, advancing at the end by the play mode, resuming and recording
 // positions, what a prepared medium adds, the keys, and the stored list across a new store.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include "Business/Protocols/ZQPlayerProgressBoxEvent.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
 #include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
 #include "Business/Player/PlayList/Model/ZQPlayerPlayListManager.h"
@@ -157,6 +159,19 @@ TEST_F(PlayListBoxTest, ProgressIsStoredAtFiveSecondMarksOnly) {
   }
 }
 
+TEST_F(PlayListBoxTest, ASeekWhilePausedIsThePositionKept) {
+  resetPlaylistStore();
+  PlayListWindow w;
+  const auto paths = addThree(w);
+  playAndPrepare(w, paths[0], 60000);
+  w.progress(3100);
+  // Paused: the seek lands without any progress report after it.
+  ZQDelegateManager::notify<ZQPlayerProgressBoxEvent>(w.window.id, [](ZQPlayerProgressBoxEvent& l) { l.onPlayerWillSeek(33000); });
+  ZQDelegateManager::notify<ZQPlayerEngineBoxEvent>(w.window.id,
+                                                   [](ZQPlayerEngineBoxEvent& l) { l.onPlayerWillStopWithFail(false); });
+  EXPECT_EQ(storedDefaultList()[0]->playbackTime(), 33000) << "the resume position is the one shown";
+}
+
 TEST_F(PlayListBoxTest, AStopAtTheVeryEndForgetsThePosition) {
   struct Case {
     int64_t position;
@@ -173,7 +188,10 @@ TEST_F(PlayListBoxTest, AStopAtTheVeryEndForgetsThePosition) {
     ZQDelegateManager::notify<ZQPlayerEngineBoxEvent>(w.window.id,
                                                      [&](ZQPlayerEngineBoxEvent& l) { l.onPlayerWillStopWithFail(c.fail); });
     EXPECT_EQ(storedDefaultList()[0]->playbackTime(), c.kept);
-    EXPECT_EQ(w.alerts, c.fail ? Names{shown("boxes.playlist.failed")} : Names{});
+    // A failure names the medium and says why.
+    const Names failed{ZQPlayerPlayListBox::failureMessage(w.engine->mediaURL()).toStdString()};
+    EXPECT_EQ(w.alerts, c.fail ? failed : Names{});
+    if (c.fail) EXPECT_NE(w.alerts.front().find(std::filesystem::path(paths[0]).filename().string()), std::string::npos);
   }
 }
 

@@ -66,6 +66,7 @@ EngineTestWindow::EngineTestWindow() : id(uniqueName("engine-window-")) {
   container = std::make_unique<QWidget>();
   container->resize(960, 540);
   ui = std::make_shared<ZQPlayerUIManager>();
+  ui->containerLayout = container.get();
   ui->setupLayers(container.get());
   ui->id = id;
   ui->videoLayout->id = id;

@@ -6,7 +6,12 @@
 #include <QLineEdit>
 
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
+#include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
+#include "Business/Player/PlayList/Model/ZQPlayerPlayListPlayItemPicker.h"
+#include "Business/Player/PlayList/Model/ZQPlayerPlayListTemporaryDataSource.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
+#include "Business/Protocols/ZQPlayerPlayListBoxInterface.h"
+#include "Foundation/Util/UserDefaults/ZQUserDefaults.h"
 #include "EngineBoxTestSupport.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 
@@ -32,6 +37,7 @@ class FacadeStandIn : public ZQPlayerControlBoxInterface {
     calls.push_back("stop:" + std::to_string(withFail));
     if (auto engine = engine_.lock()) engine->stop(withFail);
   }
+  void play(const std::string& path, bool add) override { calls.push_back("play:" + path + ":" + std::to_string(add)); }
   Entries calls;
 
  private:
@@ -90,6 +96,59 @@ TEST_F(EngineKeyboard, CommandPeriodStopsThroughTheFacadeAlsoWhenNothingPlays) {
 TEST_F(EngineKeyboard, SpaceWithNothingOpenIsConsumedWithoutPausing) {
   EXPECT_TRUE(press({49}));
   EXPECT_TRUE(facade->calls.empty());
+}
+
+// A playlist box whose shown list holds three entries.
+class ThreeEntryPlayList : public ZQPlayerPlayListBoxInterface {
+ public:
+  ThreeEntryPlayList(const std::shared_ptr<ZQPlayerBoxManager>& manager, zq::platform::UserDefaults& store)
+      : manager_(manager), list_(std::make_shared<ZQPlayerPlayListTemporaryDataSource>("keys", nullptr, &store)) {
+    for (const char* name : {"/media/a.mp4", "/media/b.mp4", "/media/c.mp4"}) {
+      items_.push_back(std::make_shared<ZQPlayerPlayListItem>(QUrl::fromLocalFile(name)));
+    }
+    list_->reloadPlayList(items_);
+  }
+  std::vector<QUrl> addMedia(const std::vector<std::string>&) override { return {}; }
+  std::shared_ptr<ZQPlayerPlayListPlayItemPicker> makePicker() override {
+    auto picker = std::make_shared<ZQPlayerPlayListPlayItemPicker>();
+    picker->dataSource = list_;
+    picker->boxManager = manager_;
+    return picker;
+  }
+
+ private:
+  std::shared_ptr<ZQPlayerBoxManager> manager_;
+  std::shared_ptr<ZQPlayerPlayListTemporaryDataSource> list_;
+  ZQPlayerPlayListItems items_;
+};
+
+TEST_F(EngineKeyboard, SpaceWithNothingOpenStartsTheLastPlayedOrTheFirstEntry) {
+  auto playlist = std::make_shared<ThreeEntryPlayList>(window.boxManager, environment.defaults());
+  ZQDelegateManager::registerListener<ZQPlayerPlayListBoxInterface>(playlist, window.id);
+  auto& store = environment.defaults();
+  ZQUserDefaults::setObject<std::string>(std::string("/media/c.mp4"), "kLastPlayItemURL", store);
+  struct Case {
+    const char* name;
+    bool openLast;
+    bool privateMode;
+    std::string played;
+  };
+  for (const Case& c : {Case{"the first entry by default", false, false, "play:/media/a.mp4:1"},
+                        Case{"the last played one when asked", true, false, "play:/media/c.mp4:1"},
+                        Case{"never the last played one in private", true, true, "play:/media/a.mp4:1"}}) {
+    store.set("openLastOpenedFileByDefault", c.openLast);
+    store.set("enableInPrivateKey", c.privateMode);
+    facade->calls.clear();
+    EXPECT_TRUE(press({49})) << c.name;
+    EXPECT_EQ(facade->calls, Entries{c.played}) << c.name;
+  }
+  // A last played path the list does not hold falls back to the first entry.
+  store.set("openLastOpenedFileByDefault", true);
+  store.set("enableInPrivateKey", false);
+  ZQUserDefaults::setObject<std::string>(std::string("/elsewhere/z.mp4"), "kLastPlayItemURL", store);
+  facade->calls.clear();
+  EXPECT_TRUE(press({49}));
+  EXPECT_EQ(facade->calls, Entries{"play:/media/a.mp4:1"});
 }
 
 TEST_F(EngineKeyboard, OnlyTheExactCombinationsAreTheEngineBoxs) {

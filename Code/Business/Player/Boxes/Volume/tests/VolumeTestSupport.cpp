@@ -60,9 +60,11 @@ bool VolumeWindow::press(const ZQPlayerHardwareEvent::KeyCodes& keyCodes) {
   return consumed;
 }
 
-void VolumeWindow::wheel(int angleY) {
-  QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
+void VolumeWindow::wheel(int angleY) { wheel(angleY, QPoint(100, 100)); }
+
+void VolumeWindow::wheel(int angleY, const QPoint& globalPosition) {
+  const QPointF at(globalPosition);
+  QWheelEvent event(at, at, QPoint(), QPoint(0, angleY), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   hub->handleScroll(event);
 }
 

@@ -42,6 +42,7 @@ struct VolumeWindow {
   bool press(const ZQPlayerHardwareEvent::KeyCodes& keyCodes);
   // A plain wheel turn through the input hub, in eighths of a degree (120 a notch).
   void wheel(int angleY);
+  void wheel(int angleY, const QPoint& globalPosition);
   // One trackpad gesture through the input hub: began with the first movement, changed with the
   // others, then ended; in points, or in eighths of a degree when angle is set (as X11 reports).
   void swipe(const std::vector<QPoint>& moves, bool angle = false);

@@ -2,6 +2,11 @@
 // to it, what playback hears and what is stored, and the silence of seeks.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+
+#include "Foundation/UIKit/Input/ZQInputOwnership.h"
+
 #include <functional>
 #include <limits>
 
@@ -154,6 +159,28 @@ TEST(VolumeBox, TheWheelAndVerticalSwipesMoveTheVolume) {
   VolumeWindow w;
   w.swipe({{3, 0}});
   EXPECT_TRUE(w.heard().empty());
+}
+
+TEST(VolumeBox, TheWheelOverASidePanelLeavesTheVolumeAlone) {
+  storeVolume("50", "true");
+  VolumeWindow w;
+  // A panel that keeps its input, shown somewhere on the screen, and an ordinary view beside it.
+  QWidget panel;
+  panel.setGeometry(400, 300, 200, 200);
+  auto* list = new QWidget(&panel);
+  list->setGeometry(10, 10, 100, 100);
+  ZQInputOwnership::claim(&panel);
+  panel.show();
+  QWidget video;
+  video.setGeometry(700, 300, 200, 200);
+  video.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&video));
+
+  w.wheel(120, list->mapToGlobal(QPoint(50, 50)));
+  EXPECT_EQ(w.box->value(), 50) << "the wheel over the panel's list is the list's";
+  w.wheel(120, video.mapToGlobal(QPoint(50, 50)));
+  EXPECT_EQ(w.box->value(), 51) << "over the video it is the volume's";
 }
 
 TEST(VolumeBox, PlaybackNeverHearsMoreThanTheRangeOrSoundWhileMuted) {
