@@ -10,6 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include <QColor>
@@ -137,6 +140,60 @@ TEST(EngineProgram, AFileCutShortEndsInTheFailure) {
         << damaged << "\n" << box.log();
     EXPECT_FALSE(box.logHas("[EngineBox]onPlayingEnded")) << damaged;
     endPlayer(player);
+  }
+}
+
+namespace {
+
+// The lines of the player's day log and of the engine's log, time stamps off and numbers made "N".
+std::map<std::string, int> playbackLogLines(const PlayerSandbox& box, int* total) {
+  std::string text = box.log();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(box.root() / "cache" / "Corvex", ec))
+    text += "\n" + zqtest::readFile(entry.path());
+  const std::regex stamp(R"(^(\[[a-z]\]\[[0-9: -]+\]|\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}:\d{3} ))");
+  const std::regex number(R"([0-9a-fx]*[0-9][0-9a-fx]*)");
+  std::map<std::string, int> counts;
+  *total = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    ++*total;
+    // The sandbox's folder name differs from run to run.
+    for (size_t at; (at = line.find(box.root().string())) != std::string::npos;)
+      line.replace(at, box.root().string().size(), "ROOT");
+    ++counts[std::regex_replace(std::regex_replace(line, stamp, ""), number, "N")];
+  }
+  return counts;
+}
+
+}  // namespace
+
+// A clip three times as long brings no more of any log line: nothing is logged per frame or per progress tick.
+TEST(EngineProgram, APlaybackLogsNothingPerFrameOrTick) {
+  std::map<std::string, int> counts[2];
+  int totals[2] = {0, 0};
+  const double seconds[2] = {1.5, 4.5};
+  for (int i = 0; i < 2; ++i) {
+    PlayerSandbox box;
+    const std::string clip = (box.root() / "clip.mp4").string();
+    const std::string d = std::to_string(seconds[i]);
+    ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=size=320x240:rate=25:d=" +
+                           d + " -f lavfi -i sine=frequency=440:duration=" + d +
+                           " -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest '" + clip + "'")
+                              .c_str()),
+              0);
+    pid_t player = zqtest::startPlayer(box, {clip}, {{"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_GT(player, 0);
+    EXPECT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onPlayingEnded"); })) << box.log();
+    endPlayer(player);
+    counts[i] = playbackLogLines(box, &totals[i]);
+  }
+  ASSERT_GT(totals[0], 0);
+  EXPECT_LE(totals[1], totals[0] + 8);
+  for (const auto& [line, count] : counts[1]) {
+    auto it = counts[0].find(line);
+    EXPECT_LE(count, (it == counts[0].end() ? 0 : it->second) + 1) << line;
   }
 }
 
