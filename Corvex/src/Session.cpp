@@ -159,7 +159,7 @@ void Session::shutdown()
     }
     // Joining and releasing can block on the decoder's threads: never on the caller's thread.
     auto self = shared_from_this();
-    std::thread([self] {
+    std::thread([self]() mutable {
         nameThread("cx-release");
         if (self->m_videoThread.joinable())
             self->m_videoThread.join();
@@ -171,6 +171,9 @@ void Session::shutdown()
             self->m_decoder = nullptr;
         }
         corvexLog("Session, released decoder of %s", self->m_path.c_str());
+        // The session (and the pictures its presenter still holds) goes before the release counts as
+        // done: a host that waits for releases and then exits must not see it destroyed during exit.
+        self.reset();
         {
             std::lock_guard<std::mutex> lock(g_releaseMutex);
             --g_releasing;
