@@ -1,5 +1,6 @@
 // Full screen, window sizes and the pauses that follow the window.
 #include "Business/Player/Boxes/FullScreen/ZQPlayerFullScreenBox.h"
+#include "Foundation/UIKit/Menu/ZQMainMenu.h"
 
 #include <chrono>
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -356,11 +358,21 @@ void ZQPlayerFullScreenBox::updateSizeLimits(std::optional<QSizeF> videoSize) {
   currentMaxSize_ = limits.maxSize;
 }
 
+double ZQPlayerFullScreenBox::chromeHeight() {
+  QMenuBar* bar = ZQMainMenu::menuBarOf(window());
+  return bar && bar->isVisible() ? bar->height() : 0;
+}
+
 std::optional<QRectF> ZQPlayerFullScreenBox::scaledWindowFrame(double step) {
   auto window = firstOf<ZQPlayerWindowInterface>();
   if (!window) return std::nullopt;
-  return Rules::scaledWindowFrame(QRectF(window->windowFrame()), step, nonFullScreenAspect_, currentMinSize_,
-                                  currentMaxSize_);
+  // Scaled as the video area it holds; the menu bar keeps its height.
+  const double chrome = isFullScreen_ ? 0 : chromeHeight();
+  QRectF area(window->windowFrame());
+  area.setTop(area.top() + chrome);
+  auto scaled = Rules::scaledWindowFrame(area, step, nonFullScreenAspect_, currentMinSize_, currentMaxSize_);
+  if (scaled) scaled->setTop(scaled->top() - chrome);
+  return scaled;
 }
 
 void ZQPlayerFullScreenBox::applyWindowFrame(const QRectF& frame, ScaleDirection direction, double minimumInterval) {
@@ -396,11 +408,14 @@ void ZQPlayerFullScreenBox::adaptWindowToVideo(const Corvex::CXVideoHeader& head
   const auto aspect = Rules::aspectOf(QSizeF(header.width, header.height));
   if (!aspect) return;  // a header without a size changes nothing
   const QRectF frame(windowRole->windowFrame());
-  const QSizeF screen = mainScreenSize();
+  // The window's menu bar sits above the video: the aspect is the video area's, not the whole window's.
+  const double chrome = isFullScreen_ ? 0 : chromeHeight();
+  const QSizeF screen = mainScreenSize() - QSizeF(0, chrome);
   nonFullScreenAspect_ = *aspect;
-  const QSizeF size = Rules::adaptedWindowSize(frame.size(), *aspect, isFullScreen_, screen, QSizeF(w->minimumSize()));
+  const QSizeF size = Rules::adaptedWindowSize(frame.size() - QSizeF(0, chrome), *aspect, isFullScreen_, screen,
+                                               QSizeF(w->minimumSize()) - QSizeF(0, chrome));
   if (!isFullScreen_) {
-    const QRect target = Rules::centredFrame(frame, size).toRect();
+    const QRect target = Rules::centredFrame(frame, size + QSizeF(0, chrome)).toRect();
     for (const auto& window : allOf<ZQPlayerWindowInterface>()) window->updateWindowFrameAnimated(target);
   }
   QScreen* mainScreen = QGuiApplication::primaryScreen();

@@ -81,6 +81,8 @@ class ZQPlayerFullScreenBox : public ZQPlayerBaseBox,
   void autoResume(const std::string& key, bool& flag);
   void learnAspect(const QSizeF& size);
   void updateSizeLimits(std::optional<QSizeF> videoSize);
+  // Height of what the window holds above the video (its menu bar), in window coordinates.
+  double chromeHeight();
   std::optional<QRectF> scaledWindowFrame(double step);
   void applyWindowFrame(const QRectF& frame, ScaleDirection direction, double minimumInterval);
   void adaptWindowToVideo(const Corvex::CXVideoHeader& header);
