@@ -196,14 +196,7 @@ TEST(PlayerDesktop, ASecondLaunchHandsItsFileToTheWindowThatIsThere) {
       ++n;
     return n;
   };
-  auto settled = [&](zqtest::WindowRect* rect) {
-    zqtest::WindowRect a, b;
-    if (!zqtest::findWindow(player, &a)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (!zqtest::findWindow(player, &b)) return false;
-    *rect = b;
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-  };
+  auto settled = [&](zqtest::WindowRect* rect) { return zqtest::settledWindow(player, rect); };
   ASSERT_TRUE(zqtest::waitFor([&] { return headers() >= 1; })) << box.log();
   zqtest::WindowRect before;
   ASSERT_TRUE(zqtest::waitFor([&] { return settled(&before); }));

@@ -168,6 +168,15 @@ bool findWindow(pid_t pid, WindowRect* rect) {
   return true;
 }
 
+bool settledWindow(pid_t pid, WindowRect* rect) {
+  WindowRect first, second;
+  if (!findWindow(pid, &first)) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (!findWindow(pid, &second)) return false;
+  *rect = second;
+  return first.x == second.x && first.y == second.y && first.width == second.width && first.height == second.height;
+}
+
 bool pointerTo(int x, int y, bool click) {
   // No --sync: it waits for a motion event, which never comes when the pointer is already there.
   if (!runCapture({"xdotool", "mousemove", std::to_string(x), std::to_string(y)})) return false;

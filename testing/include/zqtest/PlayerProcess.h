@@ -52,6 +52,9 @@ struct WindowRect {
 // The visible top-level windows of the process (xdotool), and the largest of them; false when none.
 std::vector<WindowRect> windowsOf(pid_t pid);
 bool findWindow(pid_t pid, WindowRect* rect);
+// The player's window once its frame holds still (it fits itself to each new picture): true when it was found
+// and did not move or change size across a short look.
+bool settledWindow(pid_t pid, WindowRect* rect);
 // Moves the pointer there and, when asked, clicks the left button, as a user would (xdotool).
 bool pointerTo(int x, int y, bool click);
 // Presses and releases one key by its X name ("Right", "space") in the focused window.

@@ -90,16 +90,8 @@ class SurfacesProgram : public ::testing::Test {
     player_ = zqtest::startPlayer(box_, {clip_.string()}, {{"SDL_AUDIODRIVER", "dummy"}});
     ASSERT_GT(player_, 0);
     ASSERT_TRUE(zqtest::waitFor([&] { return box_.logHas("[EngineBox]onVideoHeader"); })) << box_.log();
-    ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::findWindow(player_, &window_); })) << "no player window";
     // The window fits itself to the picture after its header: its frame counts once that has settled.
-    ASSERT_TRUE(zqtest::waitFor([&] {
-      WindowRect again;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      const bool same = zqtest::findWindow(player_, &again) && again.x == window_.x && again.y == window_.y &&
-                        again.width == window_.width && again.height == window_.height;
-      window_ = again;
-      return same;
-    }));
+    ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::settledWindow(player_, &window_); })) << "no player window";
   }
   void TearDown() override {
     if (player_ > 0) {
