@@ -1,0 +1,484 @@
+#include "SubtitleTracks.h"
+
+extern "C" {
+#include <ass/ass.h>
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "Corvex/AppleCorvex.h"
+#include "Corvex/AppleLogger.h"
+#include "SubtitleText.h"
+
+namespace Corvex {
+namespace {
+
+// The player's own style until the host sends one: white bold text with a dark outline.
+CXSubtitleProperty defaultStyle()
+{
+    CXSubtitleProperty p;
+    p.fontAlign = 9;
+    p.fontName = "sans-serif";
+    p.fontSize = 20;
+    p.fontBlod = true;
+    p.fontItalic = false;
+    p.fontColor = 0xFFFFFF1A;
+    p.outlineColor = 0x0000001B;
+    p.fontOutLine = true;
+    p.fontShadow = 0.5;
+    return p;
+}
+
+bool isLocalFile(const std::string& path)
+{
+    struct stat st {};
+    return path.find("://") == std::string::npos && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string streamTitle(const AVStream* stream, int ordinal)
+{
+    if (const AVDictionaryEntry* t = av_dict_get(stream->metadata, "title", nullptr, 0); t && *t->value)
+        return t->value;
+    if (const AVDictionaryEntry* l = av_dict_get(stream->metadata, "language", nullptr, 0); l && *l->value) {
+        std::string name = AppleCorvex::englishFullname(l->value);
+        return name.empty() ? std::string(l->value) : name;
+    }
+    return "Subtitle " + std::to_string(ordinal);
+}
+
+// Decodes the packets of one subtitle stream into a track.
+class StreamDecoder {
+public:
+    ~StreamDecoder() { avcodec_free_context(&m_ctx); }
+
+    bool open(const AVStream* stream, ass_library* library, SubtitleTrack& track)
+    {
+        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        const AVCodecDescriptor* desc = avcodec_descriptor_get(stream->codecpar->codec_id);
+        if (!codec || !desc)
+            return false;
+        m_ctx = avcodec_alloc_context3(codec);
+        if (!m_ctx || avcodec_parameters_to_context(m_ctx, stream->codecpar) < 0)
+            return false;
+        m_ctx->pkt_timebase = stream->time_base;
+        if (avcodec_open2(m_ctx, codec, nullptr) < 0)
+            return false;
+        m_codecId = stream->codecpar->codec_id;
+        if (desc->props & AV_CODEC_PROP_BITMAP_SUB) {
+            track.bitmap = true;
+            return true;
+        }
+        track.ass = ass_new_track(library);
+        if (!track.ass)
+            return false;
+        if (m_ctx->subtitle_header && m_ctx->subtitle_header_size > 0)
+            ass_process_codec_private(track.ass, reinterpret_cast<char*>(m_ctx->subtitle_header), m_ctx->subtitle_header_size);
+        return true;
+    }
+
+    // Decodes one packet into the track; true when the track changed.
+    bool decode(AVPacket* packet, SubtitleTrack& track)
+    {
+        AVSubtitle sub{};
+        int got = 0;
+        if (avcodec_decode_subtitle2(m_ctx, &sub, &got, packet) < 0 || !got)
+            return false;
+        bool changed = false;
+        const int64_t pts = sub.pts != AV_NOPTS_VALUE ? av_rescale_q(sub.pts, AV_TIME_BASE_Q, {1, 1000})
+                            : packet->pts != AV_NOPTS_VALUE ? av_rescale_q(packet->pts, m_ctx->pkt_timebase, {1, 1000})
+                                                            : 0;
+        if (track.ass) {
+            for (unsigned i = 0; i < sub.num_rects; ++i) {
+                const char* line = sub.rects[i]->ass;
+                if (!line)
+                    continue;
+                int64_t duration = sub.end_display_time;
+                if (packet->duration > 0)
+                    duration = av_rescale_q(packet->duration, m_ctx->pkt_timebase, {1, 1000});
+                ass_process_chunk(track.ass, const_cast<char*>(line), int(std::strlen(line)), pts + sub.start_display_time,
+                                  duration);
+                changed = true;
+                ++m_events;
+            }
+        } else if (track.bitmap) {
+            changed = addBitmapCue(sub, pts, track);
+        }
+        avsubtitle_free(&sub);
+        return changed;
+    }
+
+    int events() const { return m_events; }
+
+private:
+    bool addBitmapCue(const AVSubtitle& sub, int64_t pts, SubtitleTrack& track)
+    {
+        const int64_t start = pts + sub.start_display_time;
+        // A cue without an end, or an empty one, ends the cue before it.
+        if (!track.cues.empty() && track.cues.back().endMs == INT64_MAX)
+            track.cues.back().endMs = std::max(track.cues.back().startMs, start);
+        bool changed = !track.cues.empty();
+        if (sub.num_rects == 0)
+            return changed;
+        SubtitleBitmapCue cue;
+        cue.startMs = start;
+        cue.endMs = sub.end_display_time > sub.start_display_time && sub.end_display_time < 0x7FFFFFFFu
+                        ? pts + sub.end_display_time
+                        : INT64_MAX;
+        cue.canvasWidth = m_ctx->width > 0 ? m_ctx->width : m_codecId == AV_CODEC_ID_DVB_SUBTITLE ? 720 : 720;
+        cue.canvasHeight = m_ctx->height > 0 ? m_ctx->height : m_codecId == AV_CODEC_ID_DVB_SUBTITLE ? 576 : 480;
+        for (unsigned i = 0; i < sub.num_rects; ++i) {
+            const AVSubtitleRect* r = sub.rects[i];
+            if (r->type != SUBTITLE_BITMAP || r->w <= 0 || r->h <= 0 || !r->data[0] || !r->data[1])
+                continue;
+            SubtitleBitmap image;
+            image.x = r->x;
+            image.y = r->y;
+            image.width = r->w;
+            image.height = r->h;
+            image.rgba.resize(size_t(r->w) * r->h * 4);
+            const auto* palette = reinterpret_cast<const uint32_t*>(r->data[1]);
+            for (int y = 0; y < r->h; ++y)
+                for (int x = 0; x < r->w; ++x) {
+                    const uint8_t index = r->data[0][y * r->linesize[0] + x];
+                    const uint32_t argb = index < r->nb_colors ? palette[index] : 0;
+                    uint8_t* out = &image.rgba[(size_t(y) * r->w + x) * 4];
+                    out[0] = uint8_t(argb >> 16);
+                    out[1] = uint8_t(argb >> 8);
+                    out[2] = uint8_t(argb);
+                    out[3] = uint8_t(argb >> 24);
+                }
+            cue.images.push_back(std::move(image));
+        }
+        if (cue.images.empty())
+            return changed;
+        auto at = std::upper_bound(track.cues.begin(), track.cues.end(), cue.startMs,
+                                   [](int64_t t, const SubtitleBitmapCue& c) { return t < c.startMs; });
+        track.cues.insert(at, std::move(cue));
+        ++m_events;
+        return true;
+    }
+
+    AVCodecContext* m_ctx = nullptr;
+    AVCodecID m_codecId = AV_CODEC_ID_NONE;
+    int m_events = 0;
+};
+
+struct MemoryInput {
+    const std::string* data;
+    size_t pos = 0;
+};
+
+int readMemory(void* opaque, uint8_t* buf, int size)
+{
+    auto* in = static_cast<MemoryInput*>(opaque);
+    const size_t n = std::min(size_t(size), in->data->size() - in->pos);
+    if (n == 0)
+        return AVERROR_EOF;
+    std::memcpy(buf, in->data->data() + in->pos, n);
+    in->pos += n;
+    return int(n);
+}
+
+int64_t seekMemory(void* opaque, int64_t offset, int whence)
+{
+    auto* in = static_cast<MemoryInput*>(opaque);
+    if (whence == AVSEEK_SIZE)
+        return int64_t(in->data->size());
+    int64_t base = whence == SEEK_CUR ? int64_t(in->pos) : whence == SEEK_END ? int64_t(in->data->size()) : 0;
+    const int64_t target = base + offset;
+    if (target < 0 || target > int64_t(in->data->size()))
+        return -1;
+    in->pos = size_t(target);
+    return target;
+}
+
+void freeTrack(SubtitleTrack& track)
+{
+    if (track.ass)
+        ass_free_track(track.ass);
+    track.ass = nullptr;
+}
+
+}  // namespace
+
+AssLibrary::AssLibrary() : m_library(ass_library_init())
+{
+    // Fonts embedded in a medium's attachments are not extracted; libass' own messages stay quiet.
+    if (m_library)
+        ass_set_message_cb(m_library, [](int, const char*, va_list, void*) {}, nullptr);
+}
+
+AssLibrary::~AssLibrary()
+{
+    if (m_library)
+        ass_library_done(m_library);
+}
+
+SubtitleStyle::SubtitleStyle() : values(defaultStyle()) {}
+
+SubtitleTracks::SubtitleTracks() : m_library(std::make_shared<AssLibrary>()) {}
+
+SubtitleTracks::~SubtitleTracks() { close(); }
+
+void SubtitleTracks::clearLocked()
+{
+    for (auto& t : m_tracks)
+        freeTrack(*t);
+    m_tracks.clear();
+    m_embeddedCount = 0;
+    m_first = m_second = -1;
+    m_delay = 0;
+    ++m_version;
+}
+
+void SubtitleTracks::close()
+{
+    m_stop = true;
+    if (m_reader.joinable())
+        m_reader.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    clearLocked();
+    m_listing = false;
+    m_listed.notify_all();
+}
+
+void SubtitleTracks::open(const std::string& mediaPath)
+{
+    close();
+    if (!isLocalFile(mediaPath) || !m_library->get())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listing = true;
+        ++m_generation;
+    }
+    m_stop = false;
+    m_reader = std::thread(&SubtitleTracks::readEmbedded, this, mediaPath);
+}
+
+void SubtitleTracks::readEmbedded(std::string path)
+{
+    AVFormatContext* fmt = avformat_alloc_context();
+    auto listed = [this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listing = false;
+        m_listed.notify_all();
+    };
+    if (!fmt) {
+        listed();
+        return;
+    }
+    fmt->interrupt_callback.callback = [](void* self) { return static_cast<SubtitleTracks*>(self)->m_stop.load() ? 1 : 0; };
+    fmt->interrupt_callback.opaque = this;
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) {
+        listed();
+        return;
+    }
+    // Containers whose header names no streams need a look at their packets first.
+    if (fmt->nb_streams == 0)
+        avformat_find_stream_info(fmt, nullptr);
+
+    std::vector<std::unique_ptr<StreamDecoder>> decoders(fmt->nb_streams);
+    std::vector<SubtitleTrack*> byStream(fmt->nb_streams, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int ordinal = 0;
+        int defaultTrack = -1;
+        for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+            AVStream* stream = fmt->streams[i];
+            if (stream->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) {
+                stream->discard = AVDISCARD_ALL;
+                continue;
+            }
+            auto track = std::make_unique<SubtitleTrack>();
+            auto decoder = std::make_unique<StreamDecoder>();
+            if (!decoder->open(stream, m_library->get(), *track)) {
+                corvexLog("SubtitleTracks, stream %u has no usable subtitle decoder", i);
+                freeTrack(*track);
+                stream->discard = AVDISCARD_ALL;
+                continue;
+            }
+            track->title = streamTitle(stream, ++ordinal);
+            track->streamIndex = int(i);
+            if (defaultTrack < 0 && (stream->disposition & AV_DISPOSITION_DEFAULT))
+                defaultTrack = int(m_tracks.size());
+            byStream[i] = track.get();
+            decoders[i] = std::move(decoder);
+            m_tracks.push_back(std::move(track));
+        }
+        m_embeddedCount = int32_t(m_tracks.size());
+        if (!m_tracks.empty() && m_first < 0)
+            m_first = defaultTrack >= 0 ? defaultTrack : 0;
+        m_listing = false;
+        ++m_version;
+        m_listed.notify_all();
+        corvexLog("SubtitleTracks, %d subtitle streams in the medium", m_embeddedCount);
+    }
+
+    AVPacket* packet = av_packet_alloc();
+    auto lastTell = std::chrono::steady_clock::now();
+    bool untold = false;
+    while (packet && !m_stop && m_embeddedCount > 0) {
+        const int r = av_read_frame(fmt, packet);
+        if (r == AVERROR(EAGAIN))
+            continue;
+        if (r < 0)
+            break;
+        const unsigned index = unsigned(packet->stream_index);
+        if (index < decoders.size() && decoders[index]) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (decoders[index]->decode(packet, *byStream[index])) {
+                ++m_version;
+                untold = true;
+            }
+        }
+        av_packet_unref(packet);
+        if (untold && m_changed && std::chrono::steady_clock::now() - lastTell > std::chrono::milliseconds(250)) {
+            m_changed();
+            untold = false;
+            lastTell = std::chrono::steady_clock::now();
+        }
+    }
+    if (untold && m_changed && !m_stop)
+        m_changed();
+    av_packet_free(&packet);
+    decoders.clear();
+    avformat_close_input(&fmt);
+}
+
+std::vector<std::string> SubtitleTracks::titles(int32_t& first, int32_t& second)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_listed.wait_for(lock, std::chrono::milliseconds(2000), [this] { return !m_listing; });
+    std::vector<std::string> out;
+    for (const auto& t : m_tracks)
+        out.push_back(t->title);
+    first = m_first;
+    second = m_second;
+    return out;
+}
+
+bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::string& error)
+{
+    SubtitleText text = readSubtitleText(path);
+    if (!text.ok) {
+        error = text.error;
+        return false;
+    }
+    auto track = std::make_unique<SubtitleTrack>();
+    track->title = path;
+    track->path = path;
+
+    MemoryInput input{&text.utf8, 0};
+    constexpr int kBuffer = 64 * 1024;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
+    AVIOContext* io = buffer ? avio_alloc_context(buffer, kBuffer, 0, &input, readMemory, nullptr, seekMemory) : nullptr;
+    AVFormatContext* fmt = io ? avformat_alloc_context() : nullptr;
+    if (!fmt) {
+        if (io)
+            av_freep(&io->buffer);
+        avio_context_free(&io);
+        if (!io)
+            av_free(buffer);
+        error = "cannot be read";
+        return false;
+    }
+    fmt->pb = io;
+    fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    bool ok = false;
+    // The name only hints the format; the bytes come from the converted text.
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) {
+        error = "is not a subtitle format";
+    } else {
+        int index = -1;
+        for (unsigned i = 0; i < fmt->nb_streams; ++i)
+            if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+                index = int(i);
+                break;
+            }
+        StreamDecoder decoder;
+        if (index < 0 || !decoder.open(fmt->streams[index], m_library->get(), *track)) {
+            error = "holds no subtitle";
+        } else {
+            AVPacket* packet = av_packet_alloc();
+            while (packet && av_read_frame(fmt, packet) >= 0) {
+                if (packet->stream_index == index)
+                    decoder.decode(packet, *track);
+                av_packet_unref(packet);
+            }
+            av_packet_free(&packet);
+            ok = decoder.events() > 0;
+            if (!ok)
+                error = "holds no subtitle";
+        }
+        avformat_close_input(&fmt);
+    }
+    if (fmt)
+        avformat_free_context(fmt);
+    if (io)
+        av_freep(&io->buffer);
+    avio_context_free(&io);
+    if (!ok) {
+        freeTrack(*track);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tracks.push_back(std::move(track));
+    if (changeSub)
+        m_first = int32_t(m_tracks.size()) - 1;
+    ++m_version;
+    corvexLog("SubtitleTracks, loaded %s as %s", path.c_str(), text.charset.c_str());
+    return true;
+}
+
+bool SubtitleTracks::select(int32_t index, bool second)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (index < -1 || index >= int32_t(m_tracks.size()))
+        return false;
+    (second ? m_second : m_first) = index;
+    ++m_version;
+    return true;
+}
+
+void SubtitleTracks::setDelay(int32_t ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_delay = ms;
+    ++m_version;
+}
+
+void SubtitleTracks::setStyle(const CXSubtitleProperty& p, uint32_t mask)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CXSubtitleProperty& v = m_style.values;
+    if (mask & CXSubtitleMaskFontName)
+        v.fontName = p.fontName;
+    if (mask & CXSubtitleMaskFontSize)
+        v.fontSize = p.fontSize;
+    if (mask & CXSubtitleMaskFontColor)
+        v.fontColor = p.fontColor;
+    if (mask & CXSubtitleMaskOutlineColor)
+        v.outlineColor = p.outlineColor;
+    if (mask & CXSubtitleMaskFontBlod)
+        v.fontBlod = p.fontBlod;
+    if (mask & CXSubtitleMaskFontItalic)
+        v.fontItalic = p.fontItalic;
+    if (mask & CXSubtitleMaskFontOutLine)
+        v.fontOutLine = p.fontOutLine;
+    if (mask & CXSubtitleMaskFontAlign)
+        v.fontAlign = p.fontAlign;
+    if (mask & CXSubtitleMaskFontShadow)
+        v.fontShadow = p.fontShadow;
+    m_style.setMask |= mask & 0x1FF;
+    ++m_version;
+}
+
+}  // namespace Corvex
