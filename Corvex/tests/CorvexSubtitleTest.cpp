@@ -4,9 +4,15 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <thread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 #include "CorvexTestSupport.h"
 #include "zqtest/TempDir.h"
@@ -54,6 +60,69 @@ Ink inkOf(const std::vector<uint8_t>& rgba, int width, int height, Colour colour
     return ink;
 }
 
+// Writes a Matroska file with one DVD (picture) subtitle stream of a 720x480 canvas: a white
+// block of 200x40 near the bottom from 1 s to 2 s. The command line cannot make picture
+// subtitles from text, so the encoder is driven here.
+bool writePictureSubtitles(const std::string& path)
+{
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_DVD_SUBTITLE);
+    AVFormatContext* fmt = nullptr;
+    if (!codec || avformat_alloc_output_context2(&fmt, nullptr, "matroska", path.c_str()) < 0)
+        return false;
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = 720;
+    ctx->height = 480;
+    ctx->time_base = {1, 1000};
+    bool ok = avcodec_open2(ctx, codec, nullptr) >= 0;
+    AVStream* stream = ok ? avformat_new_stream(fmt, nullptr) : nullptr;
+    ok = stream && avcodec_parameters_from_context(stream->codecpar, ctx) >= 0;
+    if (ok) {
+        stream->time_base = {1, 1000};
+        ok = avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(fmt, nullptr) >= 0;
+    }
+    std::vector<uint8_t> indexes(200 * 40, 1);
+    uint32_t palette[4] = {0x00000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFF808080u};
+    for (int cue = 0; ok && cue < 2; ++cue) {
+        AVSubtitleRect rect{};
+        rect.x = 260;
+        rect.y = 400;
+        rect.w = 200;
+        rect.h = 40;
+        rect.nb_colors = 4;
+        rect.type = SUBTITLE_BITMAP;
+        rect.data[0] = indexes.data();
+        rect.linesize[0] = 200;
+        rect.data[1] = reinterpret_cast<uint8_t*>(palette);
+        AVSubtitleRect* rects[1] = {&rect};
+        AVSubtitle sub{};
+        sub.start_display_time = 0;
+        sub.end_display_time = 1000;
+        sub.num_rects = 1;
+        sub.rects = rects;
+        sub.pts = (cue == 0 ? 1000 : 3000) * int64_t(1000);
+        std::vector<uint8_t> out(64 * 1024);
+        const int size = avcodec_encode_subtitle(ctx, out.data(), int(out.size()), &sub);
+        ok = size > 0;
+        AVPacket* packet = av_packet_alloc();
+        if (ok) {
+            av_new_packet(packet, size);
+            std::memcpy(packet->data, out.data(), size_t(size));
+            packet->pts = packet->dts = cue == 0 ? 1000 : 3000;
+            packet->duration = 1000;
+            packet->stream_index = 0;
+            ok = av_interleaved_write_frame(fmt, packet) >= 0;
+        }
+        av_packet_free(&packet);
+    }
+    if (ok)
+        ok = av_write_trailer(fmt) >= 0;
+    if (fmt->pb)
+        avio_closep(&fmt->pb);
+    avformat_free_context(fmt);
+    avcodec_free_context(&ctx);
+    return ok;
+}
+
 struct SubtitleRecorder : Recorder {
     struct Load {
         bool success;
@@ -87,6 +156,9 @@ protected:
                         (*media / "side.srt").string() + "'"));
         ASSERT_TRUE(ffmpeg("-f lavfi -i color=c=black:size=320x240:rate=20:duration=5 -c:v libx264 -preset veryfast "
                            "-pix_fmt yuv420p -g 20 '" + (*media / "plain.mkv").string() + "'"));
+        ASSERT_TRUE(writePictureSubtitles((*media / "dvd.mks").string()));
+        ASSERT_TRUE(ffmpeg("-i '" + (*media / "plain.mkv").string() + "' -i '" + (*media / "dvd.mks").string() +
+                           "' -map 0:v -map 1:s -c copy '" + (*media / "pictures.mkv").string() + "'"));
     }
     static void TearDownTestSuite()
     {
@@ -231,6 +303,26 @@ TEST_F(SubtitleTest, ASideFileInGbkLoadsAndTheSecondSubtitleStandsAboveTheFirst)
     EXPECT_GE(ink(Colour::Red).top, 240 / 2);
     showAt(2500);
     EXPECT_EQ(ink(Colour::Red).count, 0);
+}
+
+TEST_F(SubtitleTest, APictureTrackDrawsItsBitmapsInsideTheirCues)
+{
+    playPaused("pictures.mkv");
+    int32_t first = 0, second = 0;
+    ASSERT_EQ(engine->getSubtitleList(first, second).size(), 1u);
+    ASSERT_EQ(first, 0);
+    showAt(1500);
+    const Ink block = inkSoon();
+    // 200x40 of a 720x480 canvas, scaled to 320x240 around (116..204, 200..220).
+    EXPECT_GT(block.count, 88 * 20 * 8 / 10);
+    EXPECT_GE(block.top, 198);
+    EXPECT_LE(block.bottom, 222);
+    for (int64_t ms : {950, 2000, 2500}) {
+        showAt(ms);
+        EXPECT_EQ(ink().count, 0) << "at " << ms;
+    }
+    showAt(3500);
+    EXPECT_GT(ink().count, 0);
 }
 
 TEST_F(SubtitleTest, StyleChangesChangeTheDrawnText)
