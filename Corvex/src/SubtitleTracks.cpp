@@ -252,12 +252,12 @@ void SubtitleTracks::close()
 void SubtitleTracks::open(const std::string& mediaPath)
 {
     close();
-    if (!isLocalFile(mediaPath) || !m_library->get())
-        return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_listing = true;
         ++m_generation;
+        if (!isLocalFile(mediaPath) || !m_library->get())
+            return;
+        m_listing = true;
     }
     m_stop = false;
     m_reader = std::thread(&SubtitleTracks::readEmbedded, this, mediaPath);
@@ -367,6 +367,11 @@ std::vector<std::string> SubtitleTracks::titles(int32_t& first, int32_t& second)
 
 bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::string& error)
 {
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        generation = m_generation;
+    }
     SubtitleText text = readSubtitleText(path);
     if (!text.ok) {
         error = text.error;
@@ -430,6 +435,12 @@ bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::stri
         return false;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (generation != m_generation) {
+        // Another medium started while the file was read: it does not belong to that one.
+        freeTrack(*track);
+        error = "was read for the medium before";
+        return false;
+    }
     m_tracks.push_back(std::move(track));
     if (changeSub)
         m_first = int32_t(m_tracks.size()) - 1;

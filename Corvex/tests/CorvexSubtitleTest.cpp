@@ -150,6 +150,10 @@ protected:
         ASSERT_TRUE(ffmpeg("-f lavfi -i color=c=black:size=320x240:rate=20:duration=5 -i '" + (*media / "cues.srt").string() +
                            "' -map 0:v -map 1:s -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 20 -c:s srt "
                            "-metadata:s:s:0 language=eng '" + (*media / "clip.mkv").string() + "'"));
+        // The same cues as an MP4 text track (B-frames, an edit list).
+        ASSERT_TRUE(ffmpeg("-f lavfi -i color=c=black:size=320x240:rate=20:duration=5 -i '" + (*media / "cues.srt").string() +
+                           "' -map 0:v -map 1:s -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 20 -bf 2 -c:s mov_text '" +
+                           (*media / "clip.mp4").string() + "'"));
         // A side file in GBK, red, and a plain clip without subtitles beside it.
         media->write("side.utf8.srt", srt("<font color=\"#FF0000\">这是一行中文字幕，用来检查字符集的识别与转换是否正确。</font>"));
         ASSERT_TRUE(run("iconv -f UTF-8 -t GBK '" + (*media / "side.utf8.srt").string() + "' > '" +
@@ -219,9 +223,11 @@ protected:
 
 zqtest::TempDir* SubtitleTest::media = nullptr;
 
-TEST_F(SubtitleTest, TheMediumsTrackShowsInTheLowerPartOnlyInsideItsCues)
+class MediumTrackTest : public SubtitleTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MediumTrackTest, TheMediumsTrackShowsInTheLowerPartOnlyInsideItsCues)
 {
-    playPaused("clip.mkv");
+    playPaused(GetParam());
     int32_t first = 0, second = 0;
     std::vector<std::string> titles = engine->getSubtitleList(first, second);
     ASSERT_EQ(titles.size(), 1u);
@@ -246,6 +252,8 @@ TEST_F(SubtitleTest, TheMediumsTrackShowsInTheLowerPartOnlyInsideItsCues)
     repainted();
     EXPECT_EQ(ink().count, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, MediumTrackTest, ::testing::Values("clip.mkv", "clip.mp4"));
 
 TEST_F(SubtitleTest, ADelayMovesTheFirstDrawnPictureOfACue)
 {
