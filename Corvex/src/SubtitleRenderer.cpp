@@ -19,8 +19,9 @@ struct SubtitleRenderer::Piece {
     const uint8_t* mask = nullptr;
     int stride = 0;
     uint32_t colour = 0;
-    // Picture cue: straight-alpha RGBA of srcWidth x srcHeight, scaled to width x height.
-    const uint8_t* rgba = nullptr;
+    // Picture cue: palette indexes of srcWidth x srcHeight, scaled to width x height.
+    const uint8_t* indexes = nullptr;
+    const uint32_t* palette = nullptr;
     int srcWidth = 0, srcHeight = 0;
 };
 
@@ -159,7 +160,8 @@ void SubtitleRenderer::collect(SubtitleTracks& tracks, int32_t index, int slot, 
                     p.y = int(b.y * sy);
                     p.width = std::max(1, int(b.width * sx));
                     p.height = std::max(1, int(b.height * sy));
-                    p.rgba = b.rgba.data();
+                    p.indexes = b.indexes.data();
+                    p.palette = b.palette.data();
                     p.srcWidth = b.width;
                     p.srcHeight = b.height;
                     out.push_back(p);
@@ -233,8 +235,8 @@ bool SubtitleRenderer::compose(SubtitleTracks& tracks, int64_t pictureMs, int wi
                 } else {
                     const int sx = std::min(p.srcWidth - 1, (x - p.x) * p.srcWidth / p.width);
                     const int sy = std::min(p.srcHeight - 1, (y - p.y) * p.srcHeight / p.height);
-                    const uint8_t* s = p.rgba + (size_t(sy) * p.srcWidth + sx) * 4;
-                    blend(row + x * 4, s[0], s[1], s[2], s[3]);
+                    const uint32_t argb = p.palette[p.indexes[size_t(sy) * p.srcWidth + sx]];
+                    blend(row + x * 4, int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF), int(argb >> 24));
                 }
             }
         }

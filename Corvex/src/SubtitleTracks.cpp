@@ -142,18 +142,13 @@ private:
             image.y = r->y;
             image.width = r->w;
             image.height = r->h;
-            image.rgba.resize(size_t(r->w) * r->h * 4);
-            const auto* palette = reinterpret_cast<const uint32_t*>(r->data[1]);
+            image.indexes.resize(size_t(r->w) * r->h);
             for (int y = 0; y < r->h; ++y)
-                for (int x = 0; x < r->w; ++x) {
-                    const uint8_t index = r->data[0][y * r->linesize[0] + x];
-                    const uint32_t argb = index < r->nb_colors ? palette[index] : 0;
-                    uint8_t* out = &image.rgba[(size_t(y) * r->w + x) * 4];
-                    out[0] = uint8_t(argb >> 16);
-                    out[1] = uint8_t(argb >> 8);
-                    out[2] = uint8_t(argb);
-                    out[3] = uint8_t(argb >> 24);
-                }
+                std::memcpy(&image.indexes[size_t(y) * r->w], r->data[0] + size_t(y) * r->linesize[0], size_t(r->w));
+            const auto* palette = reinterpret_cast<const uint32_t*>(r->data[1]);
+            image.palette.assign(256, 0);
+            for (int i = 0; i < std::min(r->nb_colors, 256); ++i)
+                image.palette[size_t(i)] = palette[i];
             cue.images.push_back(std::move(image));
         }
         if (cue.images.empty())

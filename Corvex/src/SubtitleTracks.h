@@ -31,9 +31,11 @@ private:
     ass_library* m_library = nullptr;
 };
 
+// Kept as palette indexes: a long picture track holds thousands of these.
 struct SubtitleBitmap {
     int x = 0, y = 0, width = 0, height = 0;  // on the track's canvas
-    std::vector<uint8_t> rgba;                // straight alpha, rows packed
+    std::vector<uint8_t> indexes;             // rows packed
+    std::vector<uint32_t> palette;            // 0xAARRGGBB, straight alpha
 };
 
 struct SubtitleBitmapCue {

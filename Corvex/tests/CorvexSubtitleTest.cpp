@@ -154,6 +154,11 @@ protected:
         ASSERT_TRUE(ffmpeg("-f lavfi -i color=c=black:size=320x240:rate=20:duration=5 -i '" + (*media / "cues.srt").string() +
                            "' -map 0:v -map 1:s -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 20 -bf 2 -c:s mov_text '" +
                            (*media / "clip.mp4").string() + "'"));
+        // And as ASS and WebVTT tracks of Matroska.
+        for (const char* codec : {"ass", "webvtt"})
+            ASSERT_TRUE(ffmpeg("-f lavfi -i color=c=black:size=320x240:rate=20:duration=5 -i '" +
+                               (*media / "cues.srt").string() + "' -map 0:v -map 1:s -c:v libx264 -preset veryfast "
+                               "-pix_fmt yuv420p -g 20 -c:s " + codec + " '" + (*media / (std::string(codec) + ".mkv")).string() + "'"));
         // A side file in GBK, red, and a plain clip without subtitles beside it.
         media->write("side.utf8.srt", srt("<font color=\"#FF0000\">这是一行中文字幕，用来检查字符集的识别与转换是否正确。</font>"));
         ASSERT_TRUE(run("iconv -f UTF-8 -t GBK '" + (*media / "side.utf8.srt").string() + "' > '" +
@@ -253,7 +258,7 @@ TEST_P(MediumTrackTest, TheMediumsTrackShowsInTheLowerPartOnlyInsideItsCues)
     EXPECT_EQ(ink().count, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, MediumTrackTest, ::testing::Values("clip.mkv", "clip.mp4"));
+INSTANTIATE_TEST_SUITE_P(Containers, MediumTrackTest, ::testing::Values("clip.mkv", "clip.mp4", "ass.mkv", "webvtt.mkv"));
 
 TEST_F(SubtitleTest, ADelayMovesTheFirstDrawnPictureOfACue)
 {
