@@ -104,11 +104,14 @@ ass_renderer* SubtitleRenderer::rendererFor(int slot, SubtitleTracks& tracks)
         m_library = tracks.library();
         if (!m_library || !m_library->get())
             return nullptr;
-        m_renderers[slot] = ass_renderer_init(m_library->get());
-        if (!m_renderers[slot])
-            return nullptr;
-        // Installed fonts through fontconfig; a missing glyph (CJK among them) falls back to a font that has it.
-        ass_set_fonts(m_renderers[slot], nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+        // Tracks and renderers of one library; the library stays while a renderer lives.
+        m_renderers[slot] = tracks.takePreparedRendererLocked();
+        if (!m_renderers[slot]) {
+            m_renderers[slot] = ass_renderer_init(m_library->get());
+            if (!m_renderers[slot])
+                return nullptr;
+            ass_set_fonts(m_renderers[slot], nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+        }
         m_styleVersion[slot] = 0;
     }
     return m_renderers[slot];

@@ -220,7 +220,44 @@ SubtitleStyle::SubtitleStyle() : values(defaultStyle()) {}
 
 SubtitleTracks::SubtitleTracks() : m_library(std::make_shared<AssLibrary>()) {}
 
-SubtitleTracks::~SubtitleTracks() { close(); }
+SubtitleTracks::~SubtitleTracks()
+{
+    close();
+    for (ass_renderer* r : m_prepared)
+        ass_renderer_done(r);
+}
+
+void SubtitleTracks::prepareRenderers()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_preparedEver >= 2)
+            return;
+    }
+    while (true) {
+        ass_renderer* r = ass_renderer_init(m_library->get());
+        if (!r)
+            return;
+        // Installed fonts through fontconfig; a missing glyph (CJK among them) falls back to a font that has it.
+        ass_set_fonts(r, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_preparedEver >= 2) {
+            ass_renderer_done(r);
+            return;
+        }
+        m_prepared.push_back(r);
+        ++m_preparedEver;
+    }
+}
+
+ass_renderer* SubtitleTracks::takePreparedRendererLocked()
+{
+    if (m_prepared.empty())
+        return nullptr;
+    ass_renderer* r = m_prepared.back();
+    m_prepared.pop_back();
+    return r;
+}
 
 void SubtitleTracks::clearLocked()
 {
@@ -282,6 +319,7 @@ void SubtitleTracks::readEmbedded(std::string path)
 
     std::vector<std::unique_ptr<StreamDecoder>> decoders(fmt->nb_streams);
     std::vector<SubtitleTrack*> byStream(fmt->nb_streams, nullptr);
+    bool hasText = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         int ordinal = 0;
@@ -309,6 +347,8 @@ void SubtitleTracks::readEmbedded(std::string path)
             m_tracks.push_back(std::move(track));
         }
         m_embeddedCount = int32_t(m_tracks.size());
+        for (const auto& t : m_tracks)
+            hasText |= t->ass != nullptr;
         if (!m_tracks.empty() && m_first < 0)
             m_first = defaultTrack >= 0 ? defaultTrack : 0;
         m_listing = false;
@@ -316,6 +356,8 @@ void SubtitleTracks::readEmbedded(std::string path)
         m_listed.notify_all();
         corvexLog("SubtitleTracks, %d subtitle streams in the medium", m_embeddedCount);
     }
+    if (hasText)
+        prepareRenderers();
 
     AVPacket* packet = av_packet_alloc();
     auto lastTell = std::chrono::steady_clock::now();
@@ -429,6 +471,7 @@ bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::stri
         freeTrack(*track);
         return false;
     }
+    prepareRenderers();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (generation != m_generation) {
         // Another medium started while the file was read: it does not belong to that one.

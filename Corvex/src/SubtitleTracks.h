@@ -17,6 +17,7 @@
 
 struct ass_library;
 struct ass_track;
+struct ass_renderer;
 
 namespace Corvex {
 
@@ -98,10 +99,15 @@ public:
     // Counts every change of tracks, selection, delay, style and picture cues.
     uint64_t versionLocked() const { return m_version; }
     const std::shared_ptr<AssLibrary>& library() const { return m_library; }
+    // A renderer with its fonts set up, made off the painting thread once text tracks exist
+    // (font discovery can take long); null when none is ready. The caller owns it.
+    ass_renderer* takePreparedRendererLocked();
 
 private:
     void readEmbedded(std::string path);
     void clearLocked();
+    // Makes the renderers the painting thread will take (two: first and second subtitle).
+    void prepareRenderers();
 
     std::shared_ptr<AssLibrary> m_library;
     std::mutex m_mutex;
@@ -118,6 +124,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_reader;
     std::function<void()> m_changed;
+    std::vector<ass_renderer*> m_prepared;
+    int m_preparedEver = 0;
 };
 
 }  // namespace Corvex
