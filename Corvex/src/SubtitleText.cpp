@@ -114,12 +114,14 @@ SubtitleText readSubtitleText(const std::string& path)
     std::string text;
     if (!convertToUtf8(bytes, result.charset, text)) {
         result.error = "is not text in " + result.charset;
+        result.binary = true;
         return result;
     }
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
     if (text.empty() || looksBinary(text)) {
         result.error = "is not a text file";
+        result.binary = true;
         return result;
     }
     result.utf8 = std::move(text);

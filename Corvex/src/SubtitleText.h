@@ -10,6 +10,7 @@ struct SubtitleText {
     std::string utf8;      // the file's text without a byte-order mark
     std::string charset;   // what it was read as
     std::string error;     // why it was refused
+    bool binary = false;   // a readable, non-empty file that is not text
 };
 
 SubtitleText readSubtitleText(const std::string& path);

@@ -10,6 +10,7 @@ extern "C" {
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 
@@ -309,7 +310,12 @@ void SubtitleTracks::readEmbedded(std::string path)
     }
     fmt->interrupt_callback.callback = [](void* self) { return static_cast<SubtitleTracks*>(self)->m_stop.load() ? 1 : 0; };
     fmt->interrupt_callback.opaque = this;
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) {
+    // The medium's own streams only: nothing the file names is fetched from elsewhere.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&fmt, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         listed();
         return;
     }
@@ -402,6 +408,66 @@ std::vector<std::string> SubtitleTracks::titles(int32_t& first, int32_t& second)
     return out;
 }
 
+namespace {
+
+// Subtitle files are opened only by the subtitle formats, and reach no other file or address:
+// a file's content never makes the engine fetch anything.
+const char* kSubtitleFormats = "aqtitle,ass,jacosub,lrc,microdvd,mpl2,pjs,realtext,sami,scc,srt,stl,subviewer,"
+                               "subviewer1,tedcaptions,vplayer,webvtt";
+const char* kSubtitleContainers = "matroska,webm,sup,vobsub";
+
+std::string extensionOf(const std::string& path)
+{
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Decodes the first subtitle stream of an opened file into the track.
+bool decodeFirstStream(AVFormatContext* fmt, ass_library* library, SubtitleTrack& track, std::string& error)
+{
+    int index = -1;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        if (index < 0 && fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            index = int(i);
+        else
+            fmt->streams[i]->discard = AVDISCARD_ALL;
+    }
+    StreamDecoder decoder;
+    if (index < 0 || !decoder.open(fmt->streams[index], library, track)) {
+        error = "holds no subtitle";
+        return false;
+    }
+    AVPacket* packet = av_packet_alloc();
+    while (packet && av_read_frame(fmt, packet) >= 0) {
+        if (packet->stream_index == index)
+            decoder.decode(packet, track);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    if (decoder.events() == 0) {
+        error = "holds no subtitle";
+        return false;
+    }
+    return true;
+}
+
+// Options of every subtitle file open: only the listed formats, only local files.
+AVDictionary* openOptions(const char* formats)
+{
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", formats, 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    return options;
+}
+
+}  // namespace
+
 bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::string& error)
 {
     uint64_t generation = 0;
@@ -410,63 +476,56 @@ bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::stri
         generation = m_generation;
     }
     SubtitleText text = readSubtitleText(path);
-    if (!text.ok) {
+    const std::string ext = extensionOf(path);
+    // Picture subtitles and subtitle containers (.mks, .sup, .idx with its .sub) are read from the file itself.
+    const bool container = text.binary || ext == "idx" || ext == "mks" || ext == "sup";
+    if (!text.ok && !container) {
         error = text.error;
         return false;
     }
     auto track = std::make_unique<SubtitleTrack>();
     track->title = path;
     track->path = path;
+    bool ok = false;
 
-    MemoryInput input{&text.utf8, 0};
-    constexpr int kBuffer = 64 * 1024;
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
-    AVIOContext* io = buffer ? avio_alloc_context(buffer, kBuffer, 0, &input, readMemory, nullptr, seekMemory) : nullptr;
-    AVFormatContext* fmt = io ? avformat_alloc_context() : nullptr;
-    if (!fmt) {
+    if (container) {
+        AVFormatContext* fmt = nullptr;
+        AVDictionary* options = openOptions(kSubtitleContainers);
+        if (avformat_open_input(&fmt, ("file:" + path).c_str(), nullptr, &options) < 0) {
+            error = text.ok ? "is not a subtitle format" : text.error;
+        } else {
+            ok = decodeFirstStream(fmt, m_library->get(), *track, error);
+            avformat_close_input(&fmt);
+        }
+        av_dict_free(&options);
+        text.charset = "its container";
+    } else {
+        MemoryInput input{&text.utf8, 0};
+        constexpr int kBuffer = 64 * 1024;
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
+        AVIOContext* io = buffer ? avio_alloc_context(buffer, kBuffer, 0, &input, readMemory, nullptr, seekMemory) : nullptr;
+        if (!io)
+            av_free(buffer);
+        AVFormatContext* fmt = io ? avformat_alloc_context() : nullptr;
+        if (!fmt) {
+            error = "cannot be read";
+        } else {
+            fmt->pb = io;
+            fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+            AVDictionary* options = openOptions(kSubtitleFormats);
+            // The name only hints the format; the bytes come from the converted text.
+            if (avformat_open_input(&fmt, path.c_str(), nullptr, &options) < 0) {
+                error = "is not a subtitle format";
+            } else {
+                ok = decodeFirstStream(fmt, m_library->get(), *track, error);
+                avformat_close_input(&fmt);
+            }
+            av_dict_free(&options);
+        }
         if (io)
             av_freep(&io->buffer);
         avio_context_free(&io);
-        if (!io)
-            av_free(buffer);
-        error = "cannot be read";
-        return false;
     }
-    fmt->pb = io;
-    fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
-    bool ok = false;
-    // The name only hints the format; the bytes come from the converted text.
-    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) {
-        error = "is not a subtitle format";
-    } else {
-        int index = -1;
-        for (unsigned i = 0; i < fmt->nb_streams; ++i)
-            if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
-                index = int(i);
-                break;
-            }
-        StreamDecoder decoder;
-        if (index < 0 || !decoder.open(fmt->streams[index], m_library->get(), *track)) {
-            error = "holds no subtitle";
-        } else {
-            AVPacket* packet = av_packet_alloc();
-            while (packet && av_read_frame(fmt, packet) >= 0) {
-                if (packet->stream_index == index)
-                    decoder.decode(packet, *track);
-                av_packet_unref(packet);
-            }
-            av_packet_free(&packet);
-            ok = decoder.events() > 0;
-            if (!ok)
-                error = "holds no subtitle";
-        }
-        avformat_close_input(&fmt);
-    }
-    if (fmt)
-        avformat_free_context(fmt);
-    if (io)
-        av_freep(&io->buffer);
-    avio_context_free(&io);
     if (!ok) {
         freeTrack(*track);
         return false;

@@ -421,18 +421,26 @@ TEST_F(SubtitleTest, LoadsFromAnotherThreadAnswerOncePerFileOnTheMainThread)
         "1,0,2,10,10,10,1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
         "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Styled words\n");
     const std::string missing = (dir / "gone.srt").string();
-    std::thread loader([&] { engine->loadMultSubtitleFile({vtt, missing, ass}); });
-    ASSERT_TRUE(runUntil([&] { return subs->loads.size() >= 3; }));
+    const std::string microdvd = dir.write("clip.sub", "{1}{1}20\n{20}{40}Frame words\n{60}{70}More frame words\n{80}{90}Last frame words\n");
+    const std::string mks = (dir / "clip.mks").string();
+    ASSERT_TRUE(ffmpeg("-i '" + path("cues.srt") + "' -c:s srt -f matroska '" + mks + "'"));
+    // A playlist posing as a subtitle: its address is never fetched, and it is no subtitle.
+    const std::string playlist = dir.write("list.srt", "#EXTM3U\n#EXTINF:1,\nhttp://127.0.0.1:9/x.srt\n");
+    const std::string pictures = path("dvd.mks");
+    const std::vector<std::string> files = {vtt, missing, ass, microdvd, playlist, mks, pictures};
+    std::thread loader([&] { engine->loadMultSubtitleFile(files); });
+    ASSERT_TRUE(runUntil([&] { return subs->loads.size() >= files.size(); }));
     loader.join();
     loop.runFor(50ms);
-    ASSERT_EQ(subs->loads.size(), 3u);
-    EXPECT_TRUE(subs->loads[0].success);
-    EXPECT_FALSE(subs->loads[1].success);
-    EXPECT_TRUE(subs->loads[2].success);
+    ASSERT_EQ(subs->loads.size(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(subs->loads[i].path, files[i]);
+        EXPECT_EQ(subs->loads[i].success, files[i] != missing && files[i] != playlist) << files[i];
+    }
     EXPECT_FALSE(subs->offMainThread);
     std::vector<std::string> titles = engine->getSubtitleList(first, second);
-    ASSERT_EQ(titles, (std::vector<std::string>{vtt, ass}));
-    for (int32_t index : {0, 1}) {
+    ASSERT_EQ(titles, (std::vector<std::string>{vtt, ass, microdvd, mks, pictures}));
+    for (int32_t index : {0, 1, 2, 3, 4}) {
         engine->switchSubtitleTrack(index, false);
         showAt(1500);
         EXPECT_GT(ink().count, 20) << titles[size_t(index)];
