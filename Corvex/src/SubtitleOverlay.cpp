@@ -77,25 +77,32 @@ bool SubtitleOverlay::draw(rs::IRenderSystem* rs, SubtitleTracks& tracks, int64_
         return false;
     if (!ensure(rs))
         return false;
+    const int boxWidth = m_renderer.imageWidth(), boxHeight = m_renderer.imageHeight();
     if (changed || !m_uploaded) {
-        ZQPixelBuffer* pb = zq_pixel_buffer_create_cpu(ZQ_PIXEL_FORMAT_BGRA, width, height);
+        ZQPixelBuffer* pb = zq_pixel_buffer_create_cpu(ZQ_PIXEL_FORMAT_BGRA, boxWidth, boxHeight);
         if (!pb)
             return false;
         const std::vector<uint8_t>& image = m_renderer.image();
-        for (int y = 0; y < height; ++y)
-            std::memcpy(pb->data[0] + size_t(y) * pb->stride[0], image.data() + size_t(y) * width * 4, size_t(width) * 4);
+        for (int y = 0; y < boxHeight; ++y)
+            std::memcpy(pb->data[0] + size_t(y) * pb->stride[0], image.data() + size_t(y) * boxWidth * 4,
+                        size_t(boxWidth) * 4);
         m_uploaded = m_texture->createFromSharedHandle(pb);
         zq_pixel_buffer_release(pb);
         if (!m_uploaded)
             return false;
     }
-    float pos[8] = {float(-sx), float(sy), float(-sx), float(-sy), float(sx), float(sy), float(sx), float(-sy)};
+    // The box's corners inside the picture's rectangle; picture rows run top down.
+    const float x0 = float(-sx + 2 * sx * m_renderer.imageX() / width);
+    const float x1 = float(-sx + 2 * sx * (m_renderer.imageX() + boxWidth) / width);
+    const float y0 = float(sy - 2 * sy * m_renderer.imageY() / height);
+    const float y1 = float(sy - 2 * sy * (m_renderer.imageY() + boxHeight) / height);
+    float pos[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
     float tex[8] = {0, 0, 0, 1, 1, 0, 1, 1};
     auto* vs = static_cast<rs::IVertexShader*>(m_vs);
     vs->setVertexNum(4);
     vs->updateVertexByName("aPos", pos, 8, 0, 4);
     vs->updateVertexByName("aTex", tex, 8, 0, 4);
-    float size[2] = {float(width), float(height)};
+    float size[2] = {float(boxWidth), float(boxHeight)};
     m_ps->setValue("uSize", size, 8);
     m_texture->bindEx(rs::ShaderType_Pixel, m_point, 0);
     rs->setBlendFunc(rs::BlendTarget_Color, rs::Blend_SrcAlpha, rs::BlendOp_Add, rs::Blend_InvSrcAlpha);

@@ -224,22 +224,39 @@ bool SubtitleRenderer::compose(SubtitleTracks& tracks, int64_t pictureMs, int wi
         }
     }
 
-    m_bgra.assign(size_t(m_width) * m_height * 4, 0);
+    // Only the box around the pieces is composed and uploaded.
+    int left = m_width, top = m_height, right = 0, bottom = 0;
+    for (const auto* list : {&first, &second})
+        for (const Piece& p : *list) {
+            left = std::min(left, std::max(0, p.x));
+            top = std::min(top, std::max(0, p.y));
+            right = std::max(right, std::min(m_width, p.x + p.width));
+            bottom = std::max(bottom, std::min(m_height, p.y + p.height));
+        }
+    if (right <= left || bottom <= top) {
+        m_shown = false;
+        return false;
+    }
+    m_boxX = left;
+    m_boxY = top;
+    m_boxWidth = right - left;
+    m_boxHeight = bottom - top;
+    m_bgra.assign(size_t(m_boxWidth) * m_boxHeight * 4, 0);
     auto draw = [&](const Piece& p) {
-        const int x0 = std::max(0, p.x), y0 = std::max(0, p.y);
-        const int x1 = std::min(m_width, p.x + p.width), y1 = std::min(m_height, p.y + p.height);
+        const int x0 = std::max(left, p.x), y0 = std::max(top, p.y);
+        const int x1 = std::min(right, p.x + p.width), y1 = std::min(bottom, p.y + p.height);
         for (int y = y0; y < y1; ++y) {
-            uint8_t* row = &m_bgra[(size_t(y) * m_width) * 4];
+            uint8_t* row = m_bgra.data() + size_t(y - top) * m_boxWidth * 4;
             for (int x = x0; x < x1; ++x) {
                 if (p.mask) {
                     const int coverage = p.mask[(y - p.y) * p.stride + (x - p.x)];
                     const int alpha = coverage * (255 - int(p.colour & 0xFF)) / 255;
-                    blend(row + x * 4, int(p.colour >> 24), int((p.colour >> 16) & 0xFF), int((p.colour >> 8) & 0xFF), alpha);
+                    blend(row + (x - left) * 4, int(p.colour >> 24), int((p.colour >> 16) & 0xFF), int((p.colour >> 8) & 0xFF), alpha);
                 } else {
                     const int sx = std::min(p.srcWidth - 1, (x - p.x) * p.srcWidth / p.width);
                     const int sy = std::min(p.srcHeight - 1, (y - p.y) * p.srcHeight / p.height);
                     const uint32_t argb = p.palette[p.indexes[size_t(sy) * p.srcWidth + sx]];
-                    blend(row + x * 4, int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF), int(argb >> 24));
+                    blend(row + (x - left) * 4, int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF), int(argb >> 24));
                 }
             }
         }

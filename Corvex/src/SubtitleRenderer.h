@@ -24,9 +24,13 @@ public:
     // Fills the image for the picture at pictureMs; false when no subtitle shows. changed tells
     // whether the image differs from the one of the last call.
     bool compose(SubtitleTracks& tracks, int64_t pictureMs, int width, int height, bool& changed);
+    // The image covers only the part of the picture where subtitles are: imageWidth x
+    // imageHeight pixels from (imageX, imageY) of the picture's width x height.
     const std::vector<uint8_t>& image() const { return m_bgra; }
-    int width() const { return m_width; }
-    int height() const { return m_height; }
+    int imageX() const { return m_boxX; }
+    int imageY() const { return m_boxY; }
+    int imageWidth() const { return m_boxWidth; }
+    int imageHeight() const { return m_boxHeight; }
 
 private:
     struct Piece;
@@ -38,6 +42,7 @@ private:
     uint64_t m_styleVersion[2] = {};
     std::vector<uint8_t> m_bgra;
     int m_width = 0, m_height = 0;
+    int m_boxX = 0, m_boxY = 0, m_boxWidth = 0, m_boxHeight = 0;
     uint64_t m_version = 0;
     const void* m_cue[2] = {};
     bool m_shown = false;
