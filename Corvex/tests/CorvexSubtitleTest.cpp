@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -369,6 +370,47 @@ TEST_F(SubtitleTest, StyleChangesChangeTheDrawnText)
     const Ink raised = ink(Colour::Green);
     EXPECT_GT(raised.count, 0);
     EXPECT_LT(raised.bottom, green.top) << "a greater height position raises the text";
+}
+
+TEST_F(SubtitleTest, EveryStyleFieldChangesTheDrawnPicture)
+{
+    playPaused("clip.mkv");
+    showAt(1500);
+    ASSERT_GT(inkSoon().count, 0);
+    using Set = std::function<void(Corvex::CXSubtitleProperty&)>;
+    const std::vector<std::pair<uint32_t, Set>> steps = {
+        {Corvex::CXSubtitleMaskFontSize, [](auto& p) { p.setFontSize(30); }},
+        {Corvex::CXSubtitleMaskFontName, [](auto& p) { p.setFontName("DejaVu Serif"); }},
+        {Corvex::CXSubtitleMaskFontBlod, [](auto& p) { p.setFontBlod(true); }},
+        {Corvex::CXSubtitleMaskFontItalic, [](auto& p) { p.setFontItalic(true); }},
+        {Corvex::CXSubtitleMaskFontOutLine, [](auto& p) { p.setFontOutLine(true); }},
+        {Corvex::CXSubtitleMaskOutlineColor, [](auto& p) { p.setOutlineColor(0xFF000000); }},
+        {Corvex::CXSubtitleMaskFontShadow, [](auto& p) { p.setFontShadow(3.0); }},
+        {Corvex::CXSubtitleMaskFontShadow, [](auto& p) { p.setFontShadow(-3.0); }},
+        {Corvex::CXSubtitleMaskFontColor, [](auto& p) { p.setFontColor(0xFFFF0000); }},
+        {Corvex::CXSubtitleMaskFontAlign, [](auto& p) { p.setFontAlign(60); }},
+    };
+    std::vector<uint8_t> before = view->readPixels();
+    for (const auto& [mask, set] : steps) {
+        SCOPED_TRACE("mask " + std::to_string(mask));
+        Corvex::CXSubtitleProperty property;
+        set(property);
+        engine->setSubtitleProperty(property, mask);
+        repainted();
+        std::vector<uint8_t> after = view->readPixels();
+        EXPECT_NE(after, before);
+        before = std::move(after);
+    }
+    // The outline is red now: red pixels border the yellow text.
+    EXPECT_GT(ink(Colour::Red).count, 20);
+    // A field outside the mask changes nothing.
+    Corvex::CXSubtitleProperty ignored;
+    ignored.setFontBlod(true);  // as it is
+    ignored.setFontSize(70);
+    ignored.setFontColor(0x00FF0000);
+    engine->setSubtitleProperty(ignored, Corvex::CXSubtitleMaskFontBlod);
+    repainted();
+    EXPECT_EQ(view->readPixels(), before);
 }
 
 TEST_F(SubtitleTest, WhatIsNotASubtitleFailsItsLoadAndChangesNothing)
