@@ -8,6 +8,7 @@
 #include "EngineCapture.h"
 #include "ModuleLoader.h"
 #include "Session.h"
+#include "SubtitleTracks.h"
 #include "Thumbnailer.h"
 
 namespace Corvex {
@@ -21,7 +22,34 @@ public:
     std::shared_ptr<VideoPresenter> presenter;
     std::shared_ptr<AppleQuillet> quillet;
     std::shared_ptr<EngineCapture> capture;
+    // The subtitles of the medium that plays; the style set on them stays across media.
+    const std::shared_ptr<SubtitleTracks> subtitles = std::make_shared<SubtitleTracks>();
+    std::string mediaPath;
     CXPlaybackStats lastStats;
+
+    // Shows a subtitle change at once, also on a paused picture.
+    void redrawSubtitles()
+    {
+        std::shared_ptr<VideoPresenter> p;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            p = presenter;
+        }
+        if (p && p->view())
+            p->view()->requestRedraw();
+    }
+
+    void loadSubtitle(const std::string& path, bool changeSub)
+    {
+        std::string error;
+        const bool ok = subtitles->loadFile(path, changeSub, error);
+        if (!ok)
+            corvexLog("AppleCorvex, subtitle %s not loaded: %s", path.c_str(), error.c_str());
+        else
+            redrawSubtitles();
+        // A loaded file is titled by its path.
+        deliverAlways([ok, path](CorvexEventDelegator& h) { h.onLoadSubtitle(ok, path, ok ? path : std::string()); });
+    }
 
     std::shared_ptr<Session> current()
     {
@@ -89,6 +117,7 @@ public:
         }
         if (capture)
             capture->sessionStopped();
+        subtitles->close();
     }
 
     // Made on first use: it needs this engine's weak self for its answers.
@@ -132,7 +161,14 @@ void AppleCorvex::setFactory(Factory factory)
     g_factory = std::move(factory);
 }
 
-AppleCorvex::AppleCorvex() : m_engine(std::make_shared<Engine>()) {}
+AppleCorvex::AppleCorvex() : m_engine(std::make_shared<Engine>())
+{
+    std::weak_ptr<Engine> weak = m_engine;
+    m_engine->subtitles->setChangedCallback([weak] {
+        if (auto e = weak.lock())
+            e->redrawSubtitles();
+    });
+}
 AppleCorvex::AppleCorvex(NoEngine) {}
 
 AppleCorvex::~AppleCorvex()
@@ -192,6 +228,7 @@ void AppleCorvex::play(const std::string& pathOrUrl, std::shared_ptr<CXRenderVie
                 m_engine->presenter->attach();
         }
         presenter = m_engine->presenter;
+        m_engine->mediaPath = pathOrUrl;
         // Sound delay and channel choice belong to one medium: every open starts from none and
         // both channels (picture options, volume and speed stay with the engine object).
         m_engine->settings.audioDelay = 0;
@@ -210,6 +247,9 @@ void AppleCorvex::play(const std::string& pathOrUrl, std::shared_ptr<CXRenderVie
     }
     m_engine->captures().attach(presenter);
     m_engine->captures().sessionStarting(session);
+    m_engine->subtitles->open(pathOrUrl);
+    if (presenter)
+        presenter->setSubtitles(m_engine->subtitles);
     const Modules& mods = modules();
     zq::md::IOrvaneEx* decoder = mods.createOrvane ? mods.createOrvane() : nullptr;
     if (!decoder) {
@@ -293,19 +333,59 @@ void AppleCorvex::resize(int32_t width, int32_t height)
     (void)height;
 }
 
-void AppleCorvex::loadSubtitleFromFile(const std::string& path, bool) { corvexLog("AppleCorvex, loadSubtitleFromFile not available: %s", path.c_str()); }
-void AppleCorvex::loadMultSubtitleFile(const std::vector<std::string>& paths) { corvexLog("AppleCorvex, loadMultSubtitleFile not available (%zu files)", paths.size()); }
-void AppleCorvex::downloadSubtitle(const std::string& directory) { corvexLog("AppleCorvex, downloadSubtitle not available: %s", directory.c_str()); }
+void AppleCorvex::loadSubtitleFromFile(const std::string& path, bool changeSub)
+{
+    corvexLog("AppleCorvex, load subtitle %s", path.c_str());
+    m_engine->loadSubtitle(path, changeSub);
+}
+
+void AppleCorvex::loadMultSubtitleFile(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths) {
+        corvexLog("AppleCorvex, load subtitle %s", path.c_str());
+        m_engine->loadSubtitle(path, false);
+    }
+}
+
+void AppleCorvex::downloadSubtitle(const std::string& directory)
+{
+    // No subtitle service is reachable from here: the search ends at once with nothing found.
+    corvexLog("AppleCorvex, subtitle search into %s: no subtitle service", directory.c_str());
+    std::string media;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        media = m_engine->mediaPath;
+    }
+    m_engine->deliverAlways([media](CorvexEventDelegator& h) { h.didDownloadSubtitle(media, {}); });
+}
+
 std::vector<std::string> AppleCorvex::getSubtitleList(int32_t& index, int32_t& secondindex)
 {
-    corvexLog("AppleCorvex, getSubtitleList not available");
-    index = -1;
-    secondindex = -1;
-    return {};
+    return m_engine->subtitles->titles(index, secondindex);
 }
-void AppleCorvex::switchSubtitleTrack(int32_t index, bool) { corvexLog("AppleCorvex, switchSubtitleTrack not available: %d", index); }
-void AppleCorvex::setSubtitleDelay(int32_t ms) { corvexLog("AppleCorvex, setSubtitleDelay not available: %d", ms); }
-void AppleCorvex::setSubtitleProperty(const CXSubtitleProperty&, uint32_t setmask) { corvexLog("AppleCorvex, setSubtitleProperty not available: mask %u", setmask); }
+
+void AppleCorvex::switchSubtitleTrack(int32_t index, bool forSecondSubtitle)
+{
+    if (!m_engine->subtitles->select(index, forSecondSubtitle)) {
+        corvexLog("AppleCorvex, subtitle track %d does not exist; the selection stays", index);
+        return;
+    }
+    corvexLog("AppleCorvex, %s subtitle track %d", forSecondSubtitle ? "second" : "first", index);
+    m_engine->redrawSubtitles();
+}
+
+void AppleCorvex::setSubtitleDelay(int32_t ms)
+{
+    corvexLog("AppleCorvex, subtitle delay %d ms", ms);
+    m_engine->subtitles->setDelay(ms);
+    m_engine->redrawSubtitles();
+}
+
+void AppleCorvex::setSubtitleProperty(const CXSubtitleProperty& property, uint32_t setmask)
+{
+    m_engine->subtitles->setStyle(property, setmask);
+    m_engine->redrawSubtitles();
+}
 
 void AppleCorvex::switchAudioTrack(int32_t streamIdx, const std::string& externalAudioFile)
 {

@@ -9,6 +9,7 @@
 #include "Corvex/AppleLogger.h"
 #include "ModuleLoader.h"
 #include "RSViewDescriptor.h"
+#include "SubtitleOverlay.h"
 
 namespace Corvex {
 namespace {
@@ -112,10 +113,12 @@ void main() {
 
 }  // namespace
 
+FrameRenderer::FrameRenderer() = default;
 FrameRenderer::~FrameRenderer() { release(); }
 
 void FrameRenderer::release()
 {
+    m_overlay.reset();
     for (rs::ITexture*& t : m_textures) {
         if (t)
             t->release();
@@ -332,6 +335,11 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
         ps->apply();
         rs::DrawVertexCommand cmd{0, 4};
         m_rs->drawDirect(rs::PrimitiveType_TriangleStrip, &cmd);
+        if (m_subtitles) {
+            if (!m_overlay)
+                m_overlay = std::make_unique<SubtitleOverlay>();
+            m_overlay->draw(m_rs, *m_subtitles, m_pts, m_width, m_height, sx, sy);
+        }
     }
     // The render system presents into whatever framebuffer is bound for reading.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, hostFramebuffer);

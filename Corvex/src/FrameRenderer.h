@@ -3,12 +3,16 @@
 // a letter-boxed quad, then the render system's swap into the host's framebuffer. Used on the thread that paints, with the context current.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "IRenderSystem.h"
 #include "PictureAdjust.h"
 #include "ZQPixelBuffer.h"
 
 namespace Corvex {
+
+class SubtitleOverlay;
+class SubtitleTracks;
 
 // How the picture path treats the source's pictures.
 struct RenderOptions {
@@ -24,7 +28,7 @@ struct RenderOptions {
 
 class FrameRenderer {
 public:
-    FrameRenderer() = default;
+    FrameRenderer();
     ~FrameRenderer();  // context must be current
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
@@ -37,6 +41,8 @@ public:
     void setPictureAdjust(const PictureAdjust& adjust) { m_adjust = adjust; }
     void setRenderOptions(const RenderOptions& options) { m_options = options; }
     int64_t blendedDraws() const { return m_blendedDraws; }
+    // The subtitles drawn over the picture at the shown picture's time; null draws none.
+    void setSubtitles(std::shared_ptr<SubtitleTracks> tracks) { m_subtitles = std::move(tracks); }
     // Frees the render system and its objects; context must be current.
     void release();
     bool failed() const { return m_failed; }
@@ -71,6 +77,8 @@ private:
     int m_picWidth = 0, m_picHeight = 0;
     int m_planeW[3] = {}, m_planeH[3] = {};
     bool m_failed = false;
+    std::shared_ptr<SubtitleTracks> m_subtitles;
+    std::unique_ptr<SubtitleOverlay> m_overlay;
 };
 
 }  // namespace Corvex

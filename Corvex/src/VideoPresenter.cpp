@@ -188,6 +188,16 @@ void VideoPresenter::setRenderOptions(const RenderOptions& options)
         m_view->requestRedraw();
 }
 
+void VideoPresenter::setSubtitles(std::shared_ptr<SubtitleTracks> tracks)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_subtitles = std::move(tracks);
+    }
+    if (m_view)
+        m_view->requestRedraw();
+}
+
 void VideoPresenter::attach()
 {
     if (!m_view)
@@ -252,6 +262,7 @@ void VideoPresenter::draw()
     FrameTap tap;
     PictureAdjust adjust;
     RenderOptions options;
+    std::shared_ptr<SubtitleTracks> subtitles;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         frame = m_pending;
@@ -261,11 +272,13 @@ void VideoPresenter::draw()
         tap = m_tap;
         adjust = m_adjust;
         options = m_options;
+        subtitles = m_subtitles;
     }
     if (!m_renderer)
         m_renderer = std::make_unique<FrameRenderer>();
     m_renderer->setPictureAdjust(adjust);
     m_renderer->setRenderOptions(options);
+    m_renderer->setSubtitles(std::move(subtitles));
     CXPixelSize size = m_view->sizeInPixels();
     ZQPixelBuffer* picture = frame ? wrapFrame(frame) : nullptr;
     int64_t pts = frame ? frame->pts() : 0;

@@ -45,6 +45,9 @@ public:
     // Render options of the picture path (see FrameRenderer); redraws.
     void setRenderOptions(const RenderOptions& options);
 
+    // The subtitles drawn over the pictures; redraws.
+    void setSubtitles(std::shared_ptr<SubtitleTracks> tracks);
+
     // In-between pictures drawn so far (frame interpolation).
     int64_t blendedDraws() const { return m_blended.load(); }
 
@@ -61,6 +64,7 @@ private:
     FrameTap m_tap;
     PictureAdjust m_adjust;
     RenderOptions m_options;
+    std::shared_ptr<SubtitleTracks> m_subtitles;
     std::atomic<int64_t> m_blended{0};
     // The second picture of an interpolated pair is asked for by this timer.
     std::mutex m_timerMutex;

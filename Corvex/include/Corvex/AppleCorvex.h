@@ -50,7 +50,13 @@ public:
     virtual float playSpeed();             // exactly 1.0f at normal speed
     virtual void resize(int32_t width, int32_t height);  // render size in pixels
 
-    // Subtitles: not available until the subtitle renderer exists; each logs and answers nothing.
+    // Subtitles: the medium's own subtitle streams first, then loaded files (titled by their
+    // path), drawn over the picture at the shown picture's time. File loads may run on any
+    // thread; each file's outcome comes back once through onLoadSubtitle. A directory, an empty,
+    // binary or unreadable file fails its load and leaves the subtitles as they were.
+    // downloadSubtitle answers with an empty list (no service). An index that is not in the
+    // list changes nothing. The delay (ms) shows subtitles later; the property applies only
+    // the fields its mask names.
     virtual void loadSubtitleFromFile(const std::string& path, bool changeSub);
     virtual void loadMultSubtitleFile(const std::vector<std::string>& paths);
     virtual void downloadSubtitle(const std::string& directory);

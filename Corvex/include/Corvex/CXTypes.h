@@ -61,7 +61,7 @@ enum CXSubtitlePropertyMask : uint32_t {
     CXSubtitleMaskFontShadow = 256,
 };
 
-// Subtitle style; colours are 0xRRGGBBAA.
+// Subtitle style; colours are 0xRRGGBBAA where AA is the transparency (0 opaque, 255 invisible).
 class CXSubtitleProperty {
 public:
     void setFontAlign(int32_t v) { fontAlign = v; }
@@ -79,8 +79,8 @@ public:
     int32_t fontSize = 0;
     bool fontBlod = false;
     bool fontItalic = false;
-    uint32_t fontColor = 0xFFFFFFFF;
-    uint32_t outlineColor = 0x000000FF;
+    uint32_t fontColor = 0xFFFFFF00;
+    uint32_t outlineColor = 0x00000000;
     bool fontOutLine = false;
     double fontShadow = 0.0;
 };
