@@ -120,7 +120,8 @@ void MediaDemuxer::handleBuffering(bool video)
         }
         const int packets = m_videoPackets.count();
         // The video decoder may still hold delayed pictures after the last packet: they come first.
-        const bool videoDrained = m_onlyAudio || !(m_decodeFlags & zq::md::DECODE_VIDEO) || m_video->drained;
+        // A source that ended before any video decoder started has no delayed pictures either.
+        const bool videoDrained = m_onlyAudio || !(m_decodeFlags & zq::md::DECODE_VIDEO) || !m_video || m_video->drained;
         // Sound that runs on past the last picture is still queued as packets: it plays out first.
         int audioPackets = 0;
         SafeMap* lists = m_audioListsInUse.load();
