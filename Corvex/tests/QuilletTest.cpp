@@ -191,7 +191,9 @@ TEST_F(QuilletTest, PauseResumeAndARestartKeepSelectionAndPauseWithoutTheTorrent
     ASSERT_EQ(engine.quillet->addTorrent(torrent.path, tmp.str() + "/save"), torrent.hash);
     engine.quillet->pause(torrent.hash);
     engine.quillet->setFiledownloadType(torrent.hash, select({0, 1}, {1}));
-    const auto paused = engine.delegator->waitState(*engine.quillet, torrent.hash, [](auto& s) { return s.paused; });
+    // Paused with the selection in place (a report from before it counts the torrent finished: nothing wanted).
+    const auto paused = engine.delegator->waitState(*engine.quillet, torrent.hash,
+                                                    [](auto& s) { return s.paused && s.totalWantedSize == 20000; });
     ASSERT_TRUE(paused);
     EXPECT_NE(paused->state, 5);
     engine.quillet->stop();

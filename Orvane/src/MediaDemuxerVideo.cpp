@@ -462,6 +462,9 @@ void MediaDemuxer::dropPackets(int& lag)
     // A host that switched dropping off (a decode benchmark, a frame-exact reader) gets every packet.
     if (!m_options.enableDropVideoPackets)
         return;
+    // Until the source's first picture is out its decoder is still starting, while the sound already runs ahead.
+    if (!m_video || !m_video->beginPlaySent)
+        return;
     const int64_t t = videoPacketTime(front) + m_options.vaSyncDelta;
     const int64_t clock = m_audioClock;
     lag = static_cast<int>(clock - t);
