@@ -260,7 +260,9 @@ struct AppleQuillet::Impl {
         alert->btHash = canonicalHash(st.info_hashes);
         if (st.errc) {
             alert->state = -1;
-        } else if (st.is_finished && st.has_metadata) {
+        } else if (st.is_finished && st.has_metadata && wantedDone >= wanted) {
+            // libtorrent may still call a torrent finished for a moment after more of it was selected
+            // (a paused one keeps that report): our own count of the wanted bytes decides.
             alert->state = 5;
         } else if (st.state == lt::torrent_status::downloading_metadata) {
             alert->state = 2;

@@ -88,8 +88,9 @@ void VideoThumbnail::stop()
     closeCodec();
     sws_freeContext(m_scale);
     m_scale = nullptr;
-    if (m_format)
+    if (m_format && !(m_plugins && m_plugins->closeStream(m_format)))
         avformat_close_input(&m_format);
+    m_plugins.reset();
     m_streamIndex = -1;
 }
 
@@ -103,6 +104,13 @@ void VideoThumbnail::closeCodec()
 
 bool VideoThumbnail::openInput()
 {
+    m_plugins = std::make_unique<DemuxerPluginManager>();
+    m_plugins->initialize(m_pluginDir);
+    m_plugins->setInterrupt([this] { return interrupt(this); });
+    if (AVFormatContext* byPlugin = m_plugins->openStream(m_path.c_str())) {
+        m_format = byPlugin;
+        return findVideoStream();
+    }
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
         return false;
@@ -117,6 +125,11 @@ bool VideoThumbnail::openInput()
         return false;  // avformat_open_input freed the context
     }
     m_format = context;
+    return findVideoStream();
+}
+
+bool VideoThumbnail::findVideoStream()
+{
     if (SafeFindStreamInfo(m_format) < 0) {
         MediaLog("%s, no stream info", "VideoThumbnail");
         return false;
@@ -204,7 +217,9 @@ void VideoThumbnail::getThumbnailImpl(const zq::md::RequestVideoThumbnail& reque
     m_cancel = false;
     const AVStream* stream = m_format->streams[m_streamIndex];
     const AVRational tb = stream->time_base;
-    if (av_seek_frame(m_format, -1, request.pts * 1000, AVSEEK_FLAG_BACKWARD) < 0)
+    // A demuxer plug-in that seeks itself answers with a non-zero low byte.
+    if (!(m_plugins->seekStream(request.pts) & 0xff) &&
+        av_seek_frame(m_format, -1, request.pts * 1000, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(m_format, -1, request.pts * 1000, 0);
     avcodec_flush_buffers(m_codec);
     AVPacket* packet = av_packet_alloc();
@@ -213,7 +228,9 @@ void VideoThumbnail::getThumbnailImpl(const zq::md::RequestVideoThumbnail& reque
     bool keyframeSeen = false, done = false, draining = false;
     while (!done && !m_cancel && !m_stop) {
         if (!draining) {
-            int r = av_read_frame(m_format, packet);
+            int r = m_plugins->readStream(packet);
+            if (r != 0)
+                r = av_read_frame(m_format, packet);
             if (r == AVERROR_EOF) {
                 // The last pictures sit in the decoder: drain them.
                 draining = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "PluginManager.h"
 #include "orvane/FrameBuffer.h"
 #include "orvane/IOrvaneEx.h"
 #include "orvane/OrvaneOptions.h"
@@ -37,6 +38,8 @@ public:
     // Set by the decoder while it carries out a seek: the extractor waits between requests.
     void setPaused(bool paused) { m_paused = paused; }
     void setChapter(int32_t chapter) { m_chapter = chapter; }
+    // The folder its own demuxer plug-ins load from when it starts; empty: none.
+    void setPluginDirectory(const std::wstring& dir) { m_pluginDir = dir; }
 
     static int interrupt(void* self);
 
@@ -49,12 +52,16 @@ public:
 private:
     void thumbnailLoop();
     bool openInput();
+    bool findVideoStream();
     bool takeRequest(zq::md::RequestVideoThumbnail& out);
     void getThumbnailImpl(const zq::md::RequestVideoThumbnail& request);
     bool deliver(const zq::md::RequestVideoThumbnail& request, AVFrame* picture, int64_t timeMs);
     void closeCodec();
 
     AVFormatContext* m_format = nullptr;
+    // Its own demuxer plug-ins (no decoder in their environment), used on the extractor's thread only.
+    std::unique_ptr<DemuxerPluginManager> m_plugins;
+    std::wstring m_pluginDir;
     AVCodecContext* m_codec = nullptr;
     AVFrame* m_frame = nullptr;
     SwsContext* m_scale = nullptr;

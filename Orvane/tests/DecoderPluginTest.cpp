@@ -239,15 +239,37 @@ TEST_F(PluginTest, WithFfmpegFirstAPlugInStillOpensWhatFfmpegCannot)
     open("testplug://" + zqtest::mediaPath("h264_aac.mp4"));
     ASSERT_EQ(openResult(), 1);
     EXPECT_EQ(demuxCounts().opens, 1);
-    // A plain file is ffmpeg's: the plug-in never sees it.
+    // A plain file is ffmpeg's: with ffmpeg first, the decoder never offers it to the plug-in.
     PlaybackRecorder other;
     IOrvaneEx* second = create();
     const std::string path = folder.str();
     std::wstring dir(path.begin(), path.end());
     second->setOption(MDO_PLUGIN_LOADING_DIRECTORY, const_cast<wchar_t*>(dir.c_str()), int((dir.size() + 1) * sizeof(wchar_t)));
+    int32_t ffmpegFirst = 0;
+    second->setOption(MDO_DEMUX_PLUGIN_FIRST, &ffmpegFirst, sizeof(ffmpegFirst));
     second->open(zqtest::mediaPath("h264_aac.mp4").c_str(), &PlaybackRecorder::callback, &other);
     ASSERT_TRUE(other.waitFor(MDT_OpenResult));
     EXPECT_EQ(other.eventsOf(MDT_OpenResult).front().intValue(), 1);
     second->release();
+    EXPECT_EQ(demuxCounts().opens, 1);
+    auto offers = symbolOf<int (*)(const char*)>(demux, "TestDemuxPluginDecoderOffers");
+    ASSERT_NE(offers, nullptr);
+    EXPECT_EQ(offers(zqtest::mediaPath("h264_aac.mp4").c_str()), 0);
+}
+
+TEST_F(PluginTest, TheThumbnailExtractorOpensAPlugInSourceThroughItsOwnPlugIns)
+{
+    makeDecoderWithPlugins();
+    open("testplug://" + zqtest::mediaPath("h264_aac_gop50.mp4"));
+    ASSERT_EQ(openResult(), 1);
+    RequestVideoThumbnail request{};
+    request.pts = 2000;
+    request.width = 160;
+    request.height = 120;
+    ASSERT_TRUE(decoder->setOption(MDO_REQUEST_VIDEO_THUMBNAIL, &request, sizeof(request)));
+    ASSERT_TRUE(recorder.waitFor(MDT_VideoThumbnail));
+    auto otherOpens = symbolOf<int (*)()>(demux, "TestDemuxPluginOtherOpens");
+    ASSERT_NE(otherOpens, nullptr);
+    EXPECT_EQ(otherOpens(), 1);  // its own stream, with no decoder in its environment
     EXPECT_EQ(demuxCounts().opens, 1);
 }

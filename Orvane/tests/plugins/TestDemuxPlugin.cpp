@@ -1,8 +1,9 @@
 // A demuxer plug-in for tests: "testplug://<file>" opens a local file through ffmpeg and reads, seeks
-// and reports three chapters itself; "testplug-held://<file>" keeps saying its data is not exhausted
+// and reports three chapters itself, keeping apart the streams of a decoder and of its thumbnail extractor; "testplug-held://<file>" keeps saying its data is not exhausted
 // until asked through TestDemuxPluginRelease; "testplug-wild://<file>" reports absurd chapter counts.
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -15,17 +16,19 @@ extern "C" {
 namespace {
 
 struct State {
-    AVFormatContext* context = nullptr;
     bool exhausted = false;
     bool held = false;
     bool wild = false;
 };
 
+// One state per open stream: the playing decoder and its thumbnail extractor each open their own.
 std::mutex g_mutex;
-State g_state;
-std::atomic<int> g_reads{0}, g_seeks{0}, g_seekResults{0}, g_events{0}, g_opens{0};
+std::map<AVFormatContext*, State> g_states;
+AVFormatContext* g_decoderContext = nullptr;  // the stream the playing decoder opened last
+std::atomic<int> g_reads{0}, g_seeks{0}, g_seekResults{0}, g_events{0}, g_opens{0}, g_otherOpens{0};
 std::atomic<bool> g_released{false};
 MediaPlugin::StreamSourcePluginEnv* g_env = nullptr;
+std::map<std::string, int> g_decoderOffers;
 
 bool take(const char* url, const char* scheme, std::string& path)
 {
@@ -42,6 +45,11 @@ extern "C" {
 
 __attribute__((visibility("default"))) AVFormatContext* OpenCustomStream(const char* url, MediaPlugin::StreamSourcePluginEnv* env)
 {
+    const bool fromDecoder = env && env->decoder;
+    if (fromDecoder) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        ++g_decoderOffers[url];
+    }
     std::string path;
     bool held = false, wild = false;
     if (take(url, "testplug-held://", path))
@@ -54,17 +62,24 @@ __attribute__((visibility("default"))) AVFormatContext* OpenCustomStream(const c
     if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
         return nullptr;
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_state = State{context, false, held, wild};
-    g_env = env;
-    ++g_opens;
+    g_states[context] = State{false, held, wild};
+    if (fromDecoder) {
+        g_decoderContext = context;
+        g_env = env;
+        ++g_opens;
+    } else {
+        ++g_otherOpens;
+    }
     return context;
 }
 
 __attribute__((visibility("default"))) void CloseCustomStream(AVFormatContext* context, AVFormatContext** where)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
+    g_states.erase(context);
+    if (context == g_decoderContext)
+        g_decoderContext = nullptr;
     avformat_close_input(where);
-    g_state = State{};
 }
 
 __attribute__((visibility("default"))) bool ReadCustomStream(AVFormatContext* context, AVPacket* packet)
@@ -72,7 +87,7 @@ __attribute__((visibility("default"))) bool ReadCustomStream(AVFormatContext* co
     const int ret = av_read_frame(context, packet);
     if (ret == AVERROR_EOF) {
         std::lock_guard<std::mutex> lock(g_mutex);
-        g_state.exhausted = true;
+        g_states[context].exhausted = true;
     }
     if (ret < 0)
         return false;
@@ -86,7 +101,7 @@ __attribute__((visibility("default"))) int64_t SeekCustomStream(AVFormatContext*
     if (av_seek_frame(context, -1, ms * 1000, AVSEEK_FLAG_BACKWARD) < 0)
         return 0;
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_state.exhausted = false;
+    g_states[context].exhausted = false;
     return 1;
 }
 
@@ -96,18 +111,19 @@ __attribute__((visibility("default"))) void SeekCompleted(AVFormatContext*, int 
         ++g_seekResults;
 }
 
-__attribute__((visibility("default"))) bool IsBufferEOF(AVFormatContext*)
+__attribute__((visibility("default"))) bool IsBufferEOF(AVFormatContext* context)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_state.exhausted && (!g_state.held || g_released);
+    const State& state = g_states[context];
+    return state.exhausted && (!state.held || g_released);
 }
 
-__attribute__((visibility("default"))) void GetChapterInfos(AVFormatContext*, MediaPlugin::ChapterRecord* records, int* count)
+__attribute__((visibility("default"))) void GetChapterInfos(AVFormatContext* context, MediaPlugin::ChapterRecord* records, int* count)
 {
     bool wild;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        wild = g_state.wild;
+        wild = g_states[context].wild;
     }
     if (wild) {
         // First a count no buffer should be made for, then (if asked again) more than was asked for.
@@ -142,8 +158,18 @@ __attribute__((visibility("default"))) void TestDemuxPluginRelease() { g_release
 __attribute__((visibility("default"))) int TestDemuxPluginExhausted()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return g_state.exhausted;
+    return g_decoderContext && g_states[g_decoderContext].exhausted;
 }
+
+// How often a playing decoder offered this address, and how many streams others (the thumbnail extractor) opened.
+__attribute__((visibility("default"))) int TestDemuxPluginDecoderOffers(const char* url)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto it = g_decoderOffers.find(url);
+    return it == g_decoderOffers.end() ? 0 : it->second;
+}
+
+__attribute__((visibility("default"))) int TestDemuxPluginOtherOpens() { return g_otherOpens; }
 
 __attribute__((visibility("default"))) int TestDemuxPluginEnvIsPlayback()
 {
