@@ -323,6 +323,7 @@ void Session::issueSeekLocked(int64_t ms, bool accurate)
 void Session::seek(int64_t ms, bool accurate)
 {
     ms = std::max<int64_t>(0, ms);
+    zq::md::IVideoFrameBuffer* oldPicture = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         {
@@ -348,14 +349,18 @@ void Session::seek(int64_t ms, bool accurate)
         m_audioStartPts = INT64_MIN;
         m_soundHeldSinceNs = 0;
         m_lastAudioRawPts = INT64_MIN;
+        // The old place's sound and picture go before the seek is issued: the new place's first
+        // picture may be presented before this call returns, and must not be cleared with them.
+        m_audio.flush();
+        if (m_presenter)
+            oldPicture = m_presenter->takePending();
         if (!m_opened || m_seekOutstanding)
             m_queuedSeek = std::make_pair(ms, accurate);
         else
             issueSeekLocked(ms, accurate);
     }
-    m_audio.flush();
-    if (m_presenter)
-        m_presenter->clearPending();
+    if (oldPicture)
+        oldPicture->release();  // outside the lock: giving a picture back may reach the decoder
     m_cv.notify_all();
 }
 

@@ -242,16 +242,18 @@ void VideoPresenter::present(zq::md::IVideoFrameBuffer* frame, ShownCallback sho
     m_view->requestRedraw();
 }
 
+zq::md::IVideoFrameBuffer* VideoPresenter::takePending()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    zq::md::IVideoFrameBuffer* old = m_pending;
+    m_pending = nullptr;
+    m_pendingShown = nullptr;
+    return old;
+}
+
 void VideoPresenter::clearPending()
 {
-    zq::md::IVideoFrameBuffer* old = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        old = m_pending;
-        m_pending = nullptr;
-        m_pendingShown = nullptr;
-    }
-    if (old)
+    if (zq::md::IVideoFrameBuffer* old = takePending())
         old->release();
 }
 

@@ -29,6 +29,8 @@ public:
     // Takes over one reference of frame; a frame not yet painted is replaced (and not shown).
     void present(zq::md::IVideoFrameBuffer* frame, ShownCallback shown);
     // Drops the waiting frame (stop, seek); the last picture stays on screen until the next.
+    // Takes the picture waiting to be drawn (and forgets its callback); the caller releases it.
+    zq::md::IVideoFrameBuffer* takePending();
     void clearPending();
     // Frees GL objects on the main queue, with the view's context current.
     void shutdown();
