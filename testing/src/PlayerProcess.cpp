@@ -169,12 +169,23 @@ bool findWindow(pid_t pid, WindowRect* rect) {
 }
 
 bool settledWindow(pid_t pid, WindowRect* rect) {
-  WindowRect first, second;
-  if (!findWindow(pid, &first)) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  if (!findWindow(pid, &second)) return false;
-  *rect = second;
-  return first.x == second.x && first.y == second.y && first.width == second.width && first.height == second.height;
+  // Three looks 400 ms apart that agree: a fit to a new picture is animated and, on a loaded machine,
+  // may start a moment after the picture's header.
+  WindowRect last;
+  if (!findWindow(pid, &last)) return false;
+  for (int look = 0; look < 2; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    WindowRect now;
+    if (!findWindow(pid, &now)) return false;
+    const bool same = now.x == last.x && now.y == last.y && now.width == last.width && now.height == last.height;
+    last = now;
+    if (!same) {
+      *rect = now;
+      return false;
+    }
+  }
+  *rect = last;
+  return true;
 }
 
 bool pointerTo(int x, int y, bool click) {
