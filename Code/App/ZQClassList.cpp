@@ -24,6 +24,8 @@
 #include "Business/Player/Boxes/FullScreen/ZQPlayerFullScreenBox.h"
 #include "Business/Player/Boxes/Tool/ZQPlayerToolBox.h"
 #include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
+#include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
+#include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -53,4 +55,6 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerWakeUpBox>("ZQPlayerWakeUpBox");
   ZQClassRegistry::registerClass<ZQPlayerFullScreenBox>("ZQPlayerFullScreenBox");
   ZQClassRegistry::registerClass<ZQPlayerToolBox>("ZQPlayerToolBox");
+  ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
+  ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
 }

@@ -13,6 +13,7 @@
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
+#include "Business/Plugin/Manager/ZQPluginManager.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Corvex/AppleCorvex.h"
 #include "Corvex/CXMainQueue.h"
@@ -274,4 +275,5 @@ void ZQPlayerEngineBox::playerWindowDidBecomeKey() {
   // nothing is handed over.
   if (ZQDelegateManager::listeners("ZQPluginInterface").empty()) return;
   makePlayerIfNeeded();
+  ZQPluginManager::shared().sdkManager()->setCorvex(player_);
 }
