@@ -79,8 +79,12 @@ std::filesystem::path makeClip(const PlayerSandbox& box, const std::string& name
 // at its middle.
 bool focusWindow(pid_t pid, zqtest::WindowRect* rect) {
   if (!zqtest::waitFor([&] { return zqtest::findWindow(pid, rect) && rect->width > 0; })) return false;
-  const std::string id = mainWindowId(pid);
-  if (id.empty() || !run("xdotool windowfocus --sync " + id)) return false;
+  // A window just found may not be mapped yet: the focus is asked again until the server takes it.
+  const bool focused = zqtest::waitFor([&] {
+    const std::string id = mainWindowId(pid);
+    return !id.empty() && run("timeout 5 xdotool windowfocus --sync " + id).has_value();
+  });
+  if (!focused || !zqtest::findWindow(pid, rect)) return false;
   return zqtest::pointerTo(rect->x + rect->width / 2, rect->y + rect->height / 2, false);
 }
 
