@@ -254,8 +254,14 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
             // Sources of up to 30 pictures a second get an in-between picture: the even blend of
             // the last two now, the new one half a frame later.
             const int64_t gap = m_pts - m_previousPts;
+            // The source's own pace is the shortest gap seen since the picture changed shape or time
+            // went back: a picture dropped as late doubles one gap without making the source slower.
+            if (!m_previous || gap <= 0)
+                m_sourceGap = 0;
+            else if (m_sourceGap <= 0 || gap < m_sourceGap)
+                m_sourceGap = gap;
             m_followUpPending = false;
-            if (m_options.interpolate && m_previous && gap >= 30 && gap <= 120) {
+            if (m_options.interpolate && m_previous && m_sourceGap >= 30 && m_sourceGap <= 120 && gap <= 120) {
                 mix = 0.5f;
                 m_followUpPending = true;
                 ++m_blendedDraws;

@@ -68,6 +68,7 @@ private:
     rs::ITexture* m_texture = nullptr;  // the newest picture
     rs::ITexture* m_previous = nullptr;  // the one before it, when it has the same layout
     int64_t m_pts = 0, m_previousPts = 0;
+    int64_t m_sourceGap = 0;  // ms between the source's pictures, as far as seen
     bool m_followUpPending = false;
     int64_t m_blendedDraws = 0;
     PictureAdjust m_adjust;
