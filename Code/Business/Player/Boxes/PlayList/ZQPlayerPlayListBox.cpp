@@ -78,6 +78,9 @@ void ZQPlayerPlayListBox::init(const ZQPlayerBoxParameters& parameters) {
   }
   currentPlayListID_ = ZQUserDefaults::decodable<std::string>(kCurrentPlayListKey).value_or(std::string());
   ZQPlayerPlayListHistoryManager::shared();
+  // The default list is the same object before and after its stored entries arrive: a medium
+  // opened while they are still being read must already advance through it.
+  if (currentPlayListID_->empty()) currentDataSource_ = defaultList();
   std::weak_ptr<ZQPlayerPlayListBox> weak = std::dynamic_pointer_cast<ZQPlayerPlayListBox>(shared_from_this());
   defaultList()->loadPlayList([weak] {
     if (auto self = weak.lock()) self->didLoadDefaultList();
