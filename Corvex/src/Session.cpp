@@ -769,7 +769,7 @@ void Session::videoLoop()
                             s->startingPictureShown(generation, ns);
                         s->frameShown(p, ns, generation);
                     }
-                });
+                }, starting);
             } else {
                 v->release();
                 int64_t ns = steadyNs();

@@ -209,7 +209,7 @@ void VideoPresenter::attach()
     });
 }
 
-void VideoPresenter::present(zq::md::IVideoFrameBuffer* frame, ShownCallback shown)
+void VideoPresenter::present(zq::md::IVideoFrameBuffer* frame, ShownCallback shown, bool starting)
 {
     if (!m_view) {
         // Nothing to draw into: the frame counts as shown when it is handed over.
@@ -233,9 +233,14 @@ void VideoPresenter::present(zq::md::IVideoFrameBuffer* frame, ShownCallback sho
     zq::md::IVideoFrameBuffer* old = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        old = m_pending;
-        m_pending = frame;
-        m_pendingShown = std::move(shown);
+        if (m_pending && m_pendingStarting && !starting) {
+            old = frame;  // the starting picture still waits for its paint
+        } else {
+            old = m_pending;
+            m_pending = frame;
+            m_pendingShown = std::move(shown);
+            m_pendingStarting = starting;
+        }
     }
     if (old)
         old->release();
@@ -248,6 +253,7 @@ zq::md::IVideoFrameBuffer* VideoPresenter::takePending()
     zq::md::IVideoFrameBuffer* old = m_pending;
     m_pending = nullptr;
     m_pendingShown = nullptr;
+    m_pendingStarting = false;
     return old;
 }
 
@@ -271,6 +277,7 @@ void VideoPresenter::draw()
         m_pending = nullptr;
         shown = std::move(m_pendingShown);
         m_pendingShown = nullptr;
+        m_pendingStarting = false;
         tap = m_tap;
         adjust = m_adjust;
         options = m_options;

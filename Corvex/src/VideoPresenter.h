@@ -27,7 +27,9 @@ public:
     const std::shared_ptr<CXRenderView>& view() const { return m_view; }
     void attach();  // installs the drawer in the view
     // Takes over one reference of frame; a frame not yet painted is replaced (and not shown).
-    void present(zq::md::IVideoFrameBuffer* frame, ShownCallback shown);
+    // A starting picture (the first after play or a seek) is kept until drawn: a later picture
+    // handed over before the paint is dropped instead, so the first picture seen is the first one.
+    void present(zq::md::IVideoFrameBuffer* frame, ShownCallback shown, bool starting = false);
     // Drops the waiting frame (stop, seek); the last picture stays on screen until the next.
     // Takes the picture waiting to be drawn (and forgets its callback); the caller releases it.
     zq::md::IVideoFrameBuffer* takePending();
@@ -61,6 +63,7 @@ private:
     std::mutex m_mutex;
     zq::md::IVideoFrameBuffer* m_pending = nullptr;
     ShownCallback m_pendingShown;
+    bool m_pendingStarting = false;
     std::unique_ptr<FrameRenderer> m_renderer;
     zq::md::IVideoFrameBuffer* m_current = nullptr;  // the frame last drawn, one reference held
     FrameTap m_tap;
