@@ -98,9 +98,9 @@ protected:
             if (onEach)
                 onEach();
         }
-        PulledFrame ignored{};
-        while (pullOne(ignored)) {
-        }
+        PulledFrame video{};
+        while (pullOne(video))
+            lastVideoPts = std::max(lastVideoPts, video.pts);
         return got;
     }
     void playToEnd(const std::function<void()>& onEach = {})
@@ -123,6 +123,7 @@ protected:
 
     std::vector<AudioChunk> chunks;
     std::vector<int16_t> pcm;
+    int64_t lastVideoPts = INT64_MIN;  // the latest picture taken
 };
 
 struct PcmCase {
@@ -297,8 +298,10 @@ TEST_F(AudioPlaybackTest, ExternalTrackFileReplacesTheSound)
     ASSERT_EQ(openResult(), 1);
     bool asked = false;
     size_t askedAt = 0;
+    int64_t videoAtSwitch = INT64_MIN;
     playToEnd([&] {
         if (!asked && !chunks.empty() && chunks.back().pts >= 1000) {
+            videoAtSwitch = lastVideoPts;
             std::vector<uint8_t> record(4 + external.size() + 1, 0);
             const int32_t switchTo = 1;
             std::memcpy(record.data(), &switchTo, 4);
@@ -325,8 +328,11 @@ TEST_F(AudioPlaybackTest, ExternalTrackFileReplacesTheSound)
     ASSERT_GT(first, 0u);
     EXPECT_NEAR(toneFrequency(pcm, 2, 48000, 0, chunks[first - 1].offset / 2), 440.0, 440.0 * 0.02);
     EXPECT_NEAR(toneFrequency(pcm, 2, 48000, chunks[first].offset / 2 + 2048), 660.0, 660.0 * 0.02);
-    // It goes on from where the main track was, on the main timeline.
-    EXPECT_LE(std::llabs(chunks[first].pts - chunks[first - 1].pts), 300);
+    // It goes on from where playing was, on the main timeline: the later of the sound and the pictures (the
+    // host here takes pictures as fast as they come, so under load they can run well ahead of the sound).
+    const int64_t playing = std::max(chunks[first - 1].pts, videoAtSwitch);
+    EXPECT_LE(std::llabs(chunks[first].pts - playing), 300)
+        << "sound " << chunks[first - 1].pts << " picture " << videoAtSwitch;
 }
 
 TEST_F(AudioPlaybackTest, TrackFileThatCannotOpenIsReportedAndNothingSwitches)
