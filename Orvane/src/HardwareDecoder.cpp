@@ -1,6 +1,7 @@
 // Default decoding functions and the hardware decoder made for a decoder object.
 #include "HardwareDecoder.h"
 
+#include "VaapiDecoder.h"
 #include "ZQPixelBuffer.h"
 #include "framemanager/FrameFactories.h"
 #include "framemanager/VTSharedTextureFrame.h"
@@ -19,8 +20,8 @@ void defaultFlush(AVCodecContext* context) {}
 
 namespace {
 
-// Init fails (no device), so the first key packet reports MDT_HardwareDecoding 0 and decoding stays in
-// software; hasAbility() stays false, so no switch to hardware is ever tried.
+// Init fails, so the first key packet reports MDT_HardwareDecoding 0 and decoding stays in software;
+// hasAbility() stays false, so no switch to hardware is ever tried.
 class NoHardwareDecoder : public HardwareDecoder {
 public:
     explicit NoHardwareDecoder(zq::md::HardwareDecoderType type) : m_type(type) {}
@@ -34,7 +35,20 @@ private:
 
 HardwareDecoder* CreateHardwareDecoder(zq::md::HardwareDecoderType type)
 {
+    if (type == zq::md::HDT_DEFAULT)
+        return new VaapiDecoder();
     return new NoHardwareDecoder(type);
+}
+
+VideoSize ZeroCopyRequestSize(VideoSize frame, VideoSize aligned, int alignment)
+{
+    if (alignment <= 0)
+        return aligned;
+    int height = aligned.height;
+    if (frame.height % alignment == 0)
+        height += 1;
+    auto up = [alignment](int v) { return (v + alignment - 1) / alignment * alignment; };
+    return VideoSize{up(aligned.width), up(height)};
 }
 
 VideoFrame* CreateHardwareFrame(HardwareDecoder* decoder, zq::md::HardwareOutputType type, const VideoSize& size)

@@ -81,9 +81,13 @@ protected:
     AVRational m_timeBase{1, 1000};
 };
 
-// Until a platform decoder exists every type asked for gets one that reports that type and no ability,
-// so the video thread stays in software mode without re-creating decoders at each key packet.
+// The default type decodes through VA-API; any other type asked for gets a decoder that reports that type
+// and no ability, so the video thread stays in software mode without re-creating decoders at each key packet.
 HardwareDecoder* CreateHardwareDecoder(zq::md::HardwareDecoderType type);
+
+// The picture size asked of a host allocator for a frame of `frame` size whose codec-aligned size is
+// `aligned`: a spare row when the frame's height is already a multiple of the alignment, both rounded up to it.
+VideoSize ZeroCopyRequestSize(VideoSize frame, VideoSize aligned, int alignment);
 
 // A new pixel-buffer frame of the given output type (one reference, no buffer yet), sized by the hardware
 // decoder's output size, or by `size` when the decoder has none (pictures of the software decoder).

@@ -214,7 +214,15 @@ protected:
     void computeDecodingTimeIfAudioNotExist(AVPacket* packet);
     bool useHWDecode(bool keyPacket, bool hardwareWanted);
     bool initHardwareDecoder();
+    bool changeHardwareDecoder();
+    void resetVideoCodecToHardware();
     void resetVideoCodecToSoftware();
+    bool isHardwareDecoding() const;
+    bool useVdieoZeroCopyDecodeMode() const;
+    // The software decoder's picture buffers from the host's allocator (zero copy).
+    static int AVCodecGetBufferToDecode(AVCodecContext* context, AVFrame* frame, int flags);
+    static void AVFreeFrame(void* opaque, uint8_t* data);
+    int getBufferToDecode(AVCodecContext* context, AVFrame* frame, int flags);
     void closeVideoDecoder(bool toHardware);
     bool monitorResolution();
     void handleResolutionChanged(VideoSize size, VideoSize codedSize);
@@ -398,7 +406,7 @@ protected:
     std::atomic<int32_t> m_videoPixelFormat{-1};
     bool m_adaptThreadCount = false;
     std::atomic<int32_t> m_droppedVideoPackets{0};
-    bool m_zeroCopyActive = false;
+    std::atomic<bool> m_zeroCopyActive{false};  // read by ffmpeg's decoding threads too
     bool m_zeroCopyPossible = true;
     bool m_sawInterlaced = false;
     std::map<int64_t, std::shared_ptr<UserUnregisteredSEIInVideo>> m_seiByPts;

@@ -94,6 +94,9 @@ bool MediaDemuxer::setOption(zq::md::OrvaneOptions option, void* data, int size)
             return refuse();
         auto* bytes = static_cast<const uint8_t*>(data);
         m_options.device.assign(bytes, bytes + size);
+        // Read as a device path text: it always ends, whatever the caller gave.
+        if (!m_options.device.empty())
+            m_options.device.push_back(0);
         m_options.hardwareDeviceChanged = true;
         MediaLog("%s, MDO_DEVICE, value:%p", kSetOption, data);
         return true;

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/imgutils.h>
 }
 
 #include "MediaDemuxer.h"
@@ -360,7 +361,7 @@ void MediaDemuxer::receiveVideoFrames()
 bool MediaDemuxer::outputDecodedFrame(AVFrame* avframe)
 {
     VideoThreadState& st = *m_video;
-    const bool hardwareFrame = false;  // no hardware context is attached on this platform yet
+    const bool hardwareFrame = avframe->format == AV_PIX_FMT_VAAPI;
     if (!st.pixelFormatKnown) {
         m_videoPixelFormat = avframe->format;
         st.pixelFormatKnown = true;
@@ -393,7 +394,8 @@ bool MediaDemuxer::outputDecodedFrame(AVFrame* avframe)
         st.gopRequeued = false;
         return true;
     }
-    VideoFrame* frame = getFreeVideoFrame(softwareFrameOutputType(avframe));
+    VideoFrame* frame = getFreeVideoFrame(
+        hardwareFrame ? static_cast<zq::md::HardwareOutputType>(m_hardwareOutputType.load()) : softwareFrameOutputType(avframe));
     if (!frame) {
         {
             std::lock_guard<std::mutex> guard(m_mediaProfileMutex);
@@ -416,7 +418,8 @@ bool MediaDemuxer::outputDecodedFrame(AVFrame* avframe)
 
 zq::md::HardwareOutputType MediaDemuxer::softwareFrameOutputType(const AVFrame* avframe)
 {
-    if (m_zeroCopyActive && avframe->opaque)
+    // A picture in one of the host's buffers (its buffer's free function is ours) goes out as that buffer.
+    if (avframe->opaque && avframe->buf[0] && av_buffer_get_opaque(avframe->buf[0]) == this)
         return zq::md::HOT_CALLER_BUFFER;
     // Zero copy without a host allocator: the picture goes out in a pixel buffer the host maps as it would a
     // hardware decoder's, unless the host asked for CPU frames or BGRA, or the layout has no pixel-buffer form.
@@ -557,24 +560,44 @@ void MediaDemuxer::computeDecodingTimeIfAudioNotExist(AVPacket* packet)
     m_audioClock = m_noAudioClockBase + now - st.wallStart;
 }
 
+bool MediaDemuxer::isHardwareDecoding() const
+{
+    const AVCodecContext* ctx = m_videoCodecContext;
+    return ctx && (ctx->hw_device_ctx != nullptr || ctx->hwaccel_context != nullptr);
+}
+
+bool MediaDemuxer::useVdieoZeroCopyDecodeMode() const
+{
+    return m_options.enableZeroCopyVideoFrame != 0 && m_options.frameAllocator.alloc != nullptr &&
+           !m_status.hasFlag(MDS_ZEROCOPY_NOT_SUPPORT);
+}
+
 bool MediaDemuxer::useHWDecode(bool keyPacket, bool hardwareWanted)
 {
     AVCodecContext* ctx = m_videoCodecContext;
     if (!keyPacket)
-        return ctx->hwaccel_context != nullptr;
+        return isHardwareDecoding();
     if ((m_hardwareDecoder->type() != m_options.hardwareDecoderType || m_options.hardwareDeviceChanged) &&
         ctx->width * ctx->height > 0) {
-        HardwareDecoder* replacement =
-            CreateHardwareDecoder(static_cast<zq::md::HardwareDecoderType>(m_options.hardwareDecoderType.load()));
-        replacement->setEventFunction(&MediaDemuxer::hardwareEvent, this);
-        replacement->setOutputType(m_hardwareDecoder->getOutputType());
-        m_hardwareDecoder->release();
-        m_hardwareDecoder = replacement;
+        changeHardwareDecoder();
         m_options.hardwareDeviceChanged = false;
     }
-    if (hardwareWanted && !m_status.hasFlag(MDS_HARDWARE_DECODER_INITED)) {
-        int32_t value = initHardwareDecoder() ? 1 : 0;
-        callbackEvents(zq::md::MDT_HardwareDecoding, &value, sizeof(value));
+    if (hardwareWanted) {
+        if (!m_status.hasFlag(MDS_HARDWARE_DECODER_INITED)) {
+            int32_t value = initHardwareDecoder() ? 1 : 0;
+            callbackEvents(zq::md::MDT_HardwareDecoding, &value, sizeof(value));
+        }
+        if (!isHardwareDecoding() && m_hardwareDecoder->hasAbility()) {
+            resetVideoCodecToHardware();
+            MediaLog("%s, change video decoder to hardware\n", "useHWDecode");
+        }
+    } else if (isHardwareDecoding()) {
+        resetVideoCodecToSoftware();
+        if (!m_options.persistentHardwareDecoder) {
+            m_hardwareDecoder->destroy();
+            m_status.unsetFlag(MDS_HARDWARE_DECODER_INITED);
+        }
+        MediaLog("%s, change video decoder to software\n", "useHWDecode");
     }
     if (m_adaptThreadCount && m_options.enableAutoAdaptVideoThreadNum) {
         const int current = m_options.videoDecodeThreadNum;
@@ -586,16 +609,153 @@ bool MediaDemuxer::useHWDecode(bool keyPacket, bool hardwareWanted)
         m_adaptThreadCount = false;
     }
     if (!hardwareWanted || !m_hardwareDecoder->hasAbility()) {
+        const int32_t status = m_status.value();
         if ((ctx->active_thread_type & FF_THREAD_FRAME) && ctx->thread_count != m_options.videoDecodeThreadNum) {
             resetVideoCodecToSoftware();
             MediaLog("%s, change video decode thread num to %d\n", "useHWDecode",
                      m_options.videoDecodeThreadNum.load());
+        } else if (m_zeroCopyPossible && m_zeroCopyActive != useVdieoZeroCopyDecodeMode() &&
+                   (!(status & MDS_ZEROCOPY_BUFFER_MISSED) || (status & MDS_VIDEO_FRAME_DECODED))) {
+            resetVideoCodecToSoftware();
+            MediaLog(m_zeroCopyActive ? "%s, change video software decode mode from normal to zero copy\n"
+                                      : "%s, change video software decode mode from zero copy to normal\n",
+                     "useHWDecode");
         } else if (!avcodec_is_open(ctx)) {
             resetVideoCodecToSoftware();
             MediaLog("%s,warning codec is nullptr", "useHWDecode");
         }
     }
-    return ctx->hwaccel_context != nullptr;
+    return isHardwareDecoding();
+}
+
+bool MediaDemuxer::changeHardwareDecoder()
+{
+    m_status.setFlag(MDS_HARDWARE_DECODER_INITED);
+    AVCodecContext* ctx = m_videoCodecContext;
+    HardwareDecoder* replacement =
+        CreateHardwareDecoder(static_cast<zq::md::HardwareDecoderType>(m_options.hardwareDecoderType.load()));
+    replacement->setEventFunction(&MediaDemuxer::hardwareEvent, this);
+    replacement->setVideoProcessingEnable(m_options.videoProcessing != 0);
+    const VideoSize size{ctx->width, ctx->height};
+    VideoSize coded{ctx->coded_width, ctx->coded_height};
+    if (coded.width <= 0 || coded.height <= 0)
+        coded = size;
+    void* device = m_options.device.empty() ? nullptr : m_options.device.data();
+    const bool ok = replacement->Init(m_options.noDxvaVideoSizeCrop ? coded : size, coded, ctx->codec_id,
+                                      static_cast<AVPixelFormat>(m_videoPixelFormat.load()), device,
+                                      m_options.graphicAdaptorIndex);
+    if (!ok) {
+        m_options.hardwareDecoderType = m_hardwareDecoder->type();
+        replacement->release();
+        MediaLog("%s fail, current type:%d\n", "changeHardwareDecoder", static_cast<int>(m_hardwareDecoder->type()));
+        return false;
+    }
+    // The context is reopened by the checks that follow at this key packet.
+    avcodec_close(ctx);
+    av_buffer_unref(&ctx->hw_device_ctx);
+    ctx->hwaccel_context = nullptr;
+    replacement->setOutputType(static_cast<zq::md::HardwareOutputType>(m_hardwareOutputType.load()));
+    m_hardwareDecoder->release();
+    m_hardwareDecoder = replacement;
+    int32_t value = replacement->hasAbility() ? 1 : 0;
+    callbackEvents(zq::md::MDT_HardwareDecoding, &value, sizeof(value));
+    destroyVideoFrames(false);
+    MediaLog("%s success, current type:%d\n", "changeHardwareDecoder", static_cast<int>(replacement->type()));
+    return true;
+}
+
+void MediaDemuxer::resetVideoCodecToHardware()
+{
+    closeVideoDecoder(true);
+    AVCodecContext* ctx = m_videoCodecContext;
+    av_buffer_unref(&ctx->hw_device_ctx);
+    ctx->hwaccel_context = nullptr;
+    ctx->get_buffer2 = avcodec_default_get_buffer2;
+    m_zeroCopyActive = false;
+    if (m_hardwareDecoder->hasAbility()) {
+        m_hardwareDecoder->ConnectVideoContext(ctx);
+        m_hardwareDecoder->setoutputSize(m_options.hdOutputSize);
+    }
+    const AVCodec* codec = avcodec_find_decoder(ctx->codec_id);
+    if (codec) {
+        const int ret = avcodec_open2(ctx, codec, nullptr);
+        if (ret < 0)
+            MediaLog("%s,avcodec_open2 ret:%d", "resetVideoCodecToHardware", ret);
+    }
+}
+
+int MediaDemuxer::AVCodecGetBufferToDecode(AVCodecContext* context, AVFrame* frame, int flags)
+{
+    auto* self = static_cast<MediaDemuxer*>(context->opaque);
+    if (!self)
+        return avcodec_default_get_buffer2(context, frame, flags);
+    return self->getBufferToDecode(context, frame, flags);
+}
+
+void MediaDemuxer::AVFreeFrame(void* opaque, uint8_t* data)
+{
+    auto* self = static_cast<MediaDemuxer*>(opaque);
+    const zq::md::VideoFrameAllocator& allocator = self->m_options.frameAllocator;
+    if (allocator.free)
+        allocator.free(allocator.user, data);
+}
+
+int MediaDemuxer::getBufferToDecode(AVCodecContext* context, AVFrame* frame, int flags)
+{
+    const int alignment = context->codec_id == AV_CODEC_ID_HEVC ? 128 : 64;
+    int w = frame->width;
+    int h = frame->height;
+    int lineAlign[AV_NUM_DATA_POINTERS] = {0};
+    avcodec_align_dimensions2(context, &w, &h, lineAlign);
+    const VideoSize request = ZeroCopyRequestSize(VideoSize{frame->width, frame->height}, VideoSize{w, h}, alignment);
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    const zq::md::VideoFrameAllocator& allocator = m_options.frameAllocator;
+    bool used = false;
+    if (m_zeroCopyActive && allocator.alloc) {
+        const int bufferSize = av_image_get_buffer_size(format, request.width, request.height, 1);
+        const int lineSize = av_image_get_linesize(format, request.width, 0);
+        void* out = nullptr;
+        const int result = allocator.alloc(bufferSize, request.width, request.height, lineSize, format,
+                                           allocator.user, &out);
+        if (result == 1) {
+            m_status.setFlag(MDS_ZEROCOPY_NOT_SUPPORT);
+            MediaLog("%s,MDS_ZEROCOPY_NOT_SUPPORT true", "AVCodecGetBufferToDecode");
+        }
+        auto* descriptor = static_cast<uint8_t*>(out);
+        if (result == 0 && descriptor) {
+            int32_t dw = 0, dh = 0;
+            std::memcpy(&dw, descriptor, 4);
+            std::memcpy(&dh, descriptor + 4, 4);
+            uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+            int32_t lines[3] = {0, 0, 0};
+            std::memcpy(planes, descriptor + 8, sizeof(planes));
+            std::memcpy(lines, descriptor + 32, sizeof(lines));
+            if (dw != request.width || dh != request.height) {
+                MediaLog("%s,ret buffer (%d x %d) != request (%d x %d)", "AVCodecGetBufferToDecode", dw, dh,
+                         request.width, request.height);
+            } else if (!planes[0] || !planes[1] || !planes[2]) {
+                MediaLog("%s,retBuffe:%p,has nullptr plane", "AVCodecGetBufferToDecode", out);
+            } else {
+                AVBufferRef* ref = av_buffer_create(descriptor, 0, &MediaDemuxer::AVFreeFrame, this, 0);
+                if (ref) {
+                    for (int i = 0; i < 3; ++i) {
+                        frame->data[i] = planes[i];
+                        frame->linesize[i] = lines[i];
+                    }
+                    frame->extended_data = frame->data;
+                    frame->opaque = descriptor;
+                    frame->buf[0] = ref;
+                    used = true;
+                }
+            }
+            // A descriptor not taken goes back to the host at once.
+            if (!used && allocator.free)
+                allocator.free(allocator.user, descriptor);
+        }
+    }
+    m_zeroCopyActive = used;
+    m_status.setFlag(MDS_ZEROCOPY_BUFFER_MISSED, !used);
+    return used ? 0 : avcodec_default_get_buffer2(context, frame, flags);
 }
 
 bool MediaDemuxer::initHardwareDecoder()
@@ -629,13 +789,16 @@ void MediaDemuxer::closeVideoDecoder(bool toHardware)
             ++received;
             const int64_t time = videoFrameTime(frame);
             if (time >= m_seekStartTime || !m_options.enableAccurateSeek) {
-                const zq::md::HardwareOutputType type = softwareFrameOutputType(frame);
+                const bool hardwareFrame = frame->format == AV_PIX_FMT_VAAPI;
+                const zq::md::HardwareOutputType type =
+                    hardwareFrame ? static_cast<zq::md::HardwareOutputType>(m_hardwareOutputType.load())
+                                  : softwareFrameOutputType(frame);
                 if (type != m_frameOutputType)
                     MediaLog("%s,warning,video output type changed from %d to %d", "closeVideoDecoder",
                              m_frameOutputType, static_cast<int>(type));
                 if (VideoFrame* out = getFreeVideoFrame(type)) {
                     out->setPts(time);
-                    handleDecodedVideoFrame(out, frame, false);
+                    handleDecodedVideoFrame(out, frame, hardwareFrame);
                     ++queued;
                 }
             }
@@ -656,14 +819,19 @@ void MediaDemuxer::resetVideoCodecToSoftware()
     AVCodecContext* ctx = m_videoCodecContext;
     ctx->get_format = avcodec_default_get_format;
     ctx->get_buffer2 = avcodec_default_get_buffer2;
-    ctx->hwaccel_context = nullptr;
+    m_zeroCopyActive = false;
     const AVCodec* codec = avcodec_find_decoder(ctx->codec_id);
     if (codec && !(codec->capabilities & AV_CODEC_CAP_DR1)) {
         m_zeroCopyPossible = false;
         MediaLog("%s, codecid:%d,does not have AV_CODEC_CAP_DR1 cap\n", "resetVideoCodecToSoftware",
                  static_cast<int>(ctx->codec_id));
+    } else if (codec && useVdieoZeroCopyDecodeMode()) {
+        ctx->opaque = this;
+        ctx->get_buffer2 = &MediaDemuxer::AVCodecGetBufferToDecode;
+        m_zeroCopyActive = true;
     }
-    m_zeroCopyActive = false;
+    av_buffer_unref(&ctx->hw_device_ctx);
+    ctx->hwaccel_context = nullptr;
     ctx->thread_count = m_options.videoDecodeThreadNum;
     if (codec) {
         const int ret = avcodec_open2(ctx, codec, nullptr);
@@ -723,8 +891,11 @@ void MediaDemuxer::handleResolutionChanged(VideoSize size, VideoSize codedSize)
     } else {
         avcodec_flush_buffers(ctx);
     }
-    // Without a hardware decoder able to take the stream both roads reopen the software decoder.
-    resetVideoCodecToSoftware();
+    // The decoder reopens in the mode it ran in, as long as the device still takes the stream.
+    if (isHardwareDecoding() && m_hardwareDecoder->hasAbility())
+        resetVideoCodecToHardware();
+    else
+        resetVideoCodecToSoftware();
     const auto aspect = GetVideoAspectRational(ctx);
     ResolutionChangedInfo info{size.width, size.height, aspect.first, aspect.second};
     callbackEvents(zq::md::MDT_ResolutionChanged, &info, sizeof(info));

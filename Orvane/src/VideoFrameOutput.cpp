@@ -35,7 +35,7 @@ VideoFrame* MediaDemuxer::getFreeVideoFrame(zq::md::HardwareOutputType type)
 {
     AVCodecContext* ctx = m_videoCodecContext;
     VideoSize size{ctx->width, ctx->height};
-    if (ctx->hwaccel_context) {
+    if (isHardwareDecoding()) {
         VideoSize output{0, 0};
         if (m_hardwareDecoder->getoutputSize(output))
             size = output;

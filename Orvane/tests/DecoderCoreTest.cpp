@@ -266,3 +266,29 @@ TEST(DecoderOptionStore, DictionaryAndAllocatorRecord)
               MDS_BUFFERING | MDS_HARDWARE_DECODE | MDS_WAIT_FIRST_KEYFRAME);
     decoder->release();
 }
+
+#include "HardwareDecoder.h"
+
+// What a host allocator is asked for: a spare row when the frame's own height is already aligned, then
+// both sides rounded up to the alignment.
+TEST(ZeroCopyRequestSize, AddsASpareRowOnlyToAnAlignedHeight)
+{
+    struct Case {
+        VideoSize frame, aligned;
+        int alignment;
+        VideoSize want;
+    };
+    const Case cases[] = {
+        {{1920, 1024}, {1920, 1024}, 64, {1920, 1088}},
+        {{1920, 1000}, {1920, 1008}, 64, {1920, 1024}},
+        {{1920, 1080}, {1920, 1088}, 64, {1920, 1088}},
+        {{3840, 2176}, {3840, 2176}, 128, {3840, 2304}},
+        {{1280, 720}, {1280, 720}, 128, {1280, 768}},
+        {{100, 64}, {112, 64}, 64, {128, 128}},
+    };
+    for (const Case& c : cases) {
+        const VideoSize got = ZeroCopyRequestSize(c.frame, c.aligned, c.alignment);
+        EXPECT_EQ(got.width, c.want.width) << c.frame.width << "x" << c.frame.height;
+        EXPECT_EQ(got.height, c.want.height) << c.frame.width << "x" << c.frame.height;
+    }
+}

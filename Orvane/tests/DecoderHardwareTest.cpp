@@ -2,8 +2,14 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
 
 #include "PlaybackHost.h"
 #include "ZQPixelBuffer.h"
@@ -242,6 +248,174 @@ TEST_P(ZeroCopyTest, PixelBufferFramesCarryThePlainPathsPixels)
 INSTANTIATE_TEST_SUITE_P(GeneratedMedia, ZeroCopyTest,
                          ::testing::Values(ZeroCopyCase{"h264_aac.mp4", ZQ_PIXEL_FORMAT_NV12, 8},
                                            ZeroCopyCase{"hevc_10bit.mkv", ZQ_PIXEL_FORMAT_P010, 10}));
+
+namespace {
+
+// A host allocator that hands out a new buffer for every request and keeps each one until the test ends, so
+// a picture stays readable after the decoder let go of its buffer; it can also refuse zero copy.
+struct CallerBuffers {
+    struct Descriptor {
+        int32_t width, height;
+        uint8_t* planes[3];
+        int32_t lines[3];
+        int32_t state;
+    };
+    static_assert(sizeof(Descriptor) == 48);
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Descriptor>> descriptors;
+    std::vector<std::vector<uint8_t>> memory;
+    int allocs = 0, frees = 0;
+    bool refuse = false;
+
+    static int alloc(int bufferSize, int width, int height, int lineSize, int format, void* user, void** out)
+    {
+        auto* self = static_cast<CallerBuffers*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        ++self->allocs;
+        if (self->refuse)
+            return 1;
+        if (format != AV_PIX_FMT_YUV420P)
+            return 1;
+        // Planes start on 64-byte boundaries with rows of the asked line size.
+        const int chromaLine = (lineSize / 2 + 63) / 64 * 64;
+        const size_t luma = size_t(lineSize) * height, chroma = size_t(chromaLine) * (height / 2);
+        self->memory.emplace_back(luma + 2 * chroma + 64 * 4);
+        uint8_t* base = self->memory.back().data();
+        base += (64 - reinterpret_cast<uintptr_t>(base) % 64) % 64;
+        auto d = std::make_unique<Descriptor>();
+        d->width = width;
+        d->height = height;
+        d->planes[0] = base;
+        d->planes[1] = base + luma;
+        d->planes[2] = base + luma + chroma;
+        d->lines[0] = lineSize;
+        d->lines[1] = d->lines[2] = chromaLine;
+        d->state = 0;
+        *out = d.get();
+        self->descriptors.push_back(std::move(d));
+        return 0;
+    }
+    static void free(void* user, void*)
+    {
+        auto* self = static_cast<CallerBuffers*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        ++self->frees;
+    }
+    VideoFrameAllocator record()
+    {
+        VideoFrameAllocator a{};
+        a.size = sizeof(a);
+        a.user = this;
+        a.alloc = &CallerBuffers::alloc;
+        a.free = &CallerBuffers::free;
+        return a;
+    }
+    static Planes planesOf(const Descriptor* d, int width, int height)
+    {
+        Planes p;
+        p.width = width;
+        p.height = height;
+        for (int y = 0; y < height; ++y)
+            p.luma.insert(p.luma.end(), d->planes[0] + y * d->lines[0], d->planes[0] + y * d->lines[0] + width);
+        const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                p.chroma.push_back(d->planes[1][y * d->lines[1] + x]);
+                p.chroma.push_back(d->planes[2][y * d->lines[2] + x]);
+            }
+        return p;
+    }
+};
+
+}  // namespace
+
+// With a host allocator the software decoder writes straight into the host's buffers: every picture comes out
+// as a caller-buffer frame naming its descriptor, whose planes hold what the plain path's frame holds. An
+// allocator that refuses once turns zero copy off for good, and the pictures come out as plain frames.
+TEST_F(HardwareDecodingTest, CallerBuffersCarryThePlainPathsPicturesAndARefusalEndsZeroCopy)
+{
+    const std::string path = zqtest::mediaPath("h264_aac.mp4");
+    const std::vector<int64_t> expected = probeFrameTimes(path);
+    ASSERT_FALSE(expected.empty());
+    std::map<int64_t, Planes> plain;
+    makeDecoder();
+    open(path);
+    ASSERT_EQ(openResult(), 1);
+    pullAll([&](IVideoFrameBuffer* frame) { plain[frame->pts()] = planesOfCpuFrame(frame); });
+    ASSERT_EQ(plain.size(), expected.size());
+
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "served");
+        if (decoder)
+            decoder->release();
+        decoder = nullptr;
+        recorder.~PlaybackRecorder();
+        new (&recorder) PlaybackRecorder();
+        CallerBuffers buffers;
+        buffers.refuse = refuse;
+        makeDecoder();
+        setInt(MDO_VIDEO_DECODE_THREAD_NUM, 1);
+        setInt(MDO_ENABLE_ZERO_COPY_VIDEO_FRAME, 1);
+        VideoFrameAllocator record = buffers.record();
+        ASSERT_TRUE(decoder->setOption(MDO_VIDEO_FRAME_ALLOCATOR, &record, sizeof(record)));
+        open(path);
+        ASSERT_EQ(openResult(), 1);
+        std::vector<int64_t> times;
+        pullAll([&](IVideoFrameBuffer* frame) {
+            times.push_back(frame->pts());
+            auto it = plain.find(frame->pts());
+            ASSERT_NE(it, plain.end());
+            if (refuse) {
+                EXPECT_EQ(frame->type(), HOT_CPU_FRAME);
+                EXPECT_TRUE(planesOfCpuFrame(frame) == it->second) << "pts " << frame->pts();
+                return;
+            }
+            ASSERT_EQ(frame->type(), HOT_CALLER_BUFFER);
+            int size = 0;
+            uint8_t* content = frame->buffer(&size);
+            ASSERT_GE(size, 8);
+            CallerBuffers::Descriptor* d = nullptr;
+            std::memcpy(&d, content, sizeof(d));
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->state, 1);
+            EXPECT_TRUE(CallerBuffers::planesOf(d, frame->width(), frame->height()) == it->second)
+                << "pts " << frame->pts();
+        });
+        ASSERT_EQ(recorder.count(MDT_PlayEnded), 1u);
+        EXPECT_EQ(times, expected);
+        decoder->release();
+        decoder = nullptr;
+        std::lock_guard<std::mutex> lock(buffers.mutex);
+        if (refuse) {
+            EXPECT_EQ(buffers.allocs, 1) << "a refusal is asked once";
+        } else {
+            EXPECT_GE(buffers.allocs, int(expected.size()));
+            EXPECT_EQ(buffers.frees, buffers.allocs) << "every buffer handed out is given back";
+        }
+    }
+}
+
+// A device named by the host that does not exist is no device: software decoding, every picture.
+TEST_F(HardwareDecodingTest, AMissingDeviceNodeFallsBackToSoftware)
+{
+    const std::string path = zqtest::mediaPath("h264_aac.mp4");
+    const std::vector<int64_t> expected = probeFrameTimes(path);
+    makeDecoder();
+    decoder->setHardwareDecode(true);
+    const char node[] = "/dev/dri/renderD199-missing";
+    ASSERT_TRUE(decoder->setOption(MDO_DEVICE, const_cast<char*>(node), int(std::strlen(node))));
+    open(path);
+    ASSERT_EQ(openResult(), 1);
+    std::vector<int64_t> times;
+    pullAll([&](IVideoFrameBuffer* frame) {
+        times.push_back(frame->pts());
+        EXPECT_EQ(frame->flags() & kHardwareDecodedFlag, 0);
+    });
+    EXPECT_EQ(times, expected);
+    const auto values = hardwareDecodingValues();
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back(), 0);
+}
 
 // Asking for CPU frames keeps the plain path even with zero copy on.
 TEST_F(HardwareDecodingTest, CpuOutputTypeKeepsPlainFramesWithZeroCopy)
