@@ -269,9 +269,8 @@ void MediaDemuxer::queuePacket(AVPacket* packet)
                      static_cast<int>(par->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? par->ch_layout.u.mask : 0),
                      static_cast<int>(par->codec_id));
             m_status.setFlag(MDS_DYNAMIC_ADDED_AUDIO_STREAM);
-            // The packet that revealed the stream is its first one: it is kept.
-            m_audioPacketLists.find(index)->push_back(packet);
-            wakeThreads();
+            // The packet that revealed the stream only makes its queue; the stream's packets start with the next.
+            av_packet_free(&packet);
             return;
         }
     }
