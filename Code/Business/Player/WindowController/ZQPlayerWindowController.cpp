@@ -113,7 +113,7 @@ void ZQPlayerWindowController::switchMiniMode(bool mini) {
 }
 
 void ZQPlayerWindowController::windowWillResize(const QSize& size) {
-  if (growingToFullScreen_) return;
+  if (growingToFullScreen_ || frameAnimation_) return;
   QWidget* w = window();
   sendWindowEvent([w, size](ZQPlayerWindowEvent& listener) { listener.playerWindowWillResize(w, size); });
   if (isFullScreen_) return;  // the screen's size says nothing about mini mode
@@ -297,8 +297,16 @@ void ZQPlayerWindowController::addWindowGesture(QObject* recognizer) {
 void ZQPlayerWindowController::updateWindowFrameAnimated(const QRect& frame) {
   QWidget* w = window();
   if (!w) return;
+  if (frameAnimation_) frameAnimation_->stop();  // deletes itself
+  // The boxes hear the size the window goes to once, not every step on the way.
+  windowWillResize(frame.size());
   auto* animation = new QPropertyAnimation(w, "geometry", w);
   animation->setDuration(kFrameAnimationMs);
   animation->setEndValue(frame);
+  frameAnimation_ = animation;
   animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ZQPlayerWindowController::updateTouchBar(QObject* bar) {
+  (void)bar;  // no Touch Bar attaches on this platform: supportTouchBar() stays false
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <QPointer>
+#include <QPropertyAnimation>
 
 #include "Business/Player/WindowController/ZQPlayerWindowInterface.h"
 #include "Foundation/UIKit/WindowController/ZQWindowController.h"
@@ -58,6 +59,7 @@ class ZQPlayerWindowController : public ZQWindowController, public ZQPlayerWindo
   bool supportTouchBar() override { return false; }
   std::shared_ptr<ZQViewController> getContentViewController() override { return contentViewController(); }
   void updateWindowFrameAnimated(const QRect& frame) override;
+  void updateTouchBar(QObject* bar) override;
   void toggleFullScreen() override;
   void addWindowGesture(QObject* recognizer) override;
 
@@ -82,5 +84,6 @@ class ZQPlayerWindowController : public ZQWindowController, public ZQPlayerWindo
   bool pressReachedWindow_ = false;
   // The window takes its screen's geometry on its way into full screen.
   bool growingToFullScreen_ = false;
+  QPointer<QPropertyAnimation> frameAnimation_;  // while it runs its steps announce no resize
   QPointer<ZQPlayerWindowEventRelay> relay_;
 };

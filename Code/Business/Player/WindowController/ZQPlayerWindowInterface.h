@@ -31,7 +31,10 @@ class ZQPlayerWindowInterface {
   // No Touch Bar exists here; the controller never supports one.
   virtual bool supportTouchBar() = 0;
   virtual std::shared_ptr<ZQViewController> getContentViewController() = 0;
+  // Moves the window to the frame in one animation, announced as one resize to that size.
   virtual void updateWindowFrameAnimated(const QRect& frame) = 0;
+  // Installs a Touch Bar while one is supported; with none here it does nothing.
+  virtual void updateTouchBar(QObject* bar) { (void)bar; }
   // Enters full screen, or leaves it; the window events follow from the switch.
   virtual void toggleFullScreen() {}
   // Lets a gesture recogniser see the gestures of the window's content.

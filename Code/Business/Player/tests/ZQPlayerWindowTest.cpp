@@ -357,6 +357,19 @@ TEST(PlayerViewControllerTiming, BothInstantsAreRoundedToWholeMillisecondsFirst)
 
 struct WindowEventRecorder : ZQPlayerWindowEvent {
   void playerWindowWillResize(QWidget*, const QSize& size) override { sizes.push_back(size); }
+  void playerWindowWillEnterFullScreen() override { order.push_back("willEnter"); }
+  void playerWindowStartCustomAnimationToEnterFullScreen(QWidget*, QScreen*, double) override {
+    order.push_back("animateEnter");
+  }
+  void playerWindowDidEnterFullScreen() override { order.push_back("didEnter"); }
+  void playerWindowWillExitFullScreen() override { order.push_back("willExit"); }
+  void playerWindowStartCustomAnimationToExitFullScreen(QWidget*, const QRect& frame, double) override {
+    order.push_back("animateExit");
+    exitFrames.push_back(frame);
+  }
+  void playerWindowDidExitFullScreen() override { order.push_back("didExit"); }
+  std::vector<std::string> order;
+  std::vector<QRect> exitFrames;
   void playerWindowSwitchMiniMode(bool mini) override { switches.push_back(mini); }
   void playerWindowWiilClose() override { ++closes; }
   std::vector<QSize> sizes;
@@ -390,6 +403,54 @@ TEST_F(PlayerWindowTest, ResizesAnnounceThemselvesAndMiniModeSwitchesOnlyOnAChan
 
   window->close();
   EXPECT_EQ(recorder->closes, 1);
+}
+
+TEST_F(PlayerWindowTest, AnAnimatedFrameChangeIsAnnouncedOnceWithItsEndSize) {
+  auto controller = open();
+  QWidget* window = controller->window();
+  auto recorder = std::make_shared<WindowEventRecorder>();
+  ZQDelegateManager::registerListener<ZQPlayerWindowEvent>(recorder, controller->windowId());
+  const QRect target(window->pos(), QSize(700, 360));
+  controller->updateWindowFrameAnimated(target);
+  ASSERT_TRUE(spinUntil([&] { return window->size() == target.size(); }));
+  // The animation's last steps are delivered: let them all arrive.
+  QTest::qWait(300);
+  EXPECT_EQ(recorder->sizes, std::vector<QSize>{target.size()});
+  EXPECT_EQ(recorder->switches, std::vector<bool>{true}) << "the small end size switches to mini mode once";
+  // Resizes after the animation are heard again.
+  controller->setWindowFrame(QRect(window->pos(), QSize(960, 540)));
+  ASSERT_TRUE(spinUntil([&] { return recorder->sizes.size() == 2; }));
+  EXPECT_EQ(recorder->sizes.back(), QSize(960, 540));
+}
+
+TEST_F(PlayerWindowTest, FullScreenAndBackTellTheBoxesInOrderAndReturnToTheFrame) {
+  auto controller = open();
+  QWidget* window = controller->window();
+  const QRect windowed = window->geometry();
+  auto recorder = std::make_shared<WindowEventRecorder>();
+  ZQDelegateManager::registerListener<ZQPlayerWindowEvent>(recorder, controller->windowId());
+  controller->toggleFullScreen();
+  ASSERT_TRUE(spinUntil([&] { return controller->isFullScreen(); }));
+  EXPECT_EQ(recorder->order, (std::vector<std::string>{"willEnter", "animateEnter", "didEnter"}));
+  EXPECT_EQ(controller->windowFrame(), windowed);
+  controller->toggleFullScreen();
+  ASSERT_TRUE(spinUntil([&] { return !controller->isFullScreen() && window->geometry() == windowed; }));
+  EXPECT_EQ(recorder->order, (std::vector<std::string>{"willEnter", "animateEnter", "didEnter", "willExit",
+                                                       "animateExit", "didExit"}));
+  EXPECT_EQ(recorder->exitFrames, std::vector<QRect>{windowed});
+}
+
+TEST_F(PlayerWindowTest, AlwaysOnTopIsTheWindowsOwnFlagAndKeepsItShown) {
+  auto controller = open();
+  QWidget* window = controller->window();
+  for (const bool onTop : {true, true, false}) {
+    controller->setAlwaysOnTop(onTop);
+    EXPECT_EQ(controller->alwaysOnTop(), onTop);
+    EXPECT_EQ(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+    EXPECT_TRUE(spinUntil([&] { return window->isVisible(); }));
+  }
+  EXPECT_FALSE(controller->supportTouchBar());
+  controller->updateTouchBar(nullptr);  // nothing to install it in
 }
 
 }  // namespace
