@@ -136,7 +136,7 @@ TEST_F(SurfacesProgram, ADoubleClickFillsTheScreenAndEscGivesTheFrameBack) {
     return zqtest::findWindow(player_, &after) && after.x == before.x && after.y == before.y &&
            after.width == before.width && after.height == before.height;
   })) << "Esc gives the old frame back, now " << after.x << "," << after.y << " " << after.width << "x"
-      << after.height;
+      << after.height << ", before " << before.x << "," << before.y << " " << before.width << "x" << before.height;
   // The patch of the clip lies in the picture's top-left corner, 20 to 180 of 640 across.
   Screen screen(box_);
   const QRect patch(after.x + after.width * 40 / 640, after.y + after.height * 40 / 360, after.width * 100 / 640,
