@@ -1,3 +1,4 @@
+#include <cstdio>
 #include "zqtest/PlayerProcess.h"
 
 #include <stdlib.h>
@@ -186,6 +187,20 @@ bool settledWindow(pid_t pid, WindowRect* rect) {
   }
   *rect = last;
   return true;
+}
+
+bool fittedWindow(const PlayerSandbox& box, pid_t pid, WindowRect* rect) {
+  const std::string log = box.log();
+  const std::string mark = "[FullScreenBox]fit to ";
+  const size_t at = log.rfind(mark);
+  if (at == std::string::npos) return false;
+  // "fit to 640x360: 960x558 (menu bar 19)": the window's size follows the colon.
+  const size_t colon = log.find(": ", at);
+  int width = 0, height = 0;
+  if (colon == std::string::npos || std::sscanf(log.c_str() + colon + 2, "%dx%d", &width, &height) != 2) return false;
+  WindowRect now;
+  if (!findWindow(pid, &now) || now.width != width || now.height != height) return false;
+  return settledWindow(pid, rect) && rect->width == width && rect->height == height;
 }
 
 bool pointerTo(int x, int y, bool click) {

@@ -55,6 +55,9 @@ bool findWindow(pid_t pid, WindowRect* rect);
 // The player's window once its frame holds still (it fits itself to each new picture): true when it was found
 // and did not move or change size across a short look.
 bool settledWindow(pid_t pid, WindowRect* rect);
+// The window once it took the size the player fitted it to for its picture (the last "fit to" line of the
+// log) and then settled; a machine too busy to animate can otherwise look settled before the fit moved it.
+bool fittedWindow(const PlayerSandbox& box, pid_t pid, WindowRect* rect);
 // Moves the pointer there and, when asked, clicks the left button, as a user would (xdotool).
 bool pointerTo(int x, int y, bool click);
 // Presses and releases one key by its X name ("Right", "space") in the focused window.

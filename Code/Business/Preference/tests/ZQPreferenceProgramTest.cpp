@@ -180,7 +180,7 @@ TEST(PreferenceProgram, CtrlCommaOpensTheWindowAndItsSeekDurationChangesTheRight
   ASSERT_GT(player, 0);
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
   WindowRect playerWindow;
-  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::settledWindow(player, &playerWindow); }));
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box, player, &playerWindow); }));
 
   // The keys go to the window under the pointer: over the video, clear of the bar.
   const int overVideoX = playerWindow.x + playerWindow.width / 2;

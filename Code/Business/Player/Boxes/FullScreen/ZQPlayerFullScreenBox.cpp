@@ -416,6 +416,10 @@ void ZQPlayerFullScreenBox::adaptWindowToVideo(const Corvex::CXVideoHeader& head
                                                QSizeF(w->minimumSize()) - QSizeF(0, chrome));
   if (!isFullScreen_) {
     const QRect target = Rules::centredFrame(frame, size + QSizeF(0, chrome)).toRect();
+    ZQLog::log(2, "FullScreenBox",
+               "fit to " + std::to_string(header.width) + "x" + std::to_string(header.height) + ": " +
+                   std::to_string(target.width()) + "x" + std::to_string(target.height()) + " (menu bar " +
+                   std::to_string(int(chrome)) + ")");
     for (const auto& window : allOf<ZQPlayerWindowInterface>()) window->updateWindowFrameAnimated(target);
   }
   QScreen* mainScreen = QGuiApplication::primaryScreen();

@@ -67,7 +67,7 @@ TEST(ControlBarProgram, AClickOnPlayPausePausesAndResumes) {
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
 
   WindowRect window;
-  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::settledWindow(player, &window); })) << "no player window";
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box, player, &window); })) << "no player window";
   // The bar spans the window's bottom; its play/pause button sits centred, 24 px above the bottom.
   const int buttonX = window.x + window.width / 2;
   const int buttonY = window.y + window.height - 24;

@@ -91,7 +91,7 @@ class SurfacesProgram : public ::testing::Test {
     ASSERT_GT(player_, 0);
     ASSERT_TRUE(zqtest::waitFor([&] { return box_.logHas("[EngineBox]onVideoHeader"); })) << box_.log();
     // The window fits itself to the picture after its header: its frame counts once that has settled.
-    ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::settledWindow(player_, &window_); })) << "no player window";
+    ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box_, player_, &window_); })) << box_.log();
   }
   void TearDown() override {
     if (player_ > 0) {
