@@ -26,6 +26,7 @@
 #include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
 #include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
 #include "Business/Player/Boxes/MediaSetting/ZQPlayerMediaSettingBox.h"
+#include "Business/Player/Boxes/AudioTrack/ZQPlayerAudioTrackBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 
 void ZQRegisterApplicationClasses() {
@@ -58,5 +59,6 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerToolBox>("ZQPlayerToolBox");
   ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
   ZQClassRegistry::registerClass<ZQPlayerMediaSettingBox>("ZQPlayerMediaSettingBox");
+  ZQClassRegistry::registerClass<ZQPlayerAudioTrackBox>("ZQPlayerAudioTrackBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
 }
