@@ -55,6 +55,9 @@ void ZQPlayerAudioTrackBox::updateTracks(const std::vector<Corvex::CXAudioTrack>
 }
 
 void ZQPlayerAudioTrackBox::updateAudioMenu(const std::optional<Corvex::CXAudioTrack>& selected) {
+  ZQLog::log(2, TAG(),
+             "audio menu tracks: " + std::to_string(tracks_.size()) +
+                 " checked stream: " + (selected ? std::to_string(selected->streamIdx) : std::string("none")));
   if (tracks_.empty()) {
     eachOf<ZQPlayerFloatingMenuBoxInterface>([](ZQPlayerFloatingMenuBoxInterface& menu) { menu.removeMenuItem(kMenuID); });
     return;

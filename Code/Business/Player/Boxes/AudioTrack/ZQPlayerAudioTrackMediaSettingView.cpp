@@ -14,6 +14,7 @@
 #include "Business/Protocols/ZQPlayerMediaSettingBoxInterface.h"
 #include "Foundation/UIKit/Segmented/ZQSegmentedView.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+#include "Foundation/Util/Log/ZQLog.h"
 
 namespace {
 QString text(const char* key) { return ZQUIKitStyle::localized(key, key); }
@@ -92,15 +93,22 @@ ZQPlayerAudioTrackMediaSettingView::ZQPlayerAudioTrackMediaSettingView(const std
   trackComboBox_ = new QComboBox(this);
   trackComboBox_->setEditable(false);
   trackComboBox_->setGeometry(20, bottom(trackTitle) + 5, inner, 30);
+  // Light text on the panel's dark material, in the list and in its pop-up.
   QPalette palette = trackComboBox_->palette();
-  palette.setColor(QPalette::ButtonText, ZQUIKitStyle::white(0.8));
-  palette.setColor(QPalette::Text, ZQUIKitStyle::white(0.8));
+  for (auto role : {QPalette::Button, QPalette::Base, QPalette::Window}) palette.setColor(role, QColor(58, 58, 60));
+  for (auto role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText}) palette.setColor(role, ZQUIKitStyle::white(0.8));
+  palette.setColor(QPalette::Highlight, ZQUIKitStyle::colorFromHex("#ff227dff"));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
   trackComboBox_->setPalette(palette);
   // Only the user's picks: the list the box hands over selects without a request.
   QObject::connect(trackComboBox_, &QComboBox::activated, this, [this](int index) { comboBoxSelectionDidChange(index); });
 
   setGeometry(0, 0, static_cast<int>(std::max(0.0, W)), bottom(trackComboBox_) + 60);
   updateDelay(false, 0);
+  const QRect combo = trackComboBox_->geometry();
+  ZQLog::log(2, "AudioTrackMediaSettingView",
+             "function check: init(boxManager:) track list frame: " + std::to_string(combo.x()) + "," +
+                 std::to_string(combo.y()) + "," + std::to_string(combo.width()) + "," + std::to_string(combo.height()));
 }
 
 ZQPlayerAudioTrackMediaSettingView::~ZQPlayerAudioTrackMediaSettingView() = default;

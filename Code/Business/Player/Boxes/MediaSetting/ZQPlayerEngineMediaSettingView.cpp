@@ -16,6 +16,7 @@
 #include "Foundation/UIKit/Segmented/ZQSegmentedView.h"
 #include "Foundation/UIKit/Slider/ZQSlider.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+#include "Foundation/Util/Log/ZQLog.h"
 
 namespace {
 // A key without a translation shows as the key itself.
@@ -278,6 +279,10 @@ void ZQPlayerEngineMediaSettingView::setupSubviews() {
     renderModeView_.push_back(cell);
   }
   setGeometry(0, 0, static_cast<int>(std::max(0.0, W)), cellsBottom + 20);
+  const QRect slider(saturationSlider_->mapTo(this, QPoint(0, 0)), saturationSlider_->size());
+  ZQLog::log(2, "EngineMediaSettingView",
+             "function check: init(boxManager:) saturation slider frame: " + std::to_string(slider.x()) + "," +
+                 std::to_string(slider.y()) + "," + std::to_string(slider.width()) + "," + std::to_string(slider.height()));
 }
 
 void ZQPlayerEngineMediaSettingView::loadStoredValues() {
