@@ -11,7 +11,10 @@
 #include "Business/Player/Boxes/AudioTrack/ZQPlayerAudioTrackBox.h"
 #include "Business/Player/Boxes/AudioTrack/ZQPlayerAudioTrackTitleGenerator.h"
 #include "Business/Player/Boxes/ControlBar/tests/ControlBarTestSupport.h"
+#include "Business/Player/Boxes/FloatingMenu/ZQPlayerFloatingMenuBox.h"
 #include "Business/Player/Boxes/MediaSetting/ZQPlayerMediaSettingBox.h"
+#include "Foundation/UIKit/Menu/ZQMenuController.h"
+#include <QMenu>
 #include "Business/Protocols/ZQPlayerFloatingMenuBoxInterface.h"
 #include "Foundation/UIKit/Segmented/ZQSegmentedView.h"
 
@@ -256,6 +259,46 @@ TEST(AudioTrackBox, AStopRemovesTheMenuAndTheTabAndTheNextListStartsAFreshTab) {
   EXPECT_EQ(w.mediaBox->itemList().size(), 1u);
   EXPECT_EQ(w.mediaBox->itemList()[0].contentView.data(), second);
   EXPECT_EQ(w.calls(), (std::vector<std::string>{"switchAudioTrack:4:"}));  // no delay or layout sent
+}
+
+TEST(AudioTrackBox, TheContextMenuShowsTheTracksWithTheCurrentOneChecked) {
+  controlTestApp();
+  ControlTestWindow window;
+  auto floating = window.make<ZQPlayerFloatingMenuBox>();
+  auto engineBox = std::make_shared<SwitchingEngineBox>();
+  engineBox->engine = std::make_shared<Corvex::FakeCorvex>();
+  engineBox->current = track(2);
+  ZQDelegateManager::registerListener<ZQPlayerEngineBoxInterface>(
+      std::static_pointer_cast<ZQPlayerEngineBoxInterface>(engineBox), window.id);
+  auto box = window.make<ZQPlayerAudioTrackBox>();
+  box->onPlayerAudioTracksUpdated({track(1, "eng", "Main"), track(2, "", "Commentary")});
+
+  auto submenu = [&]() -> QMenu* {
+    for (QAction* action : floating->contextMenuController()->menu()->actions()) {
+      const ZQMenuItemInfo* info = ZQMenuController::info(action);
+      if (info && info->ID == "audiotrack") return action->menu();
+    }
+    return nullptr;
+  };
+  auto checked = [&] {
+    std::vector<std::string> out;
+    for (QAction* action : submenu()->actions()) {
+      if (action->isChecked()) out.push_back(action->text().toStdString());
+    }
+    return out;
+  };
+  ASSERT_NE(submenu(), nullptr);
+  ASSERT_EQ(submenu()->actions().size(), 2);
+  EXPECT_EQ(checked(), (std::vector<std::string>{"Commentary"}));
+  // Choosing the first entry asks the engine; its report moves the check.
+  submenu()->actions()[0]->trigger();
+  EXPECT_EQ(engineBox->engine->calls().back(), "switchAudioTrack:1:");
+  box->onPlayerAudioTrackSelected(track(1));
+  EXPECT_EQ(checked(), (std::vector<std::string>{"English Main"}));
+  box->onPlayerDidStopWithFail(false);
+  EXPECT_EQ(submenu(), nullptr);
+  box.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

@@ -116,8 +116,10 @@ TEST(MediaSettingProgram, ThePanelSwitchesTheAudioTrackAndTakesTheColourOut) {
   })) << engineLog(box);
   EXPECT_TRUE(zqtest::waitFor([&] { return near(recentTone(zqtest::readFile(sound), out), 440); }))
       << "the first track's tone plays first: " << recentTone(zqtest::readFile(sound), out);
-  const auto firstMenu = lastMatch(box.log(), R"(audio menu tracks: (\d+) checked stream: (\d+))");
-  ASSERT_TRUE(firstMenu) << box.log();
+  std::optional<std::vector<int>> firstMenu;
+  ASSERT_TRUE(zqtest::waitFor([&] {
+    return (firstMenu = lastMatch(box.log(), R"(audio menu tracks: (\d+) checked stream: (\d+))")).has_value();
+  })) << box.log();
   EXPECT_EQ((*firstMenu)[0], 2);
 
   WindowRect window;
@@ -162,10 +164,11 @@ TEST(MediaSettingProgram, ThePanelSwitchesTheAudioTrackAndTakesTheColourOut) {
   ASSERT_TRUE(zqtest::pointerTo(listX, listY + 22, true));
   EXPECT_TRUE(zqtest::waitFor([&] { return near(recentTone(zqtest::readFile(sound), out), 1320); }))
       << "the second track's tone plays: " << recentTone(zqtest::readFile(sound), out) << "\n" << engineLog(box);
-  const auto lastMenu = lastMatch(box.log(), R"(audio menu tracks: (\d+) checked stream: (\d+))");
-  ASSERT_TRUE(lastMenu);
-  EXPECT_EQ((*lastMenu)[0], 2);
-  EXPECT_NE((*lastMenu)[1], (*firstMenu)[1]) << "the menu marks the track the engine switched to";
+  std::optional<std::vector<int>> lastMenu;
+  EXPECT_TRUE(zqtest::waitFor([&] {
+    lastMenu = lastMatch(box.log(), R"(audio menu tracks: (\d+) checked stream: (\d+))");
+    return lastMenu && (*lastMenu)[0] == 2 && (*lastMenu)[1] != (*firstMenu)[1];
+  })) << "the menu marks the track the engine switched to";
 
   // The picture tab: the saturation slider's left end.
   const auto slider = lastMatch(box.log(), R"(saturation slider frame: (\d+),(\d+),(\d+),(\d+))");
