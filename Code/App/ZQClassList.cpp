@@ -25,6 +25,8 @@
 #include "Business/Player/Boxes/Tool/ZQPlayerToolBox.h"
 #include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
 #include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
+#include "Business/Player/Boxes/MediaSetting/ZQPlayerMediaSettingBox.h"
+#include "Business/Player/Boxes/AudioTrack/ZQPlayerAudioTrackBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 
 void ZQRegisterApplicationClasses() {
@@ -56,5 +58,7 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerFullScreenBox>("ZQPlayerFullScreenBox");
   ZQClassRegistry::registerClass<ZQPlayerToolBox>("ZQPlayerToolBox");
   ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
+  ZQClassRegistry::registerClass<ZQPlayerMediaSettingBox>("ZQPlayerMediaSettingBox");
+  ZQClassRegistry::registerClass<ZQPlayerAudioTrackBox>("ZQPlayerAudioTrackBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
 }
