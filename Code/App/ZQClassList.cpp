@@ -26,6 +26,8 @@
 #include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
 #include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
+#include "Business/Player/Boxes/ScreenShot/ZQPlayerScreenshotBox.h"
+#include "Business/Player/Boxes/Gif/ZQPlayerGifBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -57,4 +59,6 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerToolBox>("ZQPlayerToolBox");
   ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
+  ZQClassRegistry::registerClass<ZQPlayerScreenshotBox>("ZQPlayerScreenshotBox");
+  ZQClassRegistry::registerClass<ZQPlayerGifBox>("ZQPlayerGifBox");
 }
