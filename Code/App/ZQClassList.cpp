@@ -28,6 +28,7 @@
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 #include "Business/Player/Boxes/ScreenShot/ZQPlayerScreenshotBox.h"
 #include "Business/Player/Boxes/Gif/ZQPlayerGifBox.h"
+#include "Business/Player/Boxes/Sprite/ZQPlayerSpriteBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -61,4 +62,5 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
   ZQClassRegistry::registerClass<ZQPlayerScreenshotBox>("ZQPlayerScreenshotBox");
   ZQClassRegistry::registerClass<ZQPlayerGifBox>("ZQPlayerGifBox");
+  ZQClassRegistry::registerClass<ZQPlayerSpriteBox>("ZQPlayerSpriteBox");
 }
