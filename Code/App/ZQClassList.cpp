@@ -29,6 +29,7 @@
 #include "Business/Player/Boxes/ScreenShot/ZQPlayerScreenshotBox.h"
 #include "Business/Player/Boxes/Gif/ZQPlayerGifBox.h"
 #include "Business/Player/Boxes/Sprite/ZQPlayerSpriteBox.h"
+#include "Business/Player/Boxes/TouchBar/ZQPlayerTouchBarBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -63,4 +64,5 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerScreenshotBox>("ZQPlayerScreenshotBox");
   ZQClassRegistry::registerClass<ZQPlayerGifBox>("ZQPlayerGifBox");
   ZQClassRegistry::registerClass<ZQPlayerSpriteBox>("ZQPlayerSpriteBox");
+  ZQClassRegistry::registerClass<ZQPlayerTouchBarBox>("ZQPlayerTouchBarBox");
 }
