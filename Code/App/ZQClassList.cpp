@@ -30,6 +30,7 @@
 #include "Business/Player/Boxes/Gif/ZQPlayerGifBox.h"
 #include "Business/Player/Boxes/Sprite/ZQPlayerSpriteBox.h"
 #include "Business/Player/Boxes/TouchBar/ZQPlayerTouchBarBox.h"
+#include "Business/Player/Boxes/ClipCapture/ZQPlayerVideoCaptureBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -65,4 +66,5 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerGifBox>("ZQPlayerGifBox");
   ZQClassRegistry::registerClass<ZQPlayerSpriteBox>("ZQPlayerSpriteBox");
   ZQClassRegistry::registerClass<ZQPlayerTouchBarBox>("ZQPlayerTouchBarBox");
+  ZQClassRegistry::registerClass<ZQPlayerVideoCaptureBox>("ZQPlayerVideoCaptureBox");
 }
