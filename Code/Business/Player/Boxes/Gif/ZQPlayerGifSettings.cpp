@@ -41,7 +41,10 @@ int64_t countdownSeconds(const std::optional<std::string>& time) {
   return decimal(*time).value_or(10);
 }
 
-int32_t imageHeight() { return imageHeight(ZQPreference::defaults().stringForKey("gifQuality")); }
+int32_t imageHeight() {
+  const auto quality = ZQPreference::defaults().stringForKey("gifQuality");
+  return imageHeight(quality);
+}
 
 int64_t countdownSeconds() { return countdownSeconds(ZQPreference::defaults().stringForKey("gifTime")); }
 
