@@ -1,7 +1,8 @@
 // The whole program under the test's X server, driven with real keys and pointer: S saves the
 // picture on show as a PNG equal to the ffmpeg command line's frame at the source's size; a GIF
-// started from the tool row reads back at the height of its quality; and hovering over the
-// progress bar shows a thumbnail of the pointed time, not of the time playing.
+// started from the tool row reads back at the height of its quality, and Ctrl+S starts the next
+// once it has ended; and hovering over the progress bar shows a thumbnail of the pointed time,
+// not of the time playing.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -210,6 +211,11 @@ TEST_F(CaptureProgram, AGifRecordedFromTheToolRowReadsBackAtTheHeightOfItsQualit
                          "-of default=noprint_wrappers=1 '" + gifs[0].string() + "'");
   ASSERT_TRUE(probe.has_value());
   EXPECT_NE(probe->find("height=360"), std::string::npos) << *probe;
+
+  // The recording has ended, so Ctrl (the command key here) with S starts the next one.
+  ASSERT_TRUE(focus());
+  ASSERT_TRUE(zqtest::pressKey("ctrl+s"));
+  ASSERT_TRUE(zqtest::waitFor([&] { return filesIn(gifs_, ".gif").size() == 2; })) << box_.log();
 }
 
 TEST_F(CaptureProgram, HoveringOverTheBarShowsThePictureOfThePointedTimeNotOfThePlayingOne) {
