@@ -13,6 +13,7 @@
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
+#include "Foundation/Util/Extensions/DateTimeUtil.h"
 
 namespace {
 
@@ -124,6 +125,15 @@ TEST_F(SpriteBox, TheFirstOwnAnswerOfASourceArmsThePreviewWhichThenFollowsThePoi
   EXPECT_EQ(w.box->currentSpriteTime(), 100000LL * 10 / (W - 20));
   EXPECT_EQ(w.engine->calls.back(), "sprite:" + std::to_string(10 * 1000 / (W - 20)));
   EXPECT_EQ(w.box->snapView()->image().pixelColor(5, 5).red(), 200);
+  w.control->length = 2 * 3600 * 1000;
+  w.hover(W - 20, 40);
+  const int64_t late = w.box->currentSpriteTime();
+  EXPECT_EQ(late, static_cast<int64_t>(2.0 * 3600 * 1000 * (W - 30) / (W - 20)));
+  EXPECT_EQ(w.box->snapView()->timeStamp()->text().toStdString(),
+            DateTimeUtil::shortClockText(static_cast<double>(late / 1000)));
+  EXPECT_EQ(w.box->snapView()->timeStamp()->text().count(':'), 2) << "hours show from the first hour on";
+  w.control->length = 100000;
+  w.hover(20, 40);
 
   // Leaving the band hides it and keeps the time for a press that follows; the press clears it.
   const int64_t kept = w.box->currentSpriteTime();
