@@ -47,6 +47,7 @@ void ZQPlayerGifView::setupSubviews() {
   indicator_->setImage(zqPlayerImageNamed("gif_play"), ZQButton::kStateOff);
   indicator_->setImage(zqPlayerImageNamed("pause"), ZQButton::kStateOn);
   indicator_->setFlat(true);
+  indicator_->setState(ZQButton::kStateOff);  // the recording mark; the pause picture is its alternate
 
   time_ = new QLabel(this);
   time_->setStyleSheet("QLabel { color: white; background: transparent; }");
