@@ -28,6 +28,11 @@
 #include "Business/Player/Boxes/MediaSetting/ZQPlayerMediaSettingBox.h"
 #include "Business/Player/Boxes/AudioTrack/ZQPlayerAudioTrackBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
+#include "Business/Player/Boxes/ScreenShot/ZQPlayerScreenshotBox.h"
+#include "Business/Player/Boxes/Gif/ZQPlayerGifBox.h"
+#include "Business/Player/Boxes/Sprite/ZQPlayerSpriteBox.h"
+#include "Business/Player/Boxes/TouchBar/ZQPlayerTouchBarBox.h"
+#include "Business/Player/Boxes/ClipCapture/ZQPlayerVideoCaptureBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -61,4 +66,9 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerMediaSettingBox>("ZQPlayerMediaSettingBox");
   ZQClassRegistry::registerClass<ZQPlayerAudioTrackBox>("ZQPlayerAudioTrackBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
+  ZQClassRegistry::registerClass<ZQPlayerScreenshotBox>("ZQPlayerScreenshotBox");
+  ZQClassRegistry::registerClass<ZQPlayerGifBox>("ZQPlayerGifBox");
+  ZQClassRegistry::registerClass<ZQPlayerSpriteBox>("ZQPlayerSpriteBox");
+  ZQClassRegistry::registerClass<ZQPlayerTouchBarBox>("ZQPlayerTouchBarBox");
+  ZQClassRegistry::registerClass<ZQPlayerVideoCaptureBox>("ZQPlayerVideoCaptureBox");
 }

@@ -12,6 +12,7 @@
 #include "Business/Player/WindowController/ZQPlayerWindowInterface.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
+#include "Business/Protocols/ZQPlayerSpritesInterface.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/Extensions/DateTimeUtil.h"
@@ -217,8 +218,14 @@ bool ZQPlayerControlView::eventFilter(QObject* watched, QEvent* event) {
 void ZQPlayerControlView::progressBarAction() {
   const double v = (progressBar->hasDragged || !progressBar->fixValue) ? progressBar->doubleValue()
                                                                         : *progressBar->fixValue;
-  const auto t = static_cast<int64_t>(static_cast<double>(duration) * (v / progressBar->maximum()));
-  // The hover thumbnail's time wins once the thumbnail box exists.
+  auto t = static_cast<int64_t>(static_cast<double>(duration) * (v / progressBar->maximum()));
+  // The time of the hover thumbnail on show wins: a click seeks to what the picture showed.
+  if (auto manager = boxManager.lock()) {
+    if (auto sprite = ZQDelegateManager::first<ZQPlayerSpritesInterface>(manager->id())) {
+      const int64_t spriteTime = sprite->currentSpriteTime();
+      if (spriteTime >= 0) t = spriteTime;
+    }
+  }
   updateProgress(t);
   if (auto target = delegate.lock()) target->progressBarChanged(t);
   currentProgressEvent_.reset();

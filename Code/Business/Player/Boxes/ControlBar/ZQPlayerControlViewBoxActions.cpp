@@ -1,7 +1,6 @@
 // What the control bar's buttons and sliders do. Every command reaches the engine through the
-// window's control facades, the volume through the window's volume boxes; the playlist and
-// hover-thumbnail boxes take their parts once they are on the bus, and until then those parts
-// do nothing.
+// window's control facades, the volume through the window's volume boxes; a press and a release
+// of the progress slider hide the hover thumbnail.
 #include <algorithm>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
@@ -12,6 +11,7 @@
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
 #include "Business/Protocols/ZQPlayerPlayListBoxInterface.h"
 #include "Business/Protocols/ZQPlayerProgressBoxInterface.h"
+#include "Business/Protocols/ZQPlayerSpritesInterface.h"
 #include "Business/Protocols/ZQPlayerVolumeBoxInterface.h"
 #include "Foundation/Util/UserDefaults/ZQUserDefaults.h"
 
@@ -124,6 +124,7 @@ void ZQPlayerControlViewBox::progressBarChanged(int64_t ms) {
       }
       // The sound is off while the slider is held.
       eachOf<ZQPlayerVolumeBoxInterface>([](ZQPlayerVolumeBoxInterface& v) { v.muteForSeeking(); });
+      eachOf<ZQPlayerSpritesInterface>([](ZQPlayerSpritesInterface& s) { s.hideSprite(); });
       break;
     }
     case ZQPlayerControlView::ProgressEvent::mouseDragged:
@@ -141,6 +142,7 @@ void ZQPlayerControlViewBox::progressBarChanged(int64_t ms) {
           if (auto self = weak.lock()) self->finishSeek();
         });
       });
+      eachOf<ZQPlayerSpritesInterface>([](ZQPlayerSpritesInterface& s) { s.hideSprite(); });
       break;
     }
   }

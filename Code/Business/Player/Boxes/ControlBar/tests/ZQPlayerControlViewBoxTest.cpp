@@ -9,6 +9,9 @@
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerControlViewBoxEvent.h"
+#include "Business/Protocols/ZQPlayerProgressBoxInterface.h"
+#include "Business/Protocols/ZQPlayerSpritesInterface.h"
+#include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "ControlBarTestSupport.h"
 
 namespace {
@@ -251,6 +254,58 @@ TEST(ControlBar, LayoutFollowsTheBarsRules) {
   EXPECT_EQ(l.volumeButton.center().x(), 588);
   EXPECT_EQ(l.volumeBar, QRectF(605, 47, 80, 18));
   EXPECT_EQ(l.volumeText.center(), l.volumeButton.center());
+}
+
+}  // namespace
+
+namespace {
+
+class HoverThumbnail : public ZQPlayerSpritesInterface {
+ public:
+  void hideSprite() override {
+    ++hides;
+    time = -1;
+  }
+  int64_t currentSpriteTime() override { return time; }
+  int64_t time = -1;
+  int hides = 0;
+};
+
+class SeekRecorder : public ZQPlayerProgressBoxInterface {
+ public:
+  int64_t toPlaybackTime() const override { return 0; }
+  void seek(int64_t ms, std::optional<bool>, std::function<void()>) override { seeks.push_back(ms); }
+  void performSeek(int64_t, std::optional<bool>, std::function<void()>) override {}
+  bool seekForward(std::function<void()>) override { return false; }
+  bool seekBackward(std::function<void()>) override { return false; }
+  std::vector<int64_t> seeks;
+};
+
+TEST(ControlBar, AClickOnTheBarSeeksToTheHoverThumbnailsTimeAndHidesIt) {
+  Bar bar;
+  auto sprite = std::make_shared<HoverThumbnail>();
+  auto progress = std::make_shared<SeekRecorder>();
+  ZQDelegateManager::registerListener<ZQPlayerSpritesInterface>(sprite, bar.window.id);
+  ZQDelegateManager::registerListener<ZQPlayerProgressBoxInterface>(progress, bar.window.id);
+  bar.engine->running = true;
+  bar.engine->type = ZQMediaType::File;
+  bar.engine->engine->setDuration(100000);
+  bar.box->onPlayerPrepared();
+  ZQSlider* slider = bar.view()->progressBar;
+  const QPoint quarter(slider->width() / 4, slider->height() / 2);
+
+  // No thumbnail up: the slider's own place.
+  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, quarter);
+  ASSERT_EQ(progress->seeks.size(), 1u);
+  EXPECT_NEAR(static_cast<double>(progress->seeks[0]), 25000, 2000);
+  EXPECT_EQ(sprite->hides, 2) << "hidden at the press and at the release";
+
+  // A thumbnail of 70 s up: the click goes there, whatever the slider says.
+  sprite->time = 70000;
+  QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, quarter);
+  ASSERT_EQ(progress->seeks.size(), 2u);
+  EXPECT_EQ(progress->seeks[1], 70000);
+  EXPECT_EQ(sprite->time, -1);
 }
 
 }  // namespace

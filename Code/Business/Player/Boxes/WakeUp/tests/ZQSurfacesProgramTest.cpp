@@ -1,7 +1,7 @@
 // The whole program under the test's X server, driven with a real pointer and keys: over a
 // playing window the control bar fades once the pointer rests and comes back when it moves; a
 // double click on the video fills the screen and Esc gives the old frame back; the tool button
-// opens its popover below it with the A-B loop rows, and the bar stays while it is open.
+// opens its popover below it with the capture and A-B loop rows, and the bar stays while it is open.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -150,8 +150,8 @@ TEST_F(SurfacesProgram, TheToolButtonOpensItsPopoverBelowItWithTheLoopRows) {
   const int buttonX = window_.x + window_.width - 74;
   const int buttonY = window_.y + window_.height - 24;
   ASSERT_TRUE(zqtest::pointerTo(buttonX, buttonY, true));
-  EXPECT_TRUE(zqtest::waitFor([&] { return box_.logHas("popover shown with 2 rows"); }))
-      << "the loop's divider and switch while playing\n" << box_.log();
+  EXPECT_TRUE(zqtest::waitFor([&] { return box_.logHas("popover shown with 4 rows"); }))
+      << "the screenshot and GIF rows, the loop's divider and switch while playing\n" << box_.log();
   std::vector<WindowRect> windows;
   EXPECT_TRUE(zqtest::waitFor([&] {
     windows = zqtest::windowsOf(player_);
