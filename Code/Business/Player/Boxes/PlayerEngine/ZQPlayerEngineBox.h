@@ -156,7 +156,7 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
     return mediaSettingController_;
   }
   // Builds the picture tab once, sends the stored adjustments and hands the tab to the panel.
-  void setupMediaSettingIfNeeded();
+  void installVideoSettingsPanel();
   void showLoading(bool show);
   const std::map<std::string, std::vector<int32_t>>& playlistThumbnailReqCache() const {
     return playlistThumbnailReqCache_;

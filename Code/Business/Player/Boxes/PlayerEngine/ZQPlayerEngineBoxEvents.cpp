@@ -28,7 +28,7 @@ void ZQPlayerEngineBox::onVideoHeader(const std::optional<Corvex::CXVideoHeader>
   const Corvex::CXVideoHeader reported = *header;
   notify([&reported](ZQPlayerEngineBoxEvent& l) { l.onVideoHeaderDidOccured(reported); });
   notify([](ZQPlayerEngineBoxEvent& l) { l.onPlayerPrepared(); });
-  setupMediaSettingIfNeeded();
+  installVideoSettingsPanel();
 }
 
 void ZQPlayerEngineBox::onOnlyAudioMode() {
@@ -123,7 +123,7 @@ void ZQPlayerEngineBox::onHDRSupport() {
   notify([](ZQPlayerEngineBoxEvent& l) { l.onPlayerHDRSupport(); });
 }
 
-void ZQPlayerEngineBox::setupMediaSettingIfNeeded() {
+void ZQPlayerEngineBox::installVideoSettingsPanel() {
   if (mediaSettingController_) return;
   auto manager = boxManager();
   if (!manager) return;
