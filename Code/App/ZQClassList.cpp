@@ -26,6 +26,7 @@
 #include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
 #include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
+#include "Business/Services/Notification/ZQSystemNotificationAppDelegate.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -57,4 +58,5 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerToolBox>("ZQPlayerToolBox");
   ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
+  ZQClassRegistry::registerClass<ZQSystemNotificationAppDelegate>("ZQSystemNotificationAppDelegate");
 }
