@@ -27,6 +27,7 @@
 #include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 #include "Business/Services/Notification/ZQSystemNotificationAppDelegate.h"
+#include "Business/Services/Update/ZQUpdateAppDelegate.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -59,4 +60,5 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
   ZQClassRegistry::registerClass<ZQSystemNotificationAppDelegate>("ZQSystemNotificationAppDelegate");
+  ZQClassRegistry::registerClass<ZQUpdateAppDelegate>("ZQUpdateAppDelegate");
 }

@@ -48,3 +48,28 @@ struct CountingObserver : ZQSystemNotificationEvent {
 };
 
 }  // namespace servicestest
+
+#include <memory>
+
+#include "Business/Preference/Store/ZQPreference.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "zqtest/TempDir.h"
+
+namespace servicestest {
+
+// A fresh preference store on a temp file for each test.
+struct PrivateStore {
+  PrivateStore() {
+    app();
+    store = std::make_unique<zq::platform::UserDefaults>(dir / "defaults.json");
+    ZQPreference::useDefaults(store.get());
+  }
+  ~PrivateStore() {
+    QCoreApplication::sendPostedEvents();
+    ZQPreference::useDefaults(nullptr);
+  }
+  zqtest::TempDir dir;
+  std::unique_ptr<zq::platform::UserDefaults> store;
+};
+
+}  // namespace servicestest
