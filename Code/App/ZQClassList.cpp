@@ -28,6 +28,7 @@
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 #include "Business/Services/Notification/ZQSystemNotificationAppDelegate.h"
 #include "Business/Services/Update/ZQUpdateAppDelegate.h"
+#include "Business/Services/FileInfo/ZQFileInfoAppDelegate.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -61,4 +62,5 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
   ZQClassRegistry::registerClass<ZQSystemNotificationAppDelegate>("ZQSystemNotificationAppDelegate");
   ZQClassRegistry::registerClass<ZQUpdateAppDelegate>("ZQUpdateAppDelegate");
+  ZQClassRegistry::registerClass<ZQFileInfoAppDelegate>("ZQFileInfoAppDelegate");
 }

@@ -13,6 +13,7 @@
 namespace servicestest {
 
 inline QApplication& app() {
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
   static int argc = 1;
   static char name[] = "services-test";
   static char* argv[] = {name, nullptr};
