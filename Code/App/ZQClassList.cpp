@@ -29,6 +29,8 @@
 #include "Business/Services/Notification/ZQSystemNotificationAppDelegate.h"
 #include "Business/Services/Update/ZQUpdateAppDelegate.h"
 #include "Business/Services/FileInfo/ZQFileInfoAppDelegate.h"
+#include "Business/Services/Feedback/ZQFeedbackAppDelegate.h"
+#include "Business/Player/Boxes/Score/ZQPlayerScoreBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -63,4 +65,6 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQSystemNotificationAppDelegate>("ZQSystemNotificationAppDelegate");
   ZQClassRegistry::registerClass<ZQUpdateAppDelegate>("ZQUpdateAppDelegate");
   ZQClassRegistry::registerClass<ZQFileInfoAppDelegate>("ZQFileInfoAppDelegate");
+  ZQClassRegistry::registerClass<ZQFeedbackAppDelegate>("ZQFeedbackAppDelegate");
+  ZQClassRegistry::registerClass<ZQPlayerScoreBox>("ZQPlayerScoreBox");
 }
