@@ -31,6 +31,7 @@
 #include "Business/Services/FileInfo/ZQFileInfoAppDelegate.h"
 #include "Business/Services/Feedback/ZQFeedbackAppDelegate.h"
 #include "Business/Player/Boxes/Score/ZQPlayerScoreBox.h"
+#include "Business/Player/Boxes/DownloadGuide/ZQDownloadGuideBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -67,4 +68,5 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQFileInfoAppDelegate>("ZQFileInfoAppDelegate");
   ZQClassRegistry::registerClass<ZQFeedbackAppDelegate>("ZQFeedbackAppDelegate");
   ZQClassRegistry::registerClass<ZQPlayerScoreBox>("ZQPlayerScoreBox");
+  ZQClassRegistry::registerClass<ZQDownloadGuideBox>("ZQDownloadGuideBox");
 }
