@@ -11,13 +11,13 @@
 namespace ZQServiceSettings {
 
 std::string builtInDefault(const std::string& key) {
-  // Service hosts are https; links the deployment has not given stay empty and open nothing.
+  // Hosts and links are the deployment's to give: until it does, nothing is asked or opened.
   static const std::map<std::string, std::string> defaults = {
-      {kAPIBaseKey, "https://api.quorvel.org/"},
+      {kAPIBaseKey, ""},
       {kAppStoreUrlKey, ""},
       {kFeedbackGroupNumberKey, ""},
       {kFeedbackGroupUrlKey, ""},
-      {kAnalyticsServerUrlKey, "https://analytics.quorvel.org/v1/collect"},
+      {kAnalyticsServerUrlKey, ""},
       {kAnalyticsKeyKey, "qv7Kp2Xr9LmT4sWd"},
   };
   auto it = defaults.find(key);
@@ -35,6 +35,12 @@ std::string joinURL(const std::string& base, const std::string& path) {
   std::size_t start = 0;
   while (start < path.size() && path[start] == '/') ++start;
   return left + "/" + path.substr(start);
+}
+
+std::optional<std::string> serviceURL(const std::string& path) {
+  const std::string base = value(kAPIBaseKey);
+  if (!isWebURL(QUrl(QString::fromStdString(base), QUrl::StrictMode))) return std::nullopt;
+  return joinURL(base, path);
 }
 
 bool isWebURL(const QUrl& url) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ZQServiceSettings {
@@ -24,6 +25,9 @@ std::string builtInDefault(const std::string& key);
 
 // base and path with exactly one "/" between them.
 std::string joinURL(const std::string& base, const std::string& path);
+
+// The maker's service address for the path; none while the API base is not a web address.
+std::optional<std::string> serviceURL(const std::string& path);
 
 // Opens a web address in the default browser; anything but http and https is refused.
 bool isWebURL(const QUrl& url);

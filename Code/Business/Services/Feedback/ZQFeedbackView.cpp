@@ -161,10 +161,11 @@ void ZQFeedbackView::onConfirmClick() {
   if (!confirmBtn->isEnabled()) return;
   ZQRequest::Parameters parameters = ZQRequest::Parameters::object();
   for (const auto& [k, v] : formParameters()) parameters[k] = v;
-  const std::string url = ZQServiceSettings::joinURL(ZQServiceSettings::value(ZQServiceSettings::kAPIBaseKey), kFeedbackPath);
+  const auto url = ZQServiceSettings::serviceURL(kFeedbackPath);
+  if (!url) return;  // no feedback service set up: the form stays as it is
   QPointer<ZQFeedbackView> weak(this);
   ZQRequest::postURLEncoded(
-      url, "", parameters, std::nullopt,
+      *url, "", parameters, std::nullopt,
       [weak](const nlohmann::json& answer) {
         auto error = answer.find("error");
         if (error == answer.end() || !error->is_number_integer() || error->get<std::int64_t>() != 0) return;

@@ -4,6 +4,7 @@
 #include "Business/Services/FileInfo/ZQFileInfoWindow.h"
 #include "Foundation/UIKit/Scene/ZQSceneRegistry.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
+#include "Foundation/Util/Log/ZQLog.h"
 
 void ZQFileInfoAppDelegate::init() {
   ZQFileInfoWindowController::registerScene();
@@ -16,6 +17,7 @@ void ZQFileInfoAppDelegate::showFileInfo(const ZQFileInfoRowList& rows) {
   auto controller =
       std::dynamic_pointer_cast<ZQFileInfoWindowController>(ZQSceneRegistry::instantiate(ZQFileInfoWindowController::kSceneIdentifier));
   if (!controller) return;
+  ZQLog::log(2, "ZQFileInfoAppDelegate", "showFileInfo: " + std::to_string(rows.size()) + " rows");
   const std::string key = controller->identifier();
   std::weak_ptr<ZQFileInfoAppDelegate> weak = weak_from_this();
   controller->setWillClose([weak, key] {

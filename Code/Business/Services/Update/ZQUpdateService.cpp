@@ -27,15 +27,19 @@ void ZQUpdateService::checkUpdateIfNeeded() {
   const QString version = QCoreApplication::applicationVersion();
   if (!version.isEmpty()) appVersion = version.toStdString();
 
-  const std::string url = ZQServiceSettings::joinURL(ZQServiceSettings::value(ZQServiceSettings::kAPIBaseKey), kOnlineVersionPath);
-  ZQLog::log(2, TAG, "checkUpdateIfNeeded: request online version");
+  const auto url = ZQServiceSettings::serviceURL(kOnlineVersionPath);
   std::weak_ptr<ZQUpdateService> weak = weak_from_this();
-  ZQRequest::getJSON(
-      url, "", std::nullopt, std::nullopt,
+  if (!url) {
+    ZQLog::log(2, TAG, "checkUpdateIfNeeded: no service host set; the online version is not asked");
+  } else {
+    ZQLog::log(2, TAG, "checkUpdateIfNeeded: request online version");
+    ZQRequest::getJSON(
+      *url, "", std::nullopt, std::nullopt,
       [weak](const json& answer) {
         if (auto self = weak.lock()) self->handleAnswer(answer);
       },
       [](std::optional<int>, const std::string& text) { ZQLog::log(2, TAG, "checkUpdateIfNeeded failed: " + text); });
+  }
 
   // Once per service: its notifications' clicks come here from now on.
   if (!registeredWithHub_) {

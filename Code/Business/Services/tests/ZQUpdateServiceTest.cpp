@@ -10,6 +10,7 @@
 #include "Business/Preference/Model/ZQPreferenceReview.h"
 #include "Business/Preference/Module/ZQPreferenceEvent.h"
 #include "Business/Protocols/ZQSystemNotificationInterface.h"
+#include "Business/Services/About/ZQAbountWindowController.h"
 #include "Business/Services/Common/ZQServiceSettings.h"
 #include "Business/Services/Update/ZQUpdateAppDelegate.h"
 #include "Business/Services/Update/ZQUpdateService.h"
@@ -236,6 +237,29 @@ TEST_F(WhatsNew, OtherVersionsNeverShowIt) {
   ASSERT_TRUE(m->windowController());
   EXPECT_FALSE(m->windowController()->window()->isVisible());
   EXPECT_FALSE(store.store->boolForKey("ZQUpdateAppDelegate2.100"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AboutWindow, HasOnlyACloseButtonNoTitleAndAFixedSize) {
+  app();
+  auto& about = ZQAbountWindowController::shared();
+  about.showWindow();
+  QWidget* w = about.window();
+  ASSERT_TRUE(w);
+  const Qt::WindowFlags flags = w->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());
+  EXPECT_TRUE(w->windowTitle().isEmpty());
+  EXPECT_TRUE(w->isVisible());
+  // Once closed, the next choice makes a new window.
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_NE(ZQAbountWindowController::shared().window(), nullptr);
 }
 
 }  // namespace
