@@ -10,11 +10,14 @@
 #include <QUrl>
 
 #include "Business/Protocols/ZQFeedbackInterface.h"
+#include "Business/Services/About/ZQAbountWindowController.h"
+#include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Business/Protocols/ZQPlayerInterface.h"
 #include "Business/Protocols/ZQPlayerOpenFileBoxInterface.h"
 #include "Business/Preference/Module/ZQPreferenceInterface.h"
 #include "Foundation/UIKit/WindowController/ZQWindowController.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
+#include "Foundation/Util/Log/ZQLog.h"
 #include "Foundation/Util/LogUpload/ZQLogUpload.h"
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 #include "Business/Player/Module/ZQPlayerAppDelegate.h"
@@ -67,6 +70,11 @@ void AppDelegate::feedback(void*) {
   for (const auto& module : *listeners) module->showFeedback();
 }
 
+void AppDelegate::about(void*) {
+  ZQLog::log(2, "AppDelegate", "function check: about(_:) in AppDelegate");
+  ZQAbountWindowController::shared().showWindow();
+}
+
 void AppDelegate::openWindow(void*) {
   auto listeners = ZQDelegateManager::delegates<ZQPlayerInterface>();
   if (!listeners) return;
@@ -108,6 +116,8 @@ const AppDelegate::MenuActions& AppDelegate::menuActions() {
     QObject::connect(item, &QAction::triggered, actionOwner_.get(), action);
     return item;
   };
+  actions_.about = make(ZQUIKitStyle::localized("menu.app.about", "About QuorvelPlayer"), QKeySequence(), [this] { about(); });
+  actions_.about->setMenuRole(QAction::AboutRole);
   actions_.preferences =
       make(QObject::tr("Preferences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openPreference(); });
   actions_.preferences->setMenuRole(QAction::PreferencesRole);
@@ -123,6 +133,8 @@ const AppDelegate::MenuActions& AppDelegate::menuActions() {
 void AppDelegate::buildMenuBar(QMenuBar* bar) {
   const MenuActions& items = menuActions();
   QMenu* app = bar->addMenu(QObject::tr("QuorvelPlayer"));
+  app->addAction(items.about);
+  app->addSeparator();
   app->addAction(items.preferences);
   app->addSeparator();
   app->addAction(items.quit);

@@ -28,6 +28,7 @@ class AppDelegate : public ZQAppDelegate {
   void openPreference(void* sender = nullptr);
   void contactUs(void* sender = nullptr);
   void feedback(void* sender = nullptr);
+  void about(void* sender = nullptr);
   void openWindow(void* sender = nullptr);
   void openFile(void* sender = nullptr);
 
@@ -37,6 +38,7 @@ class AppDelegate : public ZQAppDelegate {
   // The application menu's actions (Ctrl stands for command in their shortcuts), made once;
   // every window that shows the menu bar carries these same actions.
   struct MenuActions {
+    QAction* about = nullptr;
     QAction* preferences = nullptr;
     QAction* newWindow = nullptr;
     QAction* open = nullptr;

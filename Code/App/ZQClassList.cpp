@@ -33,6 +33,12 @@
 #include "Business/Player/Boxes/Sprite/ZQPlayerSpriteBox.h"
 #include "Business/Player/Boxes/TouchBar/ZQPlayerTouchBarBox.h"
 #include "Business/Player/Boxes/ClipCapture/ZQPlayerVideoCaptureBox.h"
+#include "Business/Services/Notification/ZQSystemNotificationAppDelegate.h"
+#include "Business/Services/Update/ZQUpdateAppDelegate.h"
+#include "Business/Services/FileInfo/ZQFileInfoAppDelegate.h"
+#include "Business/Services/Feedback/ZQFeedbackAppDelegate.h"
+#include "Business/Player/Boxes/Score/ZQPlayerScoreBox.h"
+#include "Business/Player/Boxes/DownloadGuide/ZQDownloadGuideBox.h"
 
 void ZQRegisterApplicationClasses() {
   static bool done = false;
@@ -71,4 +77,10 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerSpriteBox>("ZQPlayerSpriteBox");
   ZQClassRegistry::registerClass<ZQPlayerTouchBarBox>("ZQPlayerTouchBarBox");
   ZQClassRegistry::registerClass<ZQPlayerVideoCaptureBox>("ZQPlayerVideoCaptureBox");
+  ZQClassRegistry::registerClass<ZQSystemNotificationAppDelegate>("ZQSystemNotificationAppDelegate");
+  ZQClassRegistry::registerClass<ZQUpdateAppDelegate>("ZQUpdateAppDelegate");
+  ZQClassRegistry::registerClass<ZQFileInfoAppDelegate>("ZQFileInfoAppDelegate");
+  ZQClassRegistry::registerClass<ZQFeedbackAppDelegate>("ZQFeedbackAppDelegate");
+  ZQClassRegistry::registerClass<ZQPlayerScoreBox>("ZQPlayerScoreBox");
+  ZQClassRegistry::registerClass<ZQDownloadGuideBox>("ZQDownloadGuideBox");
 }

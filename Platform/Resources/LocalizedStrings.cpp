@@ -110,6 +110,12 @@ std::string localizedString(const std::string& key, const std::string& fallback)
   return it == t.texts.end() ? fallback : it->second;
 }
 
+std::vector<std::string> preferredLanguages() {
+  Tables& t = tables();
+  std::lock_guard lock(t.mutex);
+  return t.languages ? *t.languages : systemLanguages();
+}
+
 void setPreferredLanguages(std::vector<std::string> languages) {
   Tables& t = tables();
   std::lock_guard lock(t.mutex);

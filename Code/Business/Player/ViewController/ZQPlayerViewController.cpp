@@ -83,7 +83,7 @@ void ZQPlayerViewController::viewWillAppear() {
 void ZQPlayerViewController::viewDidAppear() {
   ZQViewController::viewDidAppear();
   sendBoxMessage([](ZQPlayerBoxProtocol& box) { box.boxDidAppear(); });
-  reportElapsed("app_start");
+  reportElapsed("app_startup");
 }
 
 void ZQPlayerViewController::viewDidDisappear() {

@@ -325,7 +325,7 @@ TEST_F(PlayerWindowTest, OneTrackerHearsWhenEveryWindowAppeared) {
   ASSERT_NE(tracker, nullptr);
   const auto starts = [&] {
     int n = 0;
-    for (const auto& e : tracker->events()) n += e.event == "base" && e.ea == "app_start" && e.ck1 == "time";
+    for (const auto& e : tracker->events()) n += e.event == "base" && e.ea == "app_startup" && e.ck1 == "time";
     return n;
   };
   ASSERT_TRUE(spinUntil([&] { return starts() >= 1; }));

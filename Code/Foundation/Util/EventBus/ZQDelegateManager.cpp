@@ -77,6 +77,14 @@ std::vector<ZQDelegateManager::Listener> ZQDelegateManager::lookupListeners(cons
   return live;
 }
 
+void ZQDelegateManager::removeListener(const Listener& listener, const std::string& key) {
+  if (!listener) return;
+  auto& table = state().table;
+  auto it = table.find(key);
+  if (it == table.end()) return;
+  std::erase_if(it->second, [&](const std::weak_ptr<void>& w) { return w.expired() || sameObject(w, listener); });
+}
+
 void ZQDelegateManager::unregisterAll(const std::string& id) {
   const std::string suffix = "/" + id;
   auto& table = state().table;

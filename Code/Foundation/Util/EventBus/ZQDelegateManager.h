@@ -60,6 +60,8 @@ class ZQDelegateManager {
   // Unlocked bodies, for use inside sync().
   static void addListener(const Listener& listener, const std::string& key);
   static std::vector<Listener> lookupListeners(const std::string& key);
+  // Takes the listener out of the key's set; a key that does not exist is not created.
+  static void removeListener(const Listener& listener, const std::string& key);
   // Removes every key that ends in "/<id>"; global keys and other ids stay.
   static void unregisterAll(const std::string& id);
 

@@ -13,6 +13,13 @@
 #include "Foundation/UIKit/Alert/ZQAlert.h"
 #include "Foundation/UIKit/OpenPanel/ZQOpenPanel.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+#include "Business/Protocols/ZQFileInfoInterface.h"
+#include "Business/Protocols/ZQSystemNotificationInterface.h"
+#include "Business/Services/Common/ZQServiceSettings.h"
+#include "Business/Services/FileInfo/ZQFileInfoRows.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 namespace {
 
@@ -40,6 +47,10 @@ void ZQPlayerOpenFileBox::init(const ZQPlayerBoxParameters& parameters) {
     registerRole<ZQPlayerEngineBoxEvent>();
     registerRole<ZQPlayerWindowEvent>();
     registerRole<ZQPlayerBTBoxEvent>();
+    // The location notification's clicks come here from the start, whether or not the hub is
+    // made yet: the box takes its key on the bus itself.
+    auto self = std::dynamic_pointer_cast<ZQSystemNotificationEvent>(shared_from_this());
+    ZQDelegateManager::registerListener<ZQSystemNotificationEvent>(self, std::string(kOpenFileNotificationIdentifier));
   }
   // Each new window claims the movie types again, quietly.
   ZQPlayerOpenFileByDefaultUtil::setAsDefaultApplication();
@@ -70,8 +81,36 @@ ZQMenuItemInfo ZQPlayerOpenFileBox::fileInfoMenuItem() {
 }
 
 void ZQPlayerOpenFileBox::fileInfoDidClicked() {
-  // The media-information window answers this once it is part of the application.
   qInfo("[OpenFile] function check: fileInfoDidClicked() in %s", ZQClassRegistry::qualifiedName(className()).c_str());
+  auto manager = boxManager();
+  if (!manager) return;
+  std::weak_ptr<ZQPlayerBaseBox> weakSelf = weak_from_this();
+  const ZQFileInfoRowList rows = ZQFileInfoRows::build(ZQFileInfoRows::gather(manager->id().value_or("")), [weakSelf](const ZQFileInfoModelPtr& row) {
+    if (auto self = std::static_pointer_cast<ZQPlayerOpenFileBox>(weakSelf.lock())) self->locationClicked(row);
+  });
+  if (rows.empty()) return;
+  ZQDelegateManager::notify<ZQFileInfoInterface>([&](ZQFileInfoInterface& module) { module.showFileInfo(rows); });
+}
+
+void ZQPlayerOpenFileBox::locationClicked(const ZQFileInfoModelPtr& row) {
+  if (!row || !row->value || row->value->empty()) return;
+  const QString path = QString::fromStdString(*row->value);
+  if (auto* clipboard = QGuiApplication::clipboard()) {
+    clipboard->clear();
+    clipboard->setText(path);
+  }
+  ZQUserNotification notification;
+  notification.identifier = kOpenFileNotificationIdentifier;
+  notification.title = ZQServiceSettings::text("fileinfo.base.location.notification.title").toStdString();
+  notification.subtitle = ZQServiceSettings::text("fileinfo.base.location.notification.subtitle").toStdString();
+  ZQDelegateManager::notify<ZQSystemNotificationInterface>([&](ZQSystemNotificationInterface& hub) { hub.show(notification); });
+  const auto cut = path.lastIndexOf('/');
+  const QString folder = cut > 0 ? path.left(cut) : (cut == 0 ? QStringLiteral("/") : QString());
+  if (!folder.isEmpty()) currentDirUrl_ = QUrl::fromLocalFile(folder);
+}
+
+void ZQPlayerOpenFileBox::onNotificationClick(const ZQUserNotification&) {
+  if (currentDirUrl_) ZQServiceSettings::openLocalFolder(currentDirUrl_->toLocalFile());
 }
 
 void ZQPlayerOpenFileBox::boxLoadView() {

@@ -22,6 +22,8 @@
 #include "Business/Protocols/ZQPlayerBTBoxEvent.h"
 #include "Business/Protocols/ZQPlayerEngineBoxEvent.h"
 #include "Business/Protocols/ZQPlayerOpenFileBoxInterface.h"
+#include "Business/Protocols/ZQSystemNotificationEvent.h"
+#include "Business/Services/FileInfo/ZQFileInfoModel.h"
 #include "Corvex/CXTypes.h"
 
 #include "Foundation/UIKit/Button/ZQButton.h"
@@ -36,7 +38,8 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
                             public ZQPlayerFilpLayoutViewDelegate,
                             public ZQPlayerEngineBoxEvent,
                             public ZQPlayerWindowEvent,
-                            public ZQPlayerBTBoxEvent {
+                            public ZQPlayerBTBoxEvent,
+                            public ZQSystemNotificationEvent {
  public:
   static constexpr qint64 kProgressTag = 3000000111;
   static constexpr double kProgressSize = 32;
@@ -59,8 +62,15 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
   // The context-menu entries of the box.
   ZQMenuItemInfo openFileMenuItem();
   ZQMenuItemInfo fileInfoMenuItem();
-  // The file-information entry was chosen.
+  // The file-information entry was chosen: the media-information window for what plays now.
   void fileInfoDidClicked();
+  static constexpr const char* kOpenFileNotificationIdentifier = "kOpenFileNotificationIdentifier";
+  // The location row was clicked: the path goes to the clipboard, a notification says so, and
+  // its click opens the file's folder.
+  void locationClicked(const ZQFileInfoModelPtr& row);
+  const std::optional<QUrl>& currentDirUrl() const { return currentDirUrl_; }
+  // ZQSystemNotificationEvent
+  void onNotificationClick(const ZQUserNotification& notification) override;
 
   // ZQPlayerOpenFileBoxInterface
   void showOpenPanel() override;

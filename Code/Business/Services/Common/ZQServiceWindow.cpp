@@ -1,0 +1,44 @@
+#include "Business/Services/Common/ZQServiceWindow.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QWidget>
+
+namespace ZQServiceWindow {
+
+void setUp(QWidget* window, QSize size, bool floating, bool light) {
+  if (!window) return;
+  Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+  if (floating) flags |= Qt::WindowStaysOnTopHint;
+  window->setWindowFlags(flags);
+  window->setAttribute(Qt::WA_TranslucentBackground, false);
+  if (light) window->setPalette(QGuiApplication::palette());
+  window->setMinimumSize(size);
+  window->resize(size);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect visible = screen->availableGeometry();
+    window->move(visible.center() - QPoint(size.width() / 2, size.height() / 2));
+  }
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& title, const QString& style) {
+  auto* button = new QPushButton(title, parent);
+  button->setStyleSheet(style);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& text, const QString& color, double pointSize, bool bold) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setPointSizeF(pointSize);
+  font.setBold(bold);
+  label->setFont(font);
+  label->setStyleSheet(QString("color: %1; background: transparent;").arg(color));
+  return label;
+}
+
+}  // namespace ZQServiceWindow

@@ -1,0 +1,131 @@
+// The service windows in the whole program on an X server: the context menu's media-information
+// entry opens the window for the playing file, and the application menu's about item opens the
+// about window. With ZQ_SCREENSHOT_DIR set, the screen with the media-information window is saved
+// there as "services-fileinfo.png" (and "services-about.png").
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "zqtest/PlayerProcess.h"
+
+namespace {
+
+using zqtest::PlayerSandbox;
+
+std::optional<std::string> run(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  std::array<char, 512> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  if (::pclose(pipe) != 0) return std::nullopt;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::filesystem::path makeClip(const PlayerSandbox& box, const std::string& name) {
+  const auto clip = box.root() / name;
+  const std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=s=320x240:r=25:d=30 "
+                              "-f lavfi -i sine=frequency=440:duration=30 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest '" +
+                              clip.string() + "'";
+  return std::system(command.c_str()) == 0 ? clip : std::filesystem::path();
+}
+
+bool focusWindow(pid_t pid, zqtest::WindowRect* rect) {
+  if (!zqtest::waitFor([&] { return zqtest::settledWindow(pid, rect) && rect->width > 0; })) return false;
+  const bool focused = zqtest::waitFor([&] {
+    const auto id = run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
+    return id && !id->empty() && run("timeout 5 xdotool windowfocus --sync " + *id).has_value();
+  });
+  return focused && zqtest::pointerTo(rect->x + rect->width / 2, rect->y + rect->height / 2, false);
+}
+
+// A window of the process of exactly this size.
+bool hasWindowOfSize(pid_t pid, int width, int height, zqtest::WindowRect* found = nullptr) {
+  for (const auto& rect : zqtest::windowsOf(pid)) {
+    if (rect.width == width && rect.height == height) {
+      if (found) *found = rect;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The process's window that is not its player window: the open menu.
+bool popupOf(pid_t pid, const zqtest::WindowRect& main, zqtest::WindowRect* popup) {
+  for (const auto& rect : zqtest::windowsOf(pid)) {
+    if (rect.x != main.x || rect.y != main.y || rect.width != main.width || rect.height != main.height) {
+      *popup = rect;
+      return rect.width > 0 && rect.height > 0;
+    }
+  }
+  return false;
+}
+
+void screenshot(const std::string& name) {
+  const char* dir = std::getenv("ZQ_SCREENSHOT_DIR");
+  if (dir && *dir) EXPECT_TRUE(zqtest::saveScreen((std::filesystem::path(dir) / name).string()));
+}
+
+int endPlayer(pid_t player) {
+  ::kill(player, SIGTERM);
+  int status = 0;
+  zqtest::waitExit(player, &status);
+  return status;
+}
+
+TEST(ServiceWindowsDesktop, TheContextMenusFileInfoOpensTheMediaInformationOfThePlayingFile) {
+  PlayerSandbox box;
+  const auto clip = makeClip(box, "information.mp4");
+  ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
+  pid_t player = zqtest::startPlayer(box, {clip.string()});
+  ASSERT_GT(player, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
+  zqtest::WindowRect window;
+  ASSERT_TRUE(focusWindow(player, &window));
+  ASSERT_TRUE(run("xdotool click 3").has_value());
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("show context menu: openfile,fileinfo"); })) << box.log();
+  // The second of the menu's three entries, once the menu is on the screen.
+  zqtest::WindowRect menu;
+  ASSERT_TRUE(zqtest::waitFor([&] { return popupOf(player, window, &menu); })) << "the menu did not open";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screenshot("services-contextmenu.png");
+  ASSERT_TRUE(zqtest::pointerTo(menu.x + menu.width / 2, menu.y + menu.height / 2, true));
+  EXPECT_TRUE(zqtest::waitFor([&] { return box.logHas("showFileInfo: 13 rows"); })) << box.log();
+  zqtest::WindowRect info;
+  EXPECT_TRUE(zqtest::waitFor([&] { return hasWindowOfSize(player, 275, 543, &info); }));
+  screenshot("services-fileinfo.png");
+  EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
+}
+
+TEST(ServiceWindowsDesktop, TheApplicationMenusAboutItemOpensTheAboutWindow) {
+  PlayerSandbox box;
+  pid_t player = zqtest::startPlayer(box, {});
+  ASSERT_GT(player, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("applicationDidFinishLaunching(_:) in AppDelegate"); }));
+  zqtest::WindowRect window;
+  ASSERT_TRUE(focusWindow(player, &window));
+  // The application menu is the first of the window's menu bar, at its top left.
+  ASSERT_TRUE(zqtest::pointerTo(window.x + 30, window.y + 10, true));
+  zqtest::WindowRect menu;
+  ASSERT_TRUE(zqtest::waitFor([&] { return popupOf(player, window, &menu); })) << "the menu did not open";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  screenshot("services-appmenu.png");
+  // About is the menu's first entry.
+  ASSERT_TRUE(zqtest::pointerTo(menu.x + menu.width / 2, menu.y + 14, true));
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("function check: about(_:) in AppDelegate"); })) << box.log();
+  EXPECT_TRUE(zqtest::waitFor([&] { return hasWindowOfSize(player, 300, 220); }));
+  screenshot("services-about.png");
+  EXPECT_EQ(WEXITSTATUS(endPlayer(player)), 0);
+}
+
+}  // namespace
