@@ -2,6 +2,8 @@
 // entry opens the window for the playing file, and the application menu's about item opens the
 // about window. With ZQ_SCREENSHOT_DIR set, the screen with the media-information window is saved
 // there as "services-fileinfo.png" (and "services-about.png").
+#include <algorithm>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -94,12 +96,22 @@ TEST(ServiceWindowsDesktop, TheContextMenusFileInfoOpensTheMediaInformationOfThe
   ASSERT_TRUE(focusWindow(player, &window));
   ASSERT_TRUE(run("xdotool click 3").has_value());
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("show context menu: openfile,fileinfo"); })) << box.log();
-  // The second of the menu's three entries, once the menu is on the screen.
+  // The "fileinfo" row of the menu as the log lists its entries, once the menu is on the screen.
+  const std::string log = box.log();
+  const std::string mark = "show context menu: ";
+  const size_t at = log.rfind(mark);
+  ASSERT_NE(at, std::string::npos);
+  std::vector<std::string> entries;
+  std::stringstream listed(log.substr(at + mark.size(), log.find('\n', at) - at - mark.size()));
+  for (std::string entry; std::getline(listed, entry, ',');) entries.push_back(entry);
+  const auto row = std::find(entries.begin(), entries.end(), "fileinfo") - entries.begin();
+  ASSERT_LT(size_t(row), entries.size());
   zqtest::WindowRect menu;
   ASSERT_TRUE(zqtest::waitFor([&] { return popupOf(player, window, &menu); })) << "the menu did not open";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   screenshot("services-contextmenu.png");
-  ASSERT_TRUE(zqtest::pointerTo(menu.x + menu.width / 2, menu.y + menu.height / 2, true));
+  const int rowY = menu.y + int(menu.height * (double(row) + 0.5) / double(entries.size()));
+  ASSERT_TRUE(zqtest::pointerTo(menu.x + menu.width / 2, rowY, true));
   EXPECT_TRUE(zqtest::waitFor([&] { return box.logHas("showFileInfo: 13 rows"); })) << box.log();
   zqtest::WindowRect info;
   EXPECT_TRUE(zqtest::waitFor([&] { return hasWindowOfSize(player, 275, 543, &info); }));
