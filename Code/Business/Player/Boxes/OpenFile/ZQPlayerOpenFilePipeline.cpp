@@ -18,6 +18,7 @@
 #include "Foundation/UIKit/Progress/ProgressView.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/Util/FileManager/ZQFileManager.h"
+#include "Foundation/Util/FileTypes/ZQSourceScheme.h"
 #include "Foundation/Util/FileTypes/ZQSupportFileUtil.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -149,7 +150,21 @@ ZQPlayerOpenFileBox::Classified ZQPlayerOpenFileBox::classifyPaths(const std::ve
   return result;
 }
 
-void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& files) {
+void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& given) {
+  // Sources of a kind the decoder must not be handed from outside are refused before anything starts.
+  std::vector<std::string> files;
+  files.reserve(given.size());
+  std::optional<std::string> refused;
+  for (const auto& source : given) {
+    if (auto reason = ZQSourceScheme::refusal(source)) {
+      ZQLog::log(3, TAG(), "refused a source: " + *reason);
+      refused = std::move(reason);
+      continue;
+    }
+    files.push_back(source);
+  }
+  if (refused) presentAlert(QString::fromStdString(*refused));
+  if (files.empty()) return;
   auto ui = UIManager();
   if (ui && ui->flipLayout) ZQProgress::showProgress(ui->flipLayout, true, kProgressTag, kProgressSize);
   auto handled = std::make_shared<bool>(false);

@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "Foundation/Util/FileTypes/ZQSourceScheme.h"
+
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
@@ -108,6 +110,13 @@ void ZQPlayerEngineBox::makePlayerIfNeeded() {
 
 void ZQPlayerEngineBox::playUrl(const QUrl& url, bool shouldAddToPlayList) {
   if (url == mediaURL_) return;
+  // The last gate before the decoder: a source of a refused kind never reaches it, whoever asked.
+  if (!url.isLocalFile()) {
+    if (auto reason = ZQSourceScheme::refusal(url.toString(QUrl::FullyEncoded).toStdString())) {
+      log("play refused: " + *reason);
+      return;
+    }
+  }
 
   const auto keptType = mediaType_;
   stopBeforePlay_ = true;
