@@ -54,13 +54,17 @@ struct UserDefaults::Impl {
   std::shared_ptr<Observers> observers = std::make_shared<Observers>();
 
   void load();
-  void persistAndNotify(const std::string& key, DefaultsChange change, std::unique_lock<std::mutex>& dataLock);
+  void persistAndNotify(const std::string& key, DefaultsChange change, bool userLayerChanged,
+                        std::unique_lock<std::mutex>& dataLock);
   std::optional<DefaultsValue> lookup(const std::string& key) const;
   // What a reader sees now; the caller holds dataMutex.
   std::optional<DefaultsValue> lookupLocked(const std::string& key) const;
 };
 
 void UserDefaults::Impl::load() {
+  if (const int removed = detail::removeStaleTemporaries(file)) {
+    qWarning("defaults: removed %d temp file(s) of writes cut off before", removed);
+  }
   const detail::ReadResult read = detail::readWholeFile(file);
   if (read.status == detail::ReadStatus::missing) return;
   bool keepAside = read.status == detail::ReadStatus::unreadable;
@@ -98,10 +102,12 @@ std::optional<DefaultsValue> UserDefaults::Impl::lookupLocked(const std::string&
   return std::nullopt;
 }
 
-void UserDefaults::Impl::persistAndNotify(const std::string& key, DefaultsChange change,
+void UserDefaults::Impl::persistAndNotify(const std::string& key, DefaultsChange change, bool userLayerChanged,
                                           std::unique_lock<std::mutex>& dataLock) {
-  const std::string text = detail::encodeDefaultsFile(user);
-  const bool blocked = writesBlocked;
+  // A write that leaves the user layer as it was changes nothing on disk: no rewrite, no sync.
+  const bool unchanged = !userLayerChanged;
+  const std::string text = unchanged ? std::string() : detail::encodeDefaultsFile(user);
+  const bool blocked = writesBlocked || unchanged;
   dataLock.unlock();
   if (!blocked) {
     const std::string error = detail::writeFileAtomically(file, text);
@@ -178,20 +184,22 @@ void UserDefaults::set(const std::string& key, DefaultsValue value) {
   std::lock_guard writeLock(impl_->writeMutex);
   std::unique_lock dataLock(impl_->dataMutex);
   DefaultsChange change{impl_->lookupLocked(key), std::nullopt};
+  const auto stored = impl_->user.find(key);
+  const bool changed = stored == impl_->user.end() || !(stored->second == value);
   impl_->user[key] = std::move(value);
   change.newValue = impl_->lookupLocked(key);
   change.sequence = ++impl_->writes;
-  impl_->persistAndNotify(key, std::move(change), dataLock);
+  impl_->persistAndNotify(key, std::move(change), changed, dataLock);
 }
 
 void UserDefaults::removeObject(const std::string& key) {
   std::lock_guard writeLock(impl_->writeMutex);
   std::unique_lock dataLock(impl_->dataMutex);
   DefaultsChange change{impl_->lookupLocked(key), std::nullopt};
-  impl_->user.erase(key);
+  const bool changed = impl_->user.erase(key) > 0;
   change.newValue = impl_->lookupLocked(key);
   change.sequence = ++impl_->writes;
-  impl_->persistAndNotify(key, std::move(change), dataLock);
+  impl_->persistAndNotify(key, std::move(change), changed, dataLock);
 }
 
 void UserDefaults::registerDefaults(const DefaultsDictionary& defaults) {
