@@ -17,6 +17,7 @@
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Plugin/Manager/ZQPluginManager.h"
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Preference/Store/ZQPreferenceLimits.h"
 #include "Corvex/AppleCorvex.h"
 #include "Corvex/CXMainQueue.h"
 #include "Foundation/UIKit/ImageView/ZQImageView.h"
@@ -135,7 +136,7 @@ void ZQPlayerEngineBox::playUrl(const QUrl& url, bool shouldAddToPlayList) {
   const bool zeroCopy = defaults().boolForKey(kEnableZeroCopyKey);
   player_->setEnableZeroCopy(zeroCopy);
   log("playersettings-enableZeroCopy-" + std::to_string(zeroCopy ? 1 : 0));
-  const int32_t threads = toInt32(defaults().integerForKey(kDecodingThreadsKey));
+  const int32_t threads = toInt32(ZQPreferenceLimits::integerForKey(kDecodingThreadsKey, defaults()));
   player_->setDecodingThreads(threads);
   log("playersettings-decodingThreads-" + std::to_string(threads));
 
@@ -269,7 +270,7 @@ void ZQPlayerEngineBox::valueDidChange(const zq::platform::DefaultsValue&, const
   if (key == kHardwareDecodeKey) {
     log("playersettings-hardwareDecode-immediately-" + std::to_string(defaults().integerForKey(key) != 0 ? 1 : 0));
   } else if (key == kDecodingThreadsKey) {
-    const int32_t threads = toInt32(defaults().integerForKey(key));
+    const int32_t threads = toInt32(ZQPreferenceLimits::integerForKey(key, defaults()));
     if (player_) player_->setDecodingThreads(threads);
     log("playersettings-decodingThreads-immediately-" + std::to_string(threads));
   } else if (key == kEnableZeroCopyKey) {
