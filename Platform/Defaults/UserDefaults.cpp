@@ -4,6 +4,7 @@
 
 #include <QStandardPaths>
 #include <QtGlobal>
+#include <atomic>
 #include <mutex>
 
 #include "Platform/BundleInfo.h"
@@ -51,11 +52,14 @@ struct UserDefaults::Impl {
   // Set when an unreadable file could not be kept aside: writing would destroy it.
   bool writesBlocked = false;
   std::uint64_t writes = 0;
+  std::atomic<std::uint64_t> fileWrites{0};
   std::shared_ptr<Observers> observers = std::make_shared<Observers>();
 
   void load();
   void persistAndNotify(const std::string& key, DefaultsChange change, bool userLayerChanged,
                         std::unique_lock<std::mutex>& dataLock);
+  void persistAndNotifyAll(std::vector<std::pair<std::string, DefaultsChange>> changes, bool userLayerChanged,
+                           std::unique_lock<std::mutex>& dataLock);
   std::optional<DefaultsValue> lookup(const std::string& key) const;
   // What a reader sees now; the caller holds dataMutex.
   std::optional<DefaultsValue> lookupLocked(const std::string& key) const;
@@ -104,6 +108,13 @@ std::optional<DefaultsValue> UserDefaults::Impl::lookupLocked(const std::string&
 
 void UserDefaults::Impl::persistAndNotify(const std::string& key, DefaultsChange change, bool userLayerChanged,
                                           std::unique_lock<std::mutex>& dataLock) {
+  std::vector<std::pair<std::string, DefaultsChange>> changes;
+  changes.emplace_back(key, std::move(change));
+  persistAndNotifyAll(std::move(changes), userLayerChanged, dataLock);
+}
+
+void UserDefaults::Impl::persistAndNotifyAll(std::vector<std::pair<std::string, DefaultsChange>> changes,
+                                             bool userLayerChanged, std::unique_lock<std::mutex>& dataLock) {
   // A write that leaves the user layer as it was changes nothing on disk: no rewrite, no sync.
   const bool unchanged = !userLayerChanged;
   const std::string text = unchanged ? std::string() : detail::encodeDefaultsFile(user);
@@ -112,13 +123,16 @@ void UserDefaults::Impl::persistAndNotify(const std::string& key, DefaultsChange
   if (!blocked) {
     const std::string error = detail::writeFileAtomically(file, text);
     if (!error.empty()) qWarning("defaults: %s", error.c_str());
+    ++fileWrites;
   }
   const std::weak_ptr<Observers> weak = observers;
-  DispatchQueue::main()->async([weak, key, change = std::move(change)] {
+  DispatchQueue::main()->async([weak, changes = std::move(changes)] {
     const auto live = weak.lock();
     if (!live) return;
-    for (const auto token : live->tokensFor(key)) {
-      if (auto callback = live->callbackFor(token)) callback(key, change);
+    for (const auto& [key, change] : changes) {
+      for (const auto token : live->tokensFor(key)) {
+        if (auto callback = live->callbackFor(token)) callback(key, change);
+      }
     }
   });
 }
@@ -202,6 +216,30 @@ void UserDefaults::removeObject(const std::string& key) {
   impl_->persistAndNotify(key, std::move(change), changed, dataLock);
 }
 
+void UserDefaults::apply(const std::vector<std::pair<std::string, std::optional<DefaultsValue>>>& writes) {
+  if (writes.empty()) return;
+  std::lock_guard writeLock(impl_->writeMutex);
+  std::unique_lock dataLock(impl_->dataMutex);
+  std::vector<std::pair<std::string, DefaultsChange>> changes;
+  changes.reserve(writes.size());
+  bool anyChanged = false;
+  for (const auto& [key, value] : writes) {
+    DefaultsChange change{impl_->lookupLocked(key), std::nullopt};
+    const auto stored = impl_->user.find(key);
+    if (value) {
+      anyChanged = anyChanged || stored == impl_->user.end() || !(stored->second == *value);
+      impl_->user[key] = *value;
+    } else if (stored != impl_->user.end()) {
+      anyChanged = true;
+      impl_->user.erase(stored);
+    }
+    change.newValue = impl_->lookupLocked(key);
+    change.sequence = ++impl_->writes;
+    changes.emplace_back(key, std::move(change));
+  }
+  impl_->persistAndNotifyAll(std::move(changes), anyChanged, dataLock);
+}
+
 void UserDefaults::registerDefaults(const DefaultsDictionary& defaults) {
   std::lock_guard lock(impl_->dataMutex);
   for (const auto& [key, value] : defaults) impl_->registered[key] = value;
@@ -234,6 +272,8 @@ void UserDefaults::removeObserver(std::uint64_t token) {
 }
 
 const std::filesystem::path& UserDefaults::filePath() const { return impl_->file; }
+
+std::uint64_t UserDefaults::fileWriteCount() const { return impl_->fileWrites.load(); }
 
 std::uint64_t UserDefaults::writeCount() const {
   std::lock_guard lock(impl_->dataMutex);
