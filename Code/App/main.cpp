@@ -5,15 +5,30 @@
 
 #include "App/AppDelegate.h"
 #include "App/ZQClassList.h"
+#include "Business/Player/ViewController/ZQPlayerEngineServices.h"
+#include "Business/Preference/Store/ZQPreference.h"
+#include "Corvex/AppleLogger.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Foundation/Util/Log/ZQLogQueue.h"
 #include "Platform/Application/Application.h"
+
+namespace {
+constexpr const char* kPrivateModeKey = "enableInPrivateKey";
+}  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);  // the render system borrows the canvas's EGL context
   auto& app = zq::platform::Application::create(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(ZQ_APP_VERSION));
   ZQRegisterApplicationClasses();
+  // Private mode holds from the first line on: no media path or address is logged while it is on.
+  auto& preferences = ZQPreference::defaults();
+  ZQLog::setPrivateMode(preferences.boolForKey(kPrivateModeKey));
+  ZQLog::setEngineLogFolder(Corvex::AppleLogger::defaultFolder());
+  preferences.addObserver(kPrivateModeKey, [](const std::string&) {
+    ZQLog::setPrivateMode(ZQPreference::defaults().boolForKey(kPrivateModeKey));
+    zqUpdatePlayerEngineLog();
+  });
   ZQLog::log(2, "AppDelegate", "application version " + QCoreApplication::applicationVersion().toStdString());
   static std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
   delegate->init();

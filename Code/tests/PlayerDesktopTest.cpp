@@ -90,10 +90,8 @@ bool focusWindow(pid_t pid, zqtest::WindowRect* rect) {
 
 // The file URLs of the stored playlist, decoded from the defaults file.
 std::vector<std::string> storedPlaylist(const PlayerSandbox& box) {
-  const auto file = box.root() / "config/org.quorvel.QuorvelPlayerForMac/org.quorvel.QuorvelPlayerForMac.json";
-  const QJsonDocument defaults = QJsonDocument::fromJson(QByteArray::fromStdString(zqtest::readFile(file)));
-  const QJsonValue stored = defaults.object().value("kZQPlayerPlayListCacheKey").toObject().value("$data");
-  const QJsonDocument list = QJsonDocument::fromJson(QByteArray::fromBase64(stored.toString().toUtf8()));
+  const auto file = box.root() / "config/org.quorvel.QuorvelPlayerForMac/PlayList.json";
+  const QJsonDocument list = QJsonDocument::fromJson(QByteArray::fromStdString(zqtest::readFile(file)));
   std::vector<std::string> urls;
   for (const QJsonValue& item : list.array()) urls.push_back(item.toObject().value("fileURL").toString().toStdString());
   return urls;

@@ -1,7 +1,9 @@
 // The engine's log: standard error plus every live AppleLogger, with size-based file rotation.
 #include "Corvex/AppleLogger.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -22,6 +24,16 @@ struct AppleLogger::State {
     FILE* file = nullptr;
     int64_t written = 0;
     int sequence = 0;
+    // The local day the file was started on: a new day starts a new file, as the daily logs do.
+    int openedDay = -1;
+
+    static int today()
+    {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        return (local.tm_year + 1900) * 1000 + local.tm_yday;
+    }
 
     std::string makePath()
     {
@@ -32,13 +44,8 @@ struct AppleLogger::State {
         size_t n = std::strftime(name, sizeof name, pattern.c_str(), &local);
         std::string file = n ? std::string(name, n) : pattern;
         std::filesystem::path p(file);
-        if (p.is_relative()) {
-            const char* cache = std::getenv("XDG_CACHE_HOME");
-            const char* home = std::getenv("HOME");
-            std::filesystem::path base = cache && *cache ? std::filesystem::path(cache)
-                                                         : std::filesystem::path(home ? home : "/tmp") / ".cache";
-            p = base / "Corvex" / p;
-        }
+        if (p.is_relative())
+            p = std::filesystem::path(AppleLogger::defaultFolder()) / p;
         if (!p.has_extension())
             p += ".log";
         // A name that the time did not change (same second, or no fields) gets a sequence suffix.
@@ -55,9 +62,20 @@ struct AppleLogger::State {
         file = nullptr;
         std::string next = makePath();
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(next).parent_path(), ec);
-        file = std::fopen(next.c_str(), "a");
+        const std::filesystem::path folder = std::filesystem::path(next).parent_path();
+        // The log names what the user played: the folder and its files are the user's alone.
+        if (std::filesystem::create_directories(folder, ec))
+            ::chmod(folder.c_str(), 0700);
+        if (folder == std::filesystem::path(AppleLogger::defaultFolder()))
+            ::chmod(folder.c_str(), 0700);
+        const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::fchmod(fd, 0600);
+        file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+        if (!file && fd >= 0)
+            ::close(fd);
         path = file ? next : std::string();
+        openedDay = today();
         written = 0;
         if (file) {
             struct stat st{};
@@ -69,7 +87,7 @@ struct AppleLogger::State {
     void write(const std::string& line)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!file || (maxSize > 0 && written >= maxSize))
+        if (!file || (maxSize > 0 && written >= maxSize) || openedDay != today())
             open();
         if (!file)
             return;
@@ -113,6 +131,15 @@ AppleLogger::~AppleLogger()
     if (m_state->file)
         std::fclose(m_state->file);
     m_state->file = nullptr;
+}
+
+std::string AppleLogger::defaultFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path base =
+        cache && *cache ? std::filesystem::path(cache) : std::filesystem::path(home ? home : "/tmp") / ".cache";
+    return (base / "Corvex").string();
 }
 
 std::string AppleLogger::currentPath() const

@@ -4,7 +4,11 @@
 
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QJsonArray>
@@ -52,12 +56,43 @@ SingleInstance::SingleInstance(QString socketPath) : path_(std::move(socketPath)
 SingleInstance::~SingleInstance() { close(); }
 
 QString SingleInstance::defaultSocketPath() {
-  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::tempPath();
-  return folder + "/" + QString::fromUtf8(kBundleIdentifier) + "-" + QString::number(::getuid()) + ".sock";
+  const QString name = QString::fromUtf8(kBundleIdentifier) + "-" + QString::number(::getuid()) + ".sock";
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QDir(runtime).exists()) return runtime + "/" + name;
+  const QString folder = privateFolderIn(QDir::tempPath());
+  return folder.isEmpty() ? QString() : folder + "/" + name;
+}
+
+QString SingleInstance::privateFolderIn(const QString& base) {
+  const QString folder = base + "/" + QString::fromUtf8(kBundleIdentifier) + "-" + QString::number(::getuid());
+  const QByteArray path = QFile::encodeName(folder);
+  if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+    qWarning("single instance: cannot make %s: %s", path.constData(), std::strerror(errno));
+    return {};
+  }
+  // Opened without following a link, then judged by what was opened, so nothing can be swapped in between.
+  const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    qWarning("single instance: %s is not a folder of ours; running on our own", path.constData());
+    return {};
+  }
+  struct stat status {};
+  const bool statted = ::fstat(fd, &status) == 0;
+  bool ours = statted && S_ISDIR(status.st_mode) && status.st_uid == ::getuid();
+  // Our own folder with wider rights is narrowed; another user's is never used.
+  if (ours && (status.st_mode & 077) != 0) ours = ::fchmod(fd, 0700) == 0;
+  ::close(fd);
+  if (!ours) {
+    qWarning("single instance: %s belongs to another user or is open to others; running on our own",
+             path.constData());
+    return {};
+  }
+  return folder;
 }
 
 SingleInstance::Outcome SingleInstance::claimOrForward(const QStringList& files) {
+  // No safe place for the socket: this launch runs on its own.
+  if (path_.isEmpty()) return Outcome::primary;
   LaunchLock lock(path_ + ".lock");
 
   QLocalSocket socket;

@@ -18,8 +18,12 @@ class SingleInstance {
   explicit SingleInstance(QString socketPath);
   ~SingleInstance();
 
-  // "$XDG_RUNTIME_DIR/<bundle id>-<uid>.sock", or the same name in the temp folder.
+  // "$XDG_RUNTIME_DIR/<bundle id>-<uid>.sock", else the same name in privateFolderIn(temp folder);
+  // empty when no safe place exists (the launch then runs on its own).
   static QString defaultSocketPath();
+  // "<base>/<bundle id>-<uid>", made with mode 0700 when missing; empty unless it is a real folder
+  // owned by this user (a link, or a folder another user made, is refused).
+  static QString privateFolderIn(const QString& base);
 
   // Forwards the files (none: a reopen request) to a running instance, or starts listening.
   Outcome claimOrForward(const QStringList& files);

@@ -2,6 +2,7 @@
 #include "Platform/Defaults/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -55,6 +58,8 @@ std::string writeFileAtomically(const std::filesystem::path& path, const std::st
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);  // made with mode 0600
   if (fd < 0) return errnoText("cannot create a temp file beside " + path.string());
   const std::string temp(name.data());
+  // Locked while it is written: a temp file nobody holds locked is what a killed write left.
+  ::flock(fd, LOCK_EX);
   auto fail = [&](const std::string& what) {
     std::string message = errnoText(what);
     if (fd >= 0) ::close(fd);
@@ -109,7 +114,43 @@ ReadResult readWholeFile(const std::filesystem::path& path) {
   return result;
 }
 
+int removeStaleTemporaries(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  const std::string prefix = path.filename().string() + ".tmp-";
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    // A write in progress holds its lock; one that was cut off holds none.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.path().c_str()) == 0) ++removed;
+    ::close(fd);
+  }
+  return removed;
+}
+
+std::optional<std::filesystem::path> keptCopyOf(const std::filesystem::path& path, const std::string& contents) {
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  const std::string prefix = path.filename().string() + ".broken-";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+    std::error_code sizeError;
+    if (entry.file_size(sizeError) != contents.size() || sizeError) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (kept == contents) return entry.path();
+  }
+  return std::nullopt;
+}
+
 std::optional<std::filesystem::path> setAside(const std::filesystem::path& path, const ReadResult& read) {
+  // The same unreadable contents are kept once, however often they are found.
+  if (read.status == ReadStatus::ok) {
+    if (auto kept = keptCopyOf(path, read.contents)) return kept;
+  }
   const std::string base = path.string() + ".broken-" + timeStamp();
   for (int attempt = 0; attempt < 1000; ++attempt) {
     const std::filesystem::path candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);

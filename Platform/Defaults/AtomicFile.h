@@ -18,8 +18,16 @@ struct ReadResult {
 };
 ReadResult readWholeFile(const std::filesystem::path& path);
 
+// Removes the temp files beside the path that writes cut off (a kill, a crash) left behind;
+// a write still in progress keeps its own. Returns how many went.
+int removeStaleTemporaries(const std::filesystem::path& path);
+
+// An existing "<name>.broken-*" copy holding exactly these contents.
+std::optional<std::filesystem::path> keptCopyOf(const std::filesystem::path& path, const std::string& contents);
+
 // Keeps the file's current state beside it as "<name>.broken-<time>": a copy of the given
-// contents when it could be read, else the file itself moved aside. Returns the new path.
+// contents when it could be read (or the copy already kept of the same contents), else the
+// file itself moved aside. Returns the path of the copy.
 std::optional<std::filesystem::path> setAside(const std::filesystem::path& path, const ReadResult& read);
 
 }  // namespace zq::platform::detail

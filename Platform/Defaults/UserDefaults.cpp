@@ -4,6 +4,7 @@
 
 #include <QStandardPaths>
 #include <QtGlobal>
+#include <atomic>
 #include <mutex>
 
 #include "Platform/BundleInfo.h"
@@ -51,16 +52,23 @@ struct UserDefaults::Impl {
   // Set when an unreadable file could not be kept aside: writing would destroy it.
   bool writesBlocked = false;
   std::uint64_t writes = 0;
+  std::atomic<std::uint64_t> fileWrites{0};
   std::shared_ptr<Observers> observers = std::make_shared<Observers>();
 
   void load();
-  void persistAndNotify(const std::string& key, DefaultsChange change, std::unique_lock<std::mutex>& dataLock);
+  void persistAndNotify(const std::string& key, DefaultsChange change, bool userLayerChanged,
+                        std::unique_lock<std::mutex>& dataLock);
+  void persistAndNotifyAll(std::vector<std::pair<std::string, DefaultsChange>> changes, bool userLayerChanged,
+                           std::unique_lock<std::mutex>& dataLock);
   std::optional<DefaultsValue> lookup(const std::string& key) const;
   // What a reader sees now; the caller holds dataMutex.
   std::optional<DefaultsValue> lookupLocked(const std::string& key) const;
 };
 
 void UserDefaults::Impl::load() {
+  if (const int removed = detail::removeStaleTemporaries(file)) {
+    qWarning("defaults: removed %d temp file(s) of writes cut off before", removed);
+  }
   const detail::ReadResult read = detail::readWholeFile(file);
   if (read.status == detail::ReadStatus::missing) return;
   bool keepAside = read.status == detail::ReadStatus::unreadable;
@@ -98,21 +106,33 @@ std::optional<DefaultsValue> UserDefaults::Impl::lookupLocked(const std::string&
   return std::nullopt;
 }
 
-void UserDefaults::Impl::persistAndNotify(const std::string& key, DefaultsChange change,
+void UserDefaults::Impl::persistAndNotify(const std::string& key, DefaultsChange change, bool userLayerChanged,
                                           std::unique_lock<std::mutex>& dataLock) {
-  const std::string text = detail::encodeDefaultsFile(user);
-  const bool blocked = writesBlocked;
+  std::vector<std::pair<std::string, DefaultsChange>> changes;
+  changes.emplace_back(key, std::move(change));
+  persistAndNotifyAll(std::move(changes), userLayerChanged, dataLock);
+}
+
+void UserDefaults::Impl::persistAndNotifyAll(std::vector<std::pair<std::string, DefaultsChange>> changes,
+                                             bool userLayerChanged, std::unique_lock<std::mutex>& dataLock) {
+  // A write that leaves the user layer as it was changes nothing on disk: no rewrite, no sync.
+  const bool unchanged = !userLayerChanged;
+  const std::string text = unchanged ? std::string() : detail::encodeDefaultsFile(user);
+  const bool blocked = writesBlocked || unchanged;
   dataLock.unlock();
   if (!blocked) {
     const std::string error = detail::writeFileAtomically(file, text);
     if (!error.empty()) qWarning("defaults: %s", error.c_str());
+    ++fileWrites;
   }
   const std::weak_ptr<Observers> weak = observers;
-  DispatchQueue::main()->async([weak, key, change = std::move(change)] {
+  DispatchQueue::main()->async([weak, changes = std::move(changes)] {
     const auto live = weak.lock();
     if (!live) return;
-    for (const auto token : live->tokensFor(key)) {
-      if (auto callback = live->callbackFor(token)) callback(key, change);
+    for (const auto& [key, change] : changes) {
+      for (const auto token : live->tokensFor(key)) {
+        if (auto callback = live->callbackFor(token)) callback(key, change);
+      }
     }
   });
 }
@@ -178,20 +198,46 @@ void UserDefaults::set(const std::string& key, DefaultsValue value) {
   std::lock_guard writeLock(impl_->writeMutex);
   std::unique_lock dataLock(impl_->dataMutex);
   DefaultsChange change{impl_->lookupLocked(key), std::nullopt};
+  const auto stored = impl_->user.find(key);
+  const bool changed = stored == impl_->user.end() || !(stored->second == value);
   impl_->user[key] = std::move(value);
   change.newValue = impl_->lookupLocked(key);
   change.sequence = ++impl_->writes;
-  impl_->persistAndNotify(key, std::move(change), dataLock);
+  impl_->persistAndNotify(key, std::move(change), changed, dataLock);
 }
 
 void UserDefaults::removeObject(const std::string& key) {
   std::lock_guard writeLock(impl_->writeMutex);
   std::unique_lock dataLock(impl_->dataMutex);
   DefaultsChange change{impl_->lookupLocked(key), std::nullopt};
-  impl_->user.erase(key);
+  const bool changed = impl_->user.erase(key) > 0;
   change.newValue = impl_->lookupLocked(key);
   change.sequence = ++impl_->writes;
-  impl_->persistAndNotify(key, std::move(change), dataLock);
+  impl_->persistAndNotify(key, std::move(change), changed, dataLock);
+}
+
+void UserDefaults::apply(const std::vector<std::pair<std::string, std::optional<DefaultsValue>>>& writes) {
+  if (writes.empty()) return;
+  std::lock_guard writeLock(impl_->writeMutex);
+  std::unique_lock dataLock(impl_->dataMutex);
+  std::vector<std::pair<std::string, DefaultsChange>> changes;
+  changes.reserve(writes.size());
+  bool anyChanged = false;
+  for (const auto& [key, value] : writes) {
+    DefaultsChange change{impl_->lookupLocked(key), std::nullopt};
+    const auto stored = impl_->user.find(key);
+    if (value) {
+      anyChanged = anyChanged || stored == impl_->user.end() || !(stored->second == *value);
+      impl_->user[key] = *value;
+    } else if (stored != impl_->user.end()) {
+      anyChanged = true;
+      impl_->user.erase(stored);
+    }
+    change.newValue = impl_->lookupLocked(key);
+    change.sequence = ++impl_->writes;
+    changes.emplace_back(key, std::move(change));
+  }
+  impl_->persistAndNotifyAll(std::move(changes), anyChanged, dataLock);
 }
 
 void UserDefaults::registerDefaults(const DefaultsDictionary& defaults) {
@@ -226,6 +272,8 @@ void UserDefaults::removeObserver(std::uint64_t token) {
 }
 
 const std::filesystem::path& UserDefaults::filePath() const { return impl_->file; }
+
+std::uint64_t UserDefaults::fileWriteCount() const { return impl_->fileWrites.load(); }
 
 std::uint64_t UserDefaults::writeCount() const {
   std::lock_guard lock(impl_->dataMutex);

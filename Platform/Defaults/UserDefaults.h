@@ -81,6 +81,9 @@ class UserDefaults {
   // Writes persist at once (temp file + fsync + rename) and signal the key's change.
   void set(const std::string& key, DefaultsValue value);
   void removeObject(const std::string& key);
+  // Several writes in their order with one rewrite of the file (a value of none removes the key);
+  // each key still signals its change.
+  void apply(const std::vector<std::pair<std::string, std::optional<DefaultsValue>>>& writes);
   // Registered defaults are never persisted; registering again merges key by key.
   void registerDefaults(const DefaultsDictionary& defaults);
   // The whole user layer as stored (no registered defaults).
@@ -98,6 +101,8 @@ class UserDefaults {
   // How many writes the store has taken so far; a change whose sequence is not above the
   // count read at some moment was written before that moment.
   std::uint64_t writeCount() const;
+  // How many times the file has been rewritten by this store.
+  std::uint64_t fileWriteCount() const;
 
  private:
   struct Impl;

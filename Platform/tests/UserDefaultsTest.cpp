@@ -2,6 +2,8 @@
 // layer, broken files kept aside, change callbacks on the main loop, writes from many threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <cmath>
@@ -225,6 +227,47 @@ TEST_F(UserDefaultsTest, BrokenFileIsKeptAsideAndReadableEntriesSurvive) {
     EXPECT_EQ(UserDefaults(path).persistentValues(), expected);
     EXPECT_EQ(brokenCopies(caseDir.path()).size(), 1u);
   }
+}
+
+TEST_F(UserDefaultsTest, TheSameBrokenFileFoundAtEveryStartIsKeptOnce) {
+  const std::string broken = "{\"a\": 1, \"b\": [1, 2";
+  std::filesystem::create_directories(file.parent_path());
+  for (int start = 0; start < 3; ++start) {
+    writeText(file, broken);
+    UserDefaults store(file);
+  }
+  EXPECT_EQ(brokenCopies(file.parent_path()).size(), 1u);
+  writeText(file, broken + " ");
+  UserDefaults other(file);
+  EXPECT_EQ(brokenCopies(file.parent_path()).size(), 2u) << "other contents get a copy of their own";
+}
+
+TEST_F(UserDefaultsTest, CutOffWritesLeaveNoTempFileAfterTheNextStartAndEqualValuesAreNotRewritten) {
+  std::filesystem::create_directories(file.parent_path());
+  {
+    UserDefaults store(file);
+    store.set("k", 1);
+  }
+  // What a write killed before its rename leaves: a temp file nobody holds.
+  writeText(file.string() + ".tmp-AbC123", "{\"half");
+  UserDefaults store(file);
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+  EXPECT_EQ(store.integerForKey("k"), 1);
+  const auto before = std::filesystem::last_write_time(file);
+  const auto inode = [&] {
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    return status.st_ino;
+  };
+  const auto firstInode = inode();
+  store.set("k", 1);
+  EXPECT_EQ(inode(), firstInode) << "an equal value replaces nothing";
+  EXPECT_EQ(std::filesystem::last_write_time(file), before);
+  store.set("k", 2);
+  EXPECT_NE(inode(), firstInode) << "a new value is written";
+  EXPECT_EQ(UserDefaults(file).integerForKey("k"), 2);
 }
 
 TEST_F(UserDefaultsTest, UnreadableFileIsMovedAsideBeforeTheFirstWrite) {

@@ -10,6 +10,7 @@
 #include "Business/Services/Common/ZQServiceSettings.h"
 #include "Corvex/AppleEventTracker.h"
 #include "Corvex/AppleLogger.h"
+#include "Foundation/Util/Log/ZQLog.h"
 #include "Platform/BundleInfo.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
@@ -19,17 +20,24 @@ constexpr const char* kEngineLogPattern = "test_%Y%m%d%H%M%S";
 constexpr std::int64_t kEngineLogSize = 3 * 1024 * 1024;
 
 std::mutex gMutex;
-// The engine writes to every live logger, so only the newest window's one is kept: one file
-// per launch of a window instead of every line once per open window.
+// One engine log for the process, whatever the number of windows; it starts a new file each day,
+// and the daily sweep removes old ones. None in private mode: the engine's lines name media.
 std::unique_ptr<Corvex::AppleLogger> gLogger;
 
 }  // namespace
 
-void zqStartPlayerEngineServices(const std::string& channel) {
-  {
-    std::lock_guard lock(gMutex);
+void zqUpdatePlayerEngineLog() {
+  std::lock_guard lock(gMutex);
+  ZQLog::setEngineLogFolder(Corvex::AppleLogger::defaultFolder());
+  if (ZQLog::privateMode()) {
+    gLogger.reset();
+  } else if (!gLogger) {
     gLogger = std::make_unique<Corvex::AppleLogger>(kEngineLogPattern, kEngineLogSize);
   }
+}
+
+void zqStartPlayerEngineServices(const std::string& channel) {
+  zqUpdatePlayerEngineLog();
   zq::platform::DispatchQueue::once(std::string(__FILE__) + ":createInstance(appChannel:serverUrl:key:):" +
                                         std::to_string(__LINE__),
                                     [&channel] {

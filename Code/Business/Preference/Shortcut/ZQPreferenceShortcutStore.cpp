@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Preference/Store/ZQPreferenceLimits.h"
 #include "Platform/Resources/LocalizedStrings.h"
 #include "Platform/Resources/ResourceLookup.h"
 #include "Foundation/Util/UserDefaults/ZQJsonCoding.h"
@@ -107,7 +108,7 @@ void ZQPreferenceShortcutStore::filterByLanguage(ZQPreferenceShortcutModel& mode
 void ZQPreferenceShortcutStore::fillLocalizedNames(ZQPreferenceShortcutModel& model, zq::platform::UserDefaults& store) {
   for (const auto& item : model.shortcut) {
     if (item->name == "perference.shortcut.forward" || item->name == "perference.shortcut.backward") {
-      item->localizedName = formatted(localizedKey(item->name), "%d", std::to_string(store.integerForKey("seekDurationKey")));
+      item->localizedName = formatted(localizedKey(item->name), "%d", std::to_string(ZQPreferenceLimits::integerForKey("seekDurationKey", store)));
     } else if (item->name == "perference.shortcut.playspeedup" || item->name == "perference.shortcut.playspeeddown") {
       item->localizedName =
           formatted(localizedKey(item->name), "%@", store.stringForKey("multipleSizeRangeKey").value_or("0.01"));

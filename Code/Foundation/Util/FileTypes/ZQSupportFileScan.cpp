@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 #include "Foundation/Util/FileTypes/ZQSupportFileUtil.h"
 #include "Foundation/Util/Log/ZQLog.h"
@@ -64,9 +65,16 @@ struct FolderScan {
 bool isFolderAddress(const QUrl& url) { return url.isLocalFile() && url.path().endsWith('/'); }
 
 std::vector<QUrl> withoutDuplicates(const std::vector<QUrl>& urls) {
+  // A set of the texts seen, so thousands of files are sorted out in linear time.
   std::vector<QUrl> unique;
+  unique.reserve(urls.size());
+  QSet<QString> seen;
+  seen.reserve(static_cast<qsizetype>(urls.size()));
   for (const auto& url : urls) {
-    if (std::find(unique.begin(), unique.end(), url) == unique.end()) unique.push_back(url);
+    const QString text = url.toString(QUrl::FullyEncoded);
+    if (seen.contains(text)) continue;
+    seen.insert(text);
+    unique.push_back(url);
   }
   return unique;
 }

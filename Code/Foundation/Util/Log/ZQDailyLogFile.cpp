@@ -3,6 +3,7 @@
 #include "Foundation/Util/Log/ZQDailyLogFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QList>
@@ -54,11 +55,17 @@ std::string ZQDailyLogFile::fileName(std::chrono::system_clock::time_point time)
 }
 
 void ZQDailyLogFile::write(const std::string& line) {
-  const std::string path = logDirectory_() + "/" + fileName(clock_());
+  const std::string directory = logDirectory_();
+  const std::string path = directory + "/" + fileName(clock_());
   std::error_code ec;
   if (!fs::exists(fs::path(path), ec)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) ::close(fd);
+    // A new day's file: the folder is narrowed first, so the file is never readable by others.
+    ::chmod(directory.c_str(), 0700);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::fchmod(fd, 0600);  // the umask can only narrow it, but an older file may be wider
+      ::close(fd);
+    }
   }
   queue_->addOperation([path, line] { appendLine(path, line); });
 }
@@ -83,8 +90,33 @@ bool ZQDailyLogFile::appendLine(const std::string& path, const std::string& line
   return ok;
 }
 
+void ZQDailyLogFile::makePrivate(const std::string& folder) {
+  ::chmod(folder.c_str(), 0700);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::path(folder), ec)) {
+    std::error_code typeError;
+    if (entry.is_regular_file(typeError) && !entry.is_symlink(typeError)) ::chmod(entry.path().c_str(), 0600);
+  }
+}
+
+void ZQDailyLogFile::removeFilesOlderThanLifetime(const std::string& folder, std::chrono::system_clock::time_point now) {
+  std::error_code ec;
+  std::vector<fs::path> old;
+  for (const auto& entry : fs::directory_iterator(fs::path(folder), ec)) {
+    std::error_code fileError;
+    if (!entry.is_regular_file(fileError) || entry.is_symlink(fileError)) continue;
+    const auto written = entry.last_write_time(fileError);
+    if (fileError) continue;
+    const auto writtenAt = std::chrono::file_clock::to_sys(written);
+    if (std::chrono::duration<double>(now - writtenAt).count() > kLogLifetimeSeconds) old.push_back(entry.path());
+  }
+  for (const auto& path : old) fs::remove(path, ec);
+  makePrivate(folder);
+}
+
 void ZQDailyLogFile::removeOldLogs() const {
   const std::string directory = logDirectory_();
+  makePrivate(directory);
   const std::size_t identifierLength = QString::fromUtf8(zq::platform::kBundleIdentifier).toUcs4().size();
   const auto now = clock_();
 

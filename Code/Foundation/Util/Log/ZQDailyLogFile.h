@@ -1,6 +1,7 @@
 #pragma once
 // One file of log lines per local day ("<bundle id>_yyyyMMdd.log" in the log folder), appended on
-// the log queue, and the sweep that deletes the files of days more than a week past.
+// the log queue, and the sweep that deletes the files of days more than a week past. Files are
+// readable by the user alone (0600 in a 0700 folder).
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,8 +19,14 @@ class ZQDailyLogFile {
 
   // Creates the day's file when missing and queues the append of the line.
   void write(const std::string& line);
-  // Deletes daily files whose midnight lies more than 604800 seconds before now.
+  // Deletes daily files whose midnight lies more than 604800 seconds before now, and makes the
+  // folder 0700 and the files left 0600.
   void removeOldLogs() const;
+  // Deletes the files of a folder last written more than 604800 seconds before now (the engine's
+  // logs, which follow their own names), and makes the folder and what is left private.
+  static void removeFilesOlderThanLifetime(const std::string& folder, std::chrono::system_clock::time_point now);
+  // The folder made 0700 and every file in it 0600.
+  static void makePrivate(const std::string& folder);
 
   // "<bundle id>_yyyyMMdd.log" for the local date of the time.
   static std::string fileName(std::chrono::system_clock::time_point time);

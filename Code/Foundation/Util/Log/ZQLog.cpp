@@ -1,9 +1,12 @@
 // Log lines: formatting, stderr output and the hand-over to the daily file.
 #include "Foundation/Util/Log/ZQLog.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "Foundation/Util/FileManager/ZQFileManager.h"
 #include "Foundation/Util/Log/ZQDailyLogFile.h"
 #include "Foundation/Util/Log/ZQLogQueue.h"
+#include "Foundation/Util/Log/ZQLogRedaction.h"
 #include "Platform/BundleInfo.h"
 
 namespace {
@@ -30,6 +34,13 @@ ZQDailyLogFile& dailyFile() {
   static auto* file = new ZQDailyLogFile([] { return ZQFileManager::cachesSubdirectory("log"); },
                                          [] { return std::chrono::system_clock::now(); }, sharedQueue());
   return *file;
+}
+
+std::atomic<bool> gPrivateMode{false};
+std::mutex gEngineFolderMutex;
+std::string& engineFolder() {
+  static auto* folder = new std::string;
+  return *folder;
 }
 
 void writeToStderr(const std::string& text) {
@@ -69,7 +80,8 @@ std::string ZQLog::formatLine(int level, const std::string& tag, const std::stri
 }
 
 void ZQLog::log(int level, const std::string& tag, const std::string& message) {
-  const std::string line = formatLine(level, tag, message, std::chrono::system_clock::now());
+  const std::string line =
+      formatLine(level, tag, ZQLogRedaction::redactMessage(message, privateMode()), std::chrono::system_clock::now());
   // One write per line keeps lines of different threads apart; the text is data, never a format.
   writeToStderr(line.substr(1) + "\n");
   if (std::clamp(level, 0, 3) == 0) return;
@@ -78,10 +90,29 @@ void ZQLog::log(int level, const std::string& tag, const std::string& message) {
 
 void ZQLog::writeToFile(const std::string& line) { dailyFile().write(line); }
 
-void ZQLog::removeOldLogs() { dailyFile().removeOldLogs(); }
+void ZQLog::setPrivateMode(bool on) { gPrivateMode.store(on); }
+
+bool ZQLog::privateMode() { return gPrivateMode.load(); }
+
+void ZQLog::setEngineLogFolder(const std::string& folder) {
+  std::lock_guard lock(gEngineFolderMutex);
+  engineFolder() = folder;
+}
+
+void ZQLog::removeOldLogs() {
+  dailyFile().removeOldLogs();
+  std::string folder;
+  {
+    std::lock_guard lock(gEngineFolderMutex);
+    folder = engineFolder();
+  }
+  if (!folder.empty()) ZQDailyLogFile::removeFilesOlderThanLifetime(folder, std::chrono::system_clock::now());
+}
 
 void ZQLog::removeZips() {
   const std::string directory = ZQFileManager::cachesSubdirectory("zip");
+  // The zips hold copies of the logs: as private as they are.
+  ::chmod(directory.c_str(), 0700);
   const std::vector<std::string> files =
       ZQFileManager::allFiles(std::vector<std::string>{directory}, std::nullopt, false, false, std::nullopt);
   for (const std::string& path : files) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
@@ -18,6 +19,7 @@
 #include "Foundation/UIKit/Progress/ProgressView.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/Util/FileManager/ZQFileManager.h"
+#include "Foundation/Util/FileTypes/ZQSourceScheme.h"
 #include "Foundation/Util/FileTypes/ZQSupportFileUtil.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -94,18 +96,18 @@ ZQPlayerOpenFileBox::Resolved ZQPlayerOpenFileBox::resolvePaths(const std::vecto
   listed.insert(listed.end(), plain.begin(), plain.end());
   std::sort(listed.begin(), listed.end());
 
-  std::vector<std::string> segments;
+  std::unordered_set<std::string> segments, discs;
   bool sawPlaylist = false;
   for (const auto& path : listed) {
     if (auto at = path.find(kBDMVStream); at != std::string::npos) {
       const std::string disc = path.substr(0, at);
-      if (std::find(resolved.paths.begin(), resolved.paths.end(), disc) == resolved.paths.end()) {
+      if (discs.insert(disc).second) {
         resolved.paths.push_back(disc);
         ZQLog::log(2, "OpenFileBox", disc);
       }
     } else if (endsWith(path, ".ts")) {
       resolved.paths.push_back(path);
-      segments.push_back(path);
+      segments.insert(path);
     } else if (endsWith(path, ".m3u8")) {
       resolved.paths.push_back(path);
       sawPlaylist = true;
@@ -117,9 +119,7 @@ ZQPlayerOpenFileBox::Resolved ZQPlayerOpenFileBox::resolvePaths(const std::vecto
   resolved.paths.insert(resolved.paths.end(), addresses.begin(), addresses.end());
   // A playlist's segments are played through the playlist, not as files of their own.
   if (sawPlaylist) {
-    std::erase_if(resolved.paths, [&](const std::string& p) {
-      return std::find(segments.begin(), segments.end(), p) != segments.end();
-    });
+    std::erase_if(resolved.paths, [&](const std::string& p) { return segments.count(p) > 0; });
   }
   return resolved;
 }
@@ -149,7 +149,21 @@ ZQPlayerOpenFileBox::Classified ZQPlayerOpenFileBox::classifyPaths(const std::ve
   return result;
 }
 
-void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& files) {
+void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& given) {
+  // Sources of a kind the decoder must not be handed from outside are refused before anything starts.
+  std::vector<std::string> files;
+  files.reserve(given.size());
+  std::optional<std::string> refused;
+  for (const auto& source : given) {
+    if (auto reason = ZQSourceScheme::refusal(source)) {
+      ZQLog::log(3, TAG(), "refused a source: " + *reason);
+      refused = std::move(reason);
+      continue;
+    }
+    files.push_back(source);
+  }
+  if (refused) presentAlert(QString::fromStdString(*refused));
+  if (files.empty()) return;
   auto ui = UIManager();
   if (ui && ui->flipLayout) ZQProgress::showProgress(ui->flipLayout, true, kProgressTag, kProgressSize);
   auto handled = std::make_shared<bool>(false);

@@ -6,6 +6,7 @@
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Foundation/UIKit/Fade/ZQViewFade.h"
+#include "Foundation/Util/FileTypes/ZQSourceScheme.h"
 #include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
@@ -168,6 +169,10 @@ void ZQPlayerOpenFileBox::openRemoteUrl() {
   }
   const auto address = playableAddress(text);
   if (!address) return;
+  if (auto reason = ZQSourceScheme::refusal(*address)) {
+    presentAlert(QString::fromStdString(*reason));
+    return;
+  }
   ZQDelegateManager::notify<ZQPlayerControlBoxInterface>(
       manager->id(), [&](ZQPlayerControlBoxInterface& facade) { facade.play(*address, true); });
 }

@@ -11,11 +11,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "Foundation/Util/FileTypes/ZQSourceScheme.h"
+
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Plugin/Manager/ZQPluginManager.h"
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Preference/Store/ZQPreferenceLimits.h"
 #include "Corvex/AppleCorvex.h"
 #include "Corvex/CXMainQueue.h"
 #include "Foundation/UIKit/ImageView/ZQImageView.h"
@@ -115,6 +118,13 @@ void ZQPlayerEngineBox::makePlayerIfNeeded() {
 
 void ZQPlayerEngineBox::playUrl(const QUrl& url, bool shouldAddToPlayList) {
   if (url == mediaURL_) return;
+  // The last gate before the decoder: a source of a refused kind never reaches it, whoever asked.
+  if (!url.isLocalFile()) {
+    if (auto reason = ZQSourceScheme::refusal(url.toString(QUrl::FullyEncoded).toStdString())) {
+      log("play refused: " + *reason);
+      return;
+    }
+  }
 
   const auto keptType = mediaType_;
   stopBeforePlay_ = true;
@@ -133,7 +143,7 @@ void ZQPlayerEngineBox::playUrl(const QUrl& url, bool shouldAddToPlayList) {
   const bool zeroCopy = defaults().boolForKey(kEnableZeroCopyKey);
   player_->setEnableZeroCopy(zeroCopy);
   log("playersettings-enableZeroCopy-" + std::to_string(zeroCopy ? 1 : 0));
-  const int32_t threads = toInt32(defaults().integerForKey(kDecodingThreadsKey));
+  const int32_t threads = toInt32(ZQPreferenceLimits::integerForKey(kDecodingThreadsKey, defaults()));
   player_->setDecodingThreads(threads);
   log("playersettings-decodingThreads-" + std::to_string(threads));
 
@@ -267,7 +277,7 @@ void ZQPlayerEngineBox::valueDidChange(const zq::platform::DefaultsValue&, const
   if (key == kHardwareDecodeKey) {
     log("playersettings-hardwareDecode-immediately-" + std::to_string(defaults().integerForKey(key) != 0 ? 1 : 0));
   } else if (key == kDecodingThreadsKey) {
-    const int32_t threads = toInt32(defaults().integerForKey(key));
+    const int32_t threads = toInt32(ZQPreferenceLimits::integerForKey(key, defaults()));
     if (player_) player_->setDecodingThreads(threads);
     log("playersettings-decodingThreads-immediately-" + std::to_string(threads));
   } else if (key == kEnableZeroCopyKey) {

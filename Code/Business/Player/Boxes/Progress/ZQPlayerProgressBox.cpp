@@ -10,6 +10,7 @@
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Preference/Store/ZQPreferenceLimits.h"
 #include "Business/Protocols/ZQPlayerWakeUpBoxInterface.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
@@ -229,7 +230,7 @@ bool ZQPlayerProgressBox::handleArrowKey(bool backward) {
 int64_t ZQPlayerProgressBox::seekStep() const {
   // The preference is in seconds; a negative or absurd stored value cannot turn a step around
   // or overflow it.
-  const int64_t seconds = std::max<int64_t>(0, ZQPreference::defaults().integerForKey(kSeekDurationKey));
+  const int64_t seconds = std::max<int64_t>(0, ZQPreferenceLimits::integerForKey(kSeekDurationKey, ZQPreference::defaults()));
   int64_t step = 0;
   if (__builtin_mul_overflow(seconds, int64_t{1000}, &step)) return std::numeric_limits<int64_t>::max();
   return step;

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
 #include <system_error>
 
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -51,18 +55,64 @@ void ZQBookMark::saveNow(const QUrl& url) {
   store().set(pathKey(url), *data);
 }
 
-void ZQBookMark::save(const QUrl& url) {
-  writeQueue().async([url] { saveNow(url); });
+namespace {
+// Grants asked for before the write queue comes round are stored together: opening a folder of
+// thousands of files rewrites the settings file once, not once per file.
+struct PendingGrants {
+  std::mutex mutex;
+  // In the order asked for; none removes the grant.
+  std::vector<std::pair<std::string, std::optional<QUrl>>> writes;
+  bool drainQueued = false;
+};
+
+PendingGrants& pending() {
+  static auto* grants = new PendingGrants;
+  return *grants;
 }
 
-void ZQBookMark::remove(const QUrl& url) {
-  const std::string key = pathKey(url);
-  writeQueue().async([key] {
+void drainGrants() {
+  std::vector<std::pair<std::string, std::optional<QUrl>>> writes;
+  {
+    std::lock_guard lock(pending().mutex);
+    writes.swap(pending().writes);
+    pending().drainQueued = false;
+  }
+  std::vector<std::pair<std::string, std::optional<zq::platform::DefaultsValue>>> batch;
+  std::map<std::string, bool> heldAfter;  // whether the key holds a grant after the batch so far
+  batch.reserve(writes.size());
+  for (const auto& [key, url] : writes) {
+    if (url) {
+      const std::optional<zq::platform::DefaultsBytes> data = ZQBookMark::makeBookmarkData(*url);
+      if (!data) continue;
+      batch.emplace_back(key, zq::platform::DefaultsValue(*data));
+      heldAfter[key] = true;
+      continue;
+    }
     // Only a grant is removed: a setting that happens to share the text stays.
-    if (key.empty() || !store().dataForKey(key)) return;
-    store().removeObject(key);
-  });
+    const auto earlier = heldAfter.find(key);
+    const bool held = earlier != heldAfter.end() ? earlier->second : store().dataForKey(key).has_value();
+    if (key.empty() || !held) continue;
+    batch.emplace_back(key, std::nullopt);
+    heldAfter[key] = false;
+  }
+  store().apply(batch);
 }
+
+void queueGrant(std::string key, std::optional<QUrl> url) {
+  bool queueDrain = false;
+  {
+    std::lock_guard lock(pending().mutex);
+    pending().writes.emplace_back(std::move(key), std::move(url));
+    queueDrain = !pending().drainQueued;
+    pending().drainQueued = true;
+  }
+  if (queueDrain) writeQueue().async(drainGrants);
+}
+}  // namespace
+
+void ZQBookMark::save(const QUrl& url) { queueGrant(pathKey(url), url); }
+
+void ZQBookMark::remove(const QUrl& url) { queueGrant(pathKey(url), std::nullopt); }
 
 bool ZQBookMark::startAccessing(const QUrl& url) {
   const std::optional<zq::platform::DefaultsBytes> data = store().dataForKey(pathKey(url));

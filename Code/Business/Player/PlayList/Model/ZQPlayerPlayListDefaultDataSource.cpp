@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "Business/Player/PlayList/Model/ZQBookMark.h"
 #include "Business/Player/PlayList/Model/ZQPlayerPlayListStringCompare.h"
@@ -24,48 +25,14 @@ Snapshots snapshotsOf(const ZQPlayerPlayListItems& items) {
   return snapshots;
 }
 
-void storeSnapshots(const Snapshots& snapshots, zq::platform::UserDefaults& store) {
-  ZQJson array = ZQJson::array();
-  for (const auto& snapshot : snapshots) array.push_back(snapshot.toJson());
-  std::optional<zq::platform::DefaultsBytes> data = zq_json_detail::dump(array);
-  // A list that does not encode leaves the previous one stored.
-  if (!data) return;
-  store.set(ZQPlayerPlayListDefaultDataSource::kCacheKey, std::move(*data));
-}
-
-// What the stored value holds: the entries, and whether it had to be kept aside.
-struct StoredList {
-  ZQPlayerPlayListItems items;
-  bool unreadable = false;
-};
-
-StoredList decodeStoredList(const zq::platform::DefaultsValue& value) {
-  StoredList result;
-  const zq::platform::DefaultsBytes* bytes = value.get<zq::platform::DefaultsBytes>();
-  const std::optional<ZQJson> json = bytes ? zq_json_detail::parse(*bytes) : std::nullopt;
-  if (!json || !json->is_array()) {
-    result.unreadable = true;
-    return result;
+// Local entries and network addresses by their stored URL text, for lookups in linear time.
+std::unordered_set<std::string> urlSet(const ZQPlayerPlayListItems& items) {
+  std::unordered_set<std::string> set;
+  set.reserve(items.size() * 2);
+  for (const auto& item : items) {
+    if (item) set.insert(ZQPlayerPlayListItemList::urlText(item->fileURL()));
   }
-  for (const ZQJson& element : *json) {
-    // Entries that read are kept; one that does not makes the stored list worth keeping aside.
-    if (auto item = ZQPlayerPlayListItem::fromJson(element)) {
-      result.items.push_back(std::move(item));
-    } else {
-      result.unreadable = true;
-    }
-  }
-  return result;
-}
-
-void keepAside(const zq::platform::DefaultsValue& value, zq::platform::UserDefaults& store) {
-  const auto seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  std::string key = ZQPlayerPlayListDefaultDataSource::kUnreadableKeyPrefix + std::to_string(seconds);
-  for (int n = 1; store.object(key); ++n) key = ZQPlayerPlayListDefaultDataSource::kUnreadableKeyPrefix +
-                                               std::to_string(seconds) + "-" + std::to_string(n);
-  store.set(key, value);
-  ZQLog::log(3, kLogTag, "the stored playlist did not read as a whole; kept it as " + key);
+  return set;
 }
 
 bool keptOnLoad(const ZQPlayerPlayListItem& item) {
@@ -79,11 +46,19 @@ bool keptOnLoad(const ZQPlayerPlayListItem& item) {
 }  // namespace
 
 ZQPlayerPlayListDefaultDataSource::ZQPlayerPlayListDefaultDataSource(zq::platform::UserDefaults* store)
-    : ZQPlayerPlayListBaseDataSource(""), store_(store), queue_(zq::platform::DispatchQueue::serial(kWriteQueueLabel)) {}
+    : ZQPlayerPlayListBaseDataSource(""),
+      store_(store),
+      fileStore_(std::make_shared<ZQPlayerPlayListStore>(store ? ZQPlayerPlayListStore::pathsBeside(store->filePath())
+                                                               : ZQPlayerPlayListStore::standardPaths())),
+      writeTimer_(std::make_shared<WriteTimer>()),
+      queue_(zq::platform::DispatchQueue::serial(kWriteQueueLabel)) {
+  writeTimer_->owner = this;
+}
 
 ZQPlayerPlayListDefaultDataSource::~ZQPlayerPlayListDefaultDataSource() {
   // Saves already asked for are stored before the store they write to may go.
   waitForPendingWrites();
+  writeTimer_->owner = nullptr;
 }
 
 zq::platform::UserDefaults& ZQPlayerPlayListDefaultDataSource::store() const {
@@ -116,13 +91,18 @@ void ZQPlayerPlayListDefaultDataSource::loadPlayList(std::function<void()> compl
 void ZQPlayerPlayListDefaultDataSource::takeStoredList(const ZQPlayerPlayListItems& stored) {
   // Entries added before the stored list arrived stay in front of it.
   ZQPlayerPlayListItems merged = innerList_;
+  merged.reserve(innerList_.size() + stored.size());
+  std::unordered_set<std::string> listed = urlSet(innerList_);
+  std::unordered_set<std::string> removed;
+  for (const auto& url : removedBeforeRead_) removed.insert(ZQPlayerPlayListItemList::urlText(url));
   for (const auto& item : stored) {
     const QUrl url = item->fileURL();
-    if (ZQPlayerPlayListItemList::contains(merged, url)) continue;
-    if (std::find(removedBeforeRead_.begin(), removedBeforeRead_.end(), url) != removedBeforeRead_.end()) {
+    std::string text = ZQPlayerPlayListItemList::urlText(url);
+    if (removed.count(text)) {
       ZQBookMark::remove(url);
       continue;
     }
+    if (!listed.insert(std::move(text)).second) continue;
     merged.push_back(item);
   }
   removedBeforeRead_.clear();
@@ -137,18 +117,13 @@ void ZQPlayerPlayListDefaultDataSource::takeStoredList(const ZQPlayerPlayListIte
 
 void ZQPlayerPlayListDefaultDataSource::readCache(std::function<void(ZQPlayerPlayListItems)> completion) {
   zq::platform::UserDefaults* store = &this->store();
-  // The stored value is taken on the write queue, after every save requested before it.
-  queue_->async([store, completion = std::move(completion)]() mutable {
-    std::optional<zq::platform::DefaultsValue> value = store->object(kCacheKey);
-    StoredList stored;
-    if (value) {
-      stored = decodeStoredList(*value);
-      // Kept aside before anything can be written over it.
-      if (stored.unreadable) keepAside(*value, *store);
-    }
+  // The stored list is read on the write queue, after every save requested before it.
+  queue_->async([store, fileStore = fileStore_, completion = std::move(completion)]() mutable {
+    ZQPlayerPlayListStore::Parsed parsed = fileStore->load(*store, kCacheKey, kUnreadableKeyPrefix);
     zq::platform::DispatchQueue::global()->async(
-        [items = std::move(stored.items), completion = std::move(completion)]() mutable {
+        [items = std::move(parsed.items), completion = std::move(completion)]() mutable {
           ZQPlayerPlayListItems kept;
+          kept.reserve(items.size());
           for (auto& item : items) {
             if (keptOnLoad(*item)) kept.push_back(std::move(item));
           }
@@ -184,18 +159,19 @@ void ZQPlayerPlayListDefaultDataSource::sortItemsInPlace(ZQPlayerPlayListItems& 
 ZQPlayerPlayListItems ZQPlayerPlayListDefaultDataSource::add(const ZQPlayerPlayListItems& items) {
   if (items.empty()) return {};
   ZQPlayerPlayListItems sorted;
+  sorted.reserve(items.size());
   for (const auto& item : items) {
     if (item) sorted.push_back(item);
   }
   sortItemsInPlace(sorted);
   ZQPlayerPlayListItems collected;
+  // One set for the list and what is being added, so thousands of entries are added in linear time.
+  std::unordered_set<std::string> listed = urlSet(innerList_);
   for (const auto& item : sorted) {
     if (!isPlayable(*item)) continue;
     const QUrl url = item->fileURL();
     // A URL given twice is added once.
-    if (ZQPlayerPlayListItemList::contains(innerList_, url) || ZQPlayerPlayListItemList::contains(collected, url)) {
-      continue;
-    }
+    if (!listed.insert(ZQPlayerPlayListItemList::urlText(url)).second) continue;
     if (item->fileName().empty()) item->setFileName(ZQPlayerPlayListItemList::lastPathComponent(url));
     ZQBookMark::save(url);
     collected.push_back(item);
@@ -224,13 +200,16 @@ void ZQPlayerPlayListDefaultDataSource::insertAtFront(const ZQPlayerPlayListItem
 void ZQPlayerPlayListDefaultDataSource::remove(const ZQPlayerPlayListItems& items) {
   if (items.empty()) return;
   std::vector<QUrl> urls;
+  urls.reserve(items.size());
   for (const auto& item : items) {
     if (item) urls.push_back(item->fileURL());
   }
+  const std::unordered_set<std::string> gone = urlSet(items);
   ZQPlayerPlayListItems kept;
+  kept.reserve(innerList_.size());
   for (const auto& entry : innerList_) {
     const QUrl url = entry->fileURL();
-    if (std::find(urls.begin(), urls.end(), url) == urls.end()) {
+    if (!gone.count(ZQPlayerPlayListItemList::urlText(url))) {
       kept.push_back(entry);
       continue;
     }
@@ -260,14 +239,27 @@ void ZQPlayerPlayListDefaultDataSource::save(bool refresh) {
 }
 
 void ZQPlayerPlayListDefaultDataSource::enqueueWrite() {
-  zq::platform::UserDefaults* store = &this->store();
-  queue_->async([store, snapshots = snapshotsOf(innerList_)] { storeSnapshots(snapshots, *store); });
+  // What is stored is the list as of the last save, even when it is written later.
+  waitingSnapshots_ = snapshotsOf(innerList_);
+  if (writeWaiting_) return;
+  writeWaiting_ = true;
+  zq::platform::DispatchQueue::main()->asyncAfter(std::chrono::milliseconds(kCoalesceMs), [timer = writeTimer_] {
+    if (timer->owner) timer->owner->flushWrite();
+  });
+}
+
+void ZQPlayerPlayListDefaultDataSource::flushWrite() {
+  if (!writeWaiting_) return;
+  writeWaiting_ = false;
+  queue_->async([fileStore = fileStore_, snapshots = std::move(waitingSnapshots_)] { fileStore->write(snapshots); });
+  waitingSnapshots_.clear();
 }
 
 void ZQPlayerPlayListDefaultDataSource::writeCache(const ZQPlayerPlayListItems& items) {
-  storeSnapshots(snapshotsOf(items), store());
+  fileStore_->write(snapshotsOf(items));
 }
 
 void ZQPlayerPlayListDefaultDataSource::waitForPendingWrites() {
+  flushWrite();
   queue_->sync([] {});
 }

@@ -2,6 +2,8 @@
 #include "Business/Player/PlayList/Model/ZQPlayerPlayListItem.h"
 
 #include <QDir>
+#include <fstream>
+#include <iterator>
 
 namespace {
 const auto kNoCover = std::make_shared<const zq::platform::DefaultsBytes>();
@@ -68,22 +70,38 @@ void ZQPlayerPlayListItem::setDuration(int64_t ms) {
   duration_ = ms;
 }
 zq::platform::DefaultsBytes ZQPlayerPlayListItem::localCoverImageData() const {
-  std::lock_guard lock(mutex_);
-  return *localCoverImageData_;
+  std::string file;
+  {
+    std::lock_guard lock(mutex_);
+    if (!localCoverImageData_->empty() || localCoverImageFile_.empty()) return *localCoverImageData_;
+    file = localCoverImageFile_;
+  }
+  std::ifstream in(file, std::ios::binary);
+  return zq::platform::DefaultsBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 void ZQPlayerPlayListItem::setLocalCoverImageData(zq::platform::DefaultsBytes data) {
   auto shared = std::make_shared<const zq::platform::DefaultsBytes>(std::move(data));
   std::lock_guard lock(mutex_);
   localCoverImageData_ = std::move(shared);
+  localCoverImageFile_.clear();
 }
 bool ZQPlayerPlayListItem::hasCoverImage() const {
   std::lock_guard lock(mutex_);
-  return !localCoverImageData_->empty();
+  return !localCoverImageData_->empty() || !localCoverImageFile_.empty();
+}
+std::string ZQPlayerPlayListItem::localCoverImageFile() const {
+  std::lock_guard lock(mutex_);
+  return localCoverImageFile_;
+}
+void ZQPlayerPlayListItem::setLocalCoverImageFile(std::string path) {
+  std::lock_guard lock(mutex_);
+  localCoverImageFile_ = std::move(path);
+  localCoverImageData_ = kNoCover;
 }
 
 ZQPlayerPlayListItem::Snapshot ZQPlayerPlayListItem::snapshot() const {
   std::lock_guard lock(mutex_);
-  return Snapshot{fileURL_, fileName_, playbackTime_, duration_, localCoverImageData_};
+  return Snapshot{fileURL_, fileName_, playbackTime_, duration_, localCoverImageData_, localCoverImageFile_};
 }
 
 std::shared_ptr<ZQPlayerPlayListItem> ZQPlayerPlayListItem::fromJson(const ZQJson& json) {

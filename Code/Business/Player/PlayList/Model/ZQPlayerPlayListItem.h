@@ -22,6 +22,8 @@ class ZQPlayerPlayListItem {
     int64_t playbackTime = 0;
     int64_t duration = 0;
     std::shared_ptr<const zq::platform::DefaultsBytes> localCoverImageData;
+    // The cover's file in the cache folder when it is kept there and not in memory.
+    std::string localCoverImageFile;
     ZQJson toJson() const;
   };
 
@@ -41,10 +43,14 @@ class ZQPlayerPlayListItem {
   void setPlaybackTime(int64_t ms);
   int64_t duration() const;
   void setDuration(int64_t ms);
-  // The encoded cover image; empty while none has been made.
+  // The encoded cover image; empty while none has been made. A cover kept as a file is read from
+  // it each time, so a long list holds no covers in memory.
   zq::platform::DefaultsBytes localCoverImageData() const;
   void setLocalCoverImageData(zq::platform::DefaultsBytes data);
   bool hasCoverImage() const;
+  // The cover as a file of the cache folder (what the stored list refers to).
+  std::string localCoverImageFile() const;
+  void setLocalCoverImageFile(std::string path);
 
   Snapshot snapshot() const;
   // True when fileURL is the placeholder that stands for no medium.
@@ -69,6 +75,7 @@ class ZQPlayerPlayListItem {
   int64_t playbackTime_ = 0;
   int64_t duration_ = 0;
   std::shared_ptr<const zq::platform::DefaultsBytes> localCoverImageData_;
+  std::string localCoverImageFile_;
 };
 
 using ZQPlayerPlayListItemRef = std::shared_ptr<ZQPlayerPlayListItem>;

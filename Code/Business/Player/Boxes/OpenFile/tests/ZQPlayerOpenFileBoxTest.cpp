@@ -190,6 +190,9 @@ TEST(OpenFileBox, OpenedPathsProduceTheirCalls) {
       {"eleven torrents: none, and the alert", {r + "/bt11"}, false, {}, 1},
       {"nothing usable: the alert", {r + "/empty"}, false, {}, 1},
       {"an address plays", {"http://127.0.0.1:9/stream.m3u8"}, false, {"play:http://127.0.0.1:9/stream.m3u8:1"}, 0},
+      {"pipe: and tcp: sources are refused with the alert", {"pipe:0", "tcp://127.0.0.1:9"}, false, {}, 1},
+      {"a refused source beside a file: the file still plays", {"udp://127.0.0.1:9", r + "/alone/v.mkv"}, false,
+       {"play:" + r + "/alone/v.mkv:1"}, 1},
   };
   for (const auto& c : cases) {
     OpenFileWindow w;
@@ -253,6 +256,11 @@ TEST(OpenFileBox, AddressFieldAndMagnetProgress) {
   field->setStringValue("not an address");
   w.box->openRemoteUrl();
   EXPECT_EQ(w.roles->journal.size(), 2u);
+  field->setStringValue("tcp://127.0.0.1:9");
+  w.box->openRemoteUrl();
+  EXPECT_EQ(w.roles->journal.size(), 2u) << "a tcp: address reaches nobody";
+  ASSERT_EQ(w.alerts.size(), 1u);
+  EXPECT_NE(w.alerts.front().find("\"tcp:\""), std::string::npos) << "the alert names what was refused";
   EXPECT_EQ(w.box->videoSizeText(), "");
   w.box->onVideoHeaderDidOccured(Corvex::CXVideoHeader{1920, 1080});
   EXPECT_EQ(w.box->videoSizeText(), "1920 x 1080");

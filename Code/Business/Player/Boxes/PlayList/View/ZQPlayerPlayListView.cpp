@@ -208,8 +208,11 @@ void ZQPlayerPlayListView::reloadTable() {
   const ZQPlayerFolderTiledList list = displayList();
   tableView_->clearSelection();
   tableView_->clearContents();
+  // Every row of a style has one height: set once as the rows' default rather than row by row,
+  // which with tens of thousands of entries held the main thread.
+  tableView_->setRowCount(0);
+  tableView_->verticalHeader()->setDefaultSectionSize(rowHeight(0, list));
   tableView_->setRowCount(static_cast<int>(list.size()));
-  for (int row = 0; row < static_cast<int>(list.size()); ++row) tableView_->setRowHeight(row, rowHeight(row, list));
   makeVisibleRows();
 }
 

@@ -2,6 +2,7 @@
 #include "PlayListTestSupport.h"
 
 #include <fstream>
+#include <iterator>
 
 #include "Business/Player/Boxes/PlayList/Module/History/ZQPlayerPlayListHistoryManager.h"
 #include "Business/Player/Boxes/PlayList/View/ZQPlayerPlayListView.h"
@@ -47,16 +48,12 @@ std::vector<std::string> namesOf(const ZQPlayerPlayListItems& items) {
 }
 
 ZQPlayerPlayListItems storedDefaultList() {
-  ZQPlayerPlayListManager::shared().defaultDataSource()->waitForPendingWrites();
-  ZQPlayerPlayListItems items;
-  auto data = standard().dataForKey(ZQPlayerPlayListDefaultDataSource::kCacheKey);
-  if (!data) return items;
-  const auto json = ZQJson::parse(data->begin(), data->end(), nullptr, false);
-  if (!json.is_array()) return items;
-  for (const auto& object : json) {
-    if (auto item = ZQPlayerPlayListItem::fromJson(object)) items.push_back(item);
-  }
-  return items;
+  const auto& list = ZQPlayerPlayListManager::shared().defaultDataSource();
+  list->waitForPendingWrites();
+  std::ifstream in(list->storePaths().listFile, std::ios::binary);
+  if (!in) return {};
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ZQPlayerPlayListStore::parse(text, list->storePaths().coverFolder).items;
 }
 
 std::optional<std::string> storedJsonText(const std::string& key) {

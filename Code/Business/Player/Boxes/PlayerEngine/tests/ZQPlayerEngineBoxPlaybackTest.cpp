@@ -3,6 +3,7 @@
 // state the box keeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
@@ -292,6 +293,29 @@ TEST_F(EnginePlayback, PreferenceChangesReachTheEngineAtOnceExceptHardwareDecodi
   ZQPreference::setValue(1, "hardwareDecodeKey");
   settle();
   EXPECT_EQ(window.fake()->calls(), (Entries{"setDecodingThreads:4", "setEnableZeroCopy:1"}));
+}
+
+TEST_F(EnginePlayback, StoredDecodingThreadsStayWithinWhatThePreferencesOffer) {
+  struct Case {
+    zq::platform::DefaultsValue stored;
+    const char* expected;
+  };
+  const Case cases[] = {{std::int64_t{100000}, "setDecodingThreads:8"},
+                        {std::int64_t{-3}, "setDecodingThreads:0"},
+                        {std::string("9999999999999"), "setDecodingThreads:8"},
+                        {std::int64_t{2}, "setDecodingThreads:2"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    environment.defaults().set("decodingThreadsKey", c.stored);
+    playFile("threads" + std::to_string(n++) + ".mp4");
+    const auto calls = window.fake()->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), c.expected), calls.end()) << c.expected;
+  }
+  // A change while playing is held to the range too.
+  window.fake()->clearCalls();
+  ZQPreference::setValue(std::int64_t{100000}, "decodingThreadsKey");
+  settle();
+  EXPECT_EQ(window.fake()->calls(), (Entries{"setDecodingThreads:8"}));
 }
 
 TEST_F(EnginePlayback, PlaylistThumbnailsAreAskedOncePerPathAndPosition) {

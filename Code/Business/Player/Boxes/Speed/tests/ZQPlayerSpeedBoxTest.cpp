@@ -83,7 +83,7 @@ TEST(SpeedBox, APreparedMediumStartsAtTheStoredDefault) {
       {"15 is 1.5", 15, "1.50", "1.5x", 300},
       {"unset is normal speed", std::nullopt, "1.00", "1.0x", 200},
       {"0 is normal speed", 0, "1.00", "1.0x", 200},
-      {"100 plays at 10 without a limit", 100, "10.00", "10x", 600},
+      {"100 is held to the most the preference slider offers", 100, "3.00", "3.0x", 450},
       {"a negative default is no speed to play at", -5, "1.00", "1.0x", 200},
       {"7.5 rounds to two decimals", 7.5, "0.75", "0.75x", 150},
   };

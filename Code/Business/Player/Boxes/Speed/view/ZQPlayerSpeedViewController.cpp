@@ -13,6 +13,7 @@
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/Speed/view/ZQPlayerSpeedPopBgView.h"
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Preference/Store/ZQPreferenceLimits.h"
 #include "Business/Protocols/ZQPlayerEngineBoxEvent.h"
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
 #include "Business/Protocols/ZQPlayerHardwareInterface.h"
@@ -99,10 +100,11 @@ QString ZQPlayerSpeedViewController::shortestText(float value) {
 }
 
 float ZQPlayerSpeedViewController::storedDefaultSpeed() {
-  const float speed = static_cast<float>(ZQPreference::defaults().doubleForKey(kDefaultMultipleSizeKey) / 10);
+  const double stored = ZQPreference::defaults().doubleForKey(kDefaultMultipleSizeKey);
   // No engine plays at a speed of 0 or below; such a stored value counts as unset.
-  if (!std::isfinite(speed) || speed <= 0) return 1.0f;
-  return speed;
+  if (!std::isfinite(stored) || stored <= 0) return 1.0f;
+  // Otherwise within what the preference slider offers.
+  return static_cast<float>(ZQPreferenceLimits::clamped(kDefaultMultipleSizeKey, stored) / 10);
 }
 
 float ZQPlayerSpeedViewController::speedStep() {
@@ -113,7 +115,7 @@ float ZQPlayerSpeedViewController::speedStep() {
   // The whole text must be the number; a step that does not move forward is no step.
   if (result.ec != std::errc() || result.ptr != text->data() + text->size()) return kDefaultStep;
   if (!std::isfinite(step) || step <= 0) return kDefaultStep;
-  return step;
+  return static_cast<float>(ZQPreferenceLimits::clamped(kMultipleSizeRangeKey, static_cast<double>(step)));
 }
 
 void ZQPlayerSpeedViewController::stepSpeed(bool up) {
@@ -180,7 +182,7 @@ int ZQPlayerSpeedViewController::sliderValueForSpeed(float c) {
 
 void ZQPlayerSpeedViewController::speedSliderChanged(int value) {
   float speed = speedForSliderValue(value);
-  if (ZQPreference::defaults().integerForKey(kVideoSpeedTypeKey) == 0) speed = nearestPreset(speed);
+  if (ZQPreferenceLimits::integerForKey(kVideoSpeedTypeKey, ZQPreference::defaults()) == 0) speed = nearestPreset(speed);
   // An observer may veto the new default; the speed applies anyway.
   const float stored = speed * 10.0f;
   ZQPreference::setValue(static_cast<double>(stored), kDefaultMultipleSizeKey);

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include "Business/Player/tests/PlayerTestSupport.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -48,6 +50,14 @@ std::string TestStore::text(const std::string& key) const {
 void TestStore::setText(const std::string& key, const std::string& text) {
   store->set(key, zq::platform::DefaultsBytes(text.begin(), text.end()));
 }
+
+std::string TestStore::listText() const {
+  std::ifstream in(listFile(), std::ios::binary);
+  if (!in) return "<absent>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void TestStore::setListText(const std::string& text) const { std::ofstream(listFile(), std::ios::binary) << text; }
 
 bool loadAndWait(ZQPlayerPlayListDataSourceProtocol& dataSource) {
   auto done = std::make_shared<bool>(false);

@@ -34,6 +34,10 @@ struct TestStore {
   // The text of the data under a key, "<absent>" without one.
   std::string text(const std::string& key) const;
   void setText(const std::string& key, const std::string& text);
+  // The playlist's own file beside the store, "<absent>" without one.
+  std::filesystem::path listFile() const { return dir.path() / "PlayList.json"; }
+  std::string listText() const;
+  void setListText(const std::string& text) const;
 };
 
 // Loads the list and runs the event loop until its completion ran.

@@ -34,6 +34,25 @@ TEST(BookMark, SaveOpenAndRemove) {
   EXPECT_FALSE(ZQBookMark::startAccessing(file));
 }
 
+TEST(BookMark, GrantsAskedForTogetherRewriteTheSettingsOnceNotPerFile) {
+  playListModelTestApp();
+  zqtest::TempDir media;
+  std::vector<QUrl> urls;
+  for (int i = 0; i < 500; ++i) urls.push_back(fileURL(media.write("many/" + std::to_string(i) + ".mp4")));
+  const auto rewritesBefore = standard().fileWriteCount();
+  for (const auto& url : urls) ZQBookMark::save(url);
+  const std::string last = urls.back().toLocalFile().toStdString();
+  ASSERT_TRUE(spinUntil([&] { return standard().dataForKey(last).has_value(); }));
+  for (const auto& url : urls) EXPECT_TRUE(ZQBookMark::startAccessing(url)) << url.toString().toStdString();
+  EXPECT_LT(standard().fileWriteCount() - rewritesBefore, 50u) << "500 grants, a few rewrites";
+  // Removed in the same way, and a save then a removal of one path ends removed.
+  for (const auto& url : urls) ZQBookMark::remove(url);
+  ZQBookMark::save(urls.front());
+  ZQBookMark::remove(urls.front());
+  ASSERT_TRUE(spinUntil([&] { return !standard().dataForKey(last).has_value(); }));
+  ASSERT_TRUE(spinUntil([&] { return !standard().dataForKey(urls.front().toLocalFile().toStdString()).has_value(); }));
+}
+
 TEST(BookMark, RefusedGrantsStoreNothing) {
   playListModelTestApp();
   const auto before = standard().persistentValues().size();

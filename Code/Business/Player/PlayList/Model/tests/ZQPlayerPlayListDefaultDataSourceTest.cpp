@@ -1,6 +1,10 @@
-// The default playlist on a real defaults file: what is added, in which order, what is stored,
-// what comes back after the store is read again from disk, and what happens to unreadable data.
+// The default playlist on real files: what is added, in which order, what is stored, what comes
+// back after the files are read again, what happens to unreadable data, and the move of a list
+// kept in the settings by earlier versions.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "Business/Player/PlayList/Model/ZQBookMark.h"
 #include "Business/Player/PlayList/Model/ZQPlayerPlayListManager.h"
@@ -29,15 +33,9 @@ struct DefaultListFixture : ::testing::Test {
   ZQPlayerPlayListItemRef mediaEntry(const std::string& relative, const std::string& name = {}) {
     return fileEntry(media.write(relative), name);
   }
-  // Counts the writes of the list's key.
-  std::shared_ptr<int> countWrites() {
-    auto count = std::make_shared<int>(0);
-    store->addObserver(kKey, [count](const std::string&) { ++*count; });
-    return count;
-  }
   std::vector<std::string> storedURLs() {
     std::vector<std::string> urls;
-    for (const auto& object : ZQJson::parse(store.text(kKey))) urls.push_back(object["fileURL"]);
+    for (const auto& object : ZQJson::parse(store.listText())) urls.push_back(object["fileURL"]);
     return urls;
   }
 };
@@ -114,12 +112,12 @@ TEST_F(DefaultListFixture, EqualNamesKeepTheirOrder) {
 
 TEST_F(DefaultListFixture, OnlyPlayableNewEntriesAreAdded) {
   auto list = loadedList();
-  auto writes = countWrites();
+  const auto before = list->storedListWrites();
   auto listed = fileEntry("/m/listed.mp4");
   list->add({listed});
   flush(*list);
   settle();
-  ASSERT_EQ(*writes, 1);
+  ASSERT_EQ(list->storedListWrites(), before + 1);
 
   struct Case {
     const char* name;
@@ -139,7 +137,7 @@ TEST_F(DefaultListFixture, OnlyPlayableNewEntriesAreAdded) {
   }
   flush(*list);
   settle();
-  EXPECT_EQ(*writes, 1) << "nothing added, nothing saved";
+  EXPECT_EQ(list->storedListWrites(), before + 1) << "nothing added, nothing saved";
   EXPECT_EQ(list->add({}), ZQPlayerPlayListItems{});
 }
 
@@ -171,7 +169,7 @@ TEST_F(DefaultListFixture, LoadingLeavesOutTrashAndMissingFiles) {
 TEST_F(DefaultListFixture, LoadingANonEmptyListReadsNothing) {
   auto list = loadedList();
   list->add({fileEntry("/m/a.mp4")});
-  store.setText(kKey, "[]");
+  store.setListText("[]");
   bool done = false;
   list->loadPlayList([&done] { done = true; });
   EXPECT_TRUE(done) << "called before returning";
@@ -184,13 +182,13 @@ TEST_F(DefaultListFixture, RemovalComparesURLsAndSavesOnlyOnChange) {
   list->add({a, b});
   flush(*list);
   settle();
-  auto writes = countWrites();
+  const auto before = list->storedListWrites();
 
   list->remove({});
   list->remove({fileEntry("/m/not-listed.mp4")});
   flush(*list);
   settle();
-  EXPECT_EQ(*writes, 0);
+  EXPECT_EQ(list->storedListWrites(), before);
 
   list->remove({fileEntry("/m/a.mp4")});  // another object, same URL
   EXPECT_EQ(list->innerList(), (ZQPlayerPlayListItems{b}));
@@ -207,11 +205,11 @@ TEST_F(DefaultListFixture, RemoveAllStoresAnEmptyListAndDropsBookmarks) {
   list->add({a, b});
   list->removeAll();
   flush(*list);
-  EXPECT_EQ(store.text(kKey), "[]");
+  EXPECT_EQ(store.listText(), "[]");
   EXPECT_TRUE(spinUntil([&] { return !ZQBookMark::startAccessing(a->fileURL()) && !ZQBookMark::startAccessing(b->fileURL()); }));
 }
 
-TEST_F(DefaultListFixture, UnreadableStoredListIsKeptAside) {
+TEST_F(DefaultListFixture, UnreadableStoredListIsKeptAsideOnce) {
   const std::string present = media.write("keep.mp4");
   ZQJson mixed = ZQJson::array();
   mixed.push_back(ZQPlayerPlayListItem(fileURL(present), "keep.mp4", 7000, 9000).toJson());
@@ -219,30 +217,40 @@ TEST_F(DefaultListFixture, UnreadableStoredListIsKeptAside) {
   struct Case {
     const char* name;
     std::string stored;
+    bool inSettings;
     std::vector<std::string> loaded;
   };
   const std::vector<Case> cases = {
-      {"not JSON", "{not json", {}},
-      {"not a list", R"({"fileURL":"file:///a"})", {}},
-      {"one entry of a wrong shape", mixed.dump(), {"keep.mp4"}},
+      {"not JSON", "{not json", false, {}},
+      {"not a list", R"({"fileURL":"file:///a"})", false, {}},
+      {"one entry of a wrong shape", mixed.dump(), false, {"keep.mp4"}},
+      {"held by the settings and not JSON", "{not json", true, {}},
   };
   for (const auto& c : cases) {
     TestStore own;
-    own.setText(kKey, c.stored);
+    // Three starts that each find the same unreadable list keep one copy of it.
+    for (int start = 0; start < 3; ++start) {
+      if (c.inSettings) own.setText(kKey, c.stored); else own.setListText(c.stored);
+      own.reopen();
+      auto list = std::make_shared<ZQPlayerPlayListDefaultDataSource>(own.get());
+      ASSERT_TRUE(loadAndWait(*list)) << c.name;
+      EXPECT_EQ(namesOf(list->innerList()), c.loaded) << c.name;
+    }
     auto list = std::make_shared<ZQPlayerPlayListDefaultDataSource>(own.get());
     ASSERT_TRUE(loadAndWait(*list)) << c.name;
-    EXPECT_EQ(namesOf(list->innerList()), c.loaded) << c.name;
     list->add({entry(QUrl("https://h/new"), "new")});
     flush(*list);
 
-    own.reopen();
-    std::vector<std::string> aside;
-    for (const auto& [key, value] : own->persistentValues()) {
-      if (key.rfind(ZQPlayerPlayListDefaultDataSource::kUnreadableKeyPrefix, 0) == 0) aside.push_back(key);
+    std::vector<std::filesystem::path> aside;
+    for (const auto& file : std::filesystem::directory_iterator(own.dir.path())) {
+      if (file.path().filename().string().rfind("PlayList.json.broken-", 0) == 0) aside.push_back(file.path());
     }
     ASSERT_EQ(aside.size(), 1u) << c.name;
-    EXPECT_EQ(own.text(aside[0]), c.stored) << c.name << ": the original bytes are kept";
-    EXPECT_NE(own.text(kKey).find("https://h/new"), std::string::npos) << c.name;
+    std::ifstream in(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.stored)
+        << c.name << ": the original bytes are kept";
+    EXPECT_NE(own.listText().find("https://h/new"), std::string::npos) << c.name;
+    EXPECT_EQ(own.text(kKey), "<absent>") << c.name << ": the settings let go of the list";
   }
 }
 

@@ -103,8 +103,8 @@ TEST_F(TemporaryListFixture, RemovingGoesThroughTheDefaultList) {
   EXPECT_EQ(namesOf(defaultList->innerList()), (std::vector<std::string>{"d"}));
   EXPECT_EQ(store.text("playlist_abc"), "[]");
   flush(*defaultList);
-  EXPECT_NE(store.text(ZQPlayerPlayListDefaultDataSource::kCacheKey).find("https://h/d"), std::string::npos);
-  EXPECT_EQ(store.text(ZQPlayerPlayListDefaultDataSource::kCacheKey).find("https://h/a"), std::string::npos);
+  EXPECT_NE(store.listText().find("https://h/d"), std::string::npos);
+  EXPECT_EQ(store.listText().find("https://h/a"), std::string::npos);
 }
 
 }  // namespace

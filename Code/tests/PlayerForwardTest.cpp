@@ -1,0 +1,104 @@
+// The whole program receiving a forwarded request of thousands of paths from a second launch:
+// memory stays bounded, the request is answered, the window keeps answering later launches,
+// the list is stored once in its own file, and refused sources never reach the engine.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "zqtest/DamagedMedia.h"
+#include "zqtest/PlayerProcess.h"
+
+using zqtest::PlayerSandbox;
+
+namespace {
+
+// Resident memory of a process in KiB, 0 when it cannot be read.
+long residentKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// A later launch: true when it handed its request over and ended well.
+bool forward(const PlayerSandbox& box, const std::vector<std::string>& args) {
+  const pid_t second = zqtest::startPlayer(box, args);
+  if (second <= 0) return false;
+  int status = 0;
+  return zqtest::waitExit(second, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// One run: a player started empty, then a later launch forwarding the paths. Returns the growth of
+// resident memory (KiB) from before the request to its highest until every path is stored.
+long forwardedGrowth(const std::vector<std::string>& paths, const PlayerSandbox& box, pid_t pid) {
+  const long before = residentKiB(pid);
+  EXPECT_TRUE(forward(box, paths)) << "the request of " << paths.size() << " paths is answered";
+  long peak = before;
+  const auto listFile = box.root() / "config" / "org.quorvel.QuorvelPlayerForMac" / "PlayList.json";
+  EXPECT_TRUE(zqtest::waitFor([&] {
+    peak = std::max(peak, residentKiB(pid));
+    return count(zqtest::readFile(listFile), "\"fileURL\"") == paths.size();
+  })) << "every path reaches the stored list";
+  // The window still answers: a later launch without files is a reopen it must acknowledge.
+  EXPECT_TRUE(forward(box, {}));
+  peak = std::max(peak, residentKiB(pid));
+  return peak - before;
+}
+
+std::vector<std::string> makeMedia(const std::filesystem::path& folder, int count) {
+  std::filesystem::create_directories(folder);
+  const auto clip = folder / "0000.mp4";
+  const auto made = zqtest::runChild({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi",
+                                      "-i", "testsrc2=size=160x120:rate=10:duration=1", "-c:v", "libx264", "-preset",
+                                      "ultrafast", "-pix_fmt", "yuv420p", clip.string()});
+  if (!made.exited || made.exitCode != 0) return {};
+  std::vector<std::string> paths{clip.string()};
+  for (int i = 1; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.mp4", i);
+    std::filesystem::create_hard_link(clip, folder / name);
+    paths.push_back((folder / name).string());
+  }
+  return paths;
+}
+
+TEST(PlayerForward, TwoThousandForwardedPathsCostAboutWhatOneDoesAndTheWindowKeepsAnswering) {
+  long growth[2] = {0, 0};
+  const int counts[2] = {1, 2000};
+  for (int run = 0; run < 2; ++run) {
+    PlayerSandbox box;
+    const auto paths = makeMedia(box.root() / "media", counts[run]);
+    ASSERT_EQ(paths.size(), static_cast<std::size_t>(counts[run]));
+    const pid_t pid = zqtest::startPlayer(box, {});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("applicationDidFinishLaunching(_:)"); }));
+    ASSERT_TRUE(zqtest::waitFor([&] { return residentKiB(pid) > 0; }));
+    growth[run] = forwardedGrowth(paths, box, pid);
+
+    if (run == 1) {
+      // Refused sources from a later launch end in the alert's reason, never in the engine.
+      ASSERT_TRUE(forward(box, {"tcp://127.0.0.1:9/x", "udp://127.0.0.1:9"}));
+      ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("refused a source"); }));
+      EXPECT_FALSE(box.logHas("play source: tcp:"));
+      EXPECT_FALSE(box.logHas("play source: udp:"));
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(zqtest::waitExit(pid, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::printf("resident memory growth: %ld KiB for one path, %ld KiB for 2,000\n", growth[0], growth[1]);
+  EXPECT_LT(growth[1], growth[0] + 64 * 1024) << "2,000 paths cost less than 64 MiB more than one";
+}
+
+}  // namespace
