@@ -23,16 +23,8 @@ namespace {
 
 using zqtest::PlayerSandbox;
 
-std::optional<std::string> run(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  if (::pclose(pipe) != 0) return std::nullopt;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
+// A shell command's standard output, trimmed; none when it fails.
+std::optional<std::string> run(const std::string& command) { return zqtest::runShell(command); }
 
 std::filesystem::path makeClip(const PlayerSandbox& box, const std::string& name) {
   const auto clip = box.root() / name;

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdio>
 #include "zqtest/PlayerProcess.h"
 
@@ -187,6 +188,17 @@ bool settledWindow(pid_t pid, WindowRect* rect) {
   }
   *rect = last;
   return true;
+}
+
+std::optional<std::string> runShell(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return std::nullopt;
+  std::string out;
+  std::array<char, 512> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+  if (::pclose(pipe) != 0) return std::nullopt;
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
 }
 
 bool fittedWindow(const PlayerSandbox& box, pid_t pid, WindowRect* rect) {

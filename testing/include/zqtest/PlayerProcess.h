@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ bool findWindow(pid_t pid, WindowRect* rect);
 // The player's window once its frame holds still (it fits itself to each new picture): true when it was found
 // and did not move or change size across a short look.
 bool settledWindow(pid_t pid, WindowRect* rect);
+// A shell command's standard output without its last line ending; none when it cannot run or fails.
+std::optional<std::string> runShell(const std::string& command);
 // The window once it took the size the player fitted it to for its picture (the last "fit to" line of the
 // log) and then settled; a machine too busy to animate can otherwise look settled before the fit moved it.
 bool fittedWindow(const PlayerSandbox& box, pid_t pid, WindowRect* rect);

@@ -31,16 +31,8 @@ constexpr int kHeight = 360;
 constexpr int kSeconds = 40;
 constexpr int kRate = 25;
 
-std::optional<std::string> run(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return std::nullopt;
-  std::string out;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-  if (::pclose(pipe) != 0) return std::nullopt;
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
-}
+// A shell command's standard output, trimmed; none when it fails.
+std::optional<std::string> run(const std::string& command) { return zqtest::runShell(command); }
 
 // A detailed picture whose colours turn once round the hue circle over the clip: every time
 // has its own look, and one picture differs from another a few seconds away.
