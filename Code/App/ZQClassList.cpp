@@ -25,6 +25,7 @@
 #include "Business/Player/Boxes/Tool/ZQPlayerToolBox.h"
 #include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
 #include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
+#include "Business/Player/Boxes/DLNA/ZQPlayerDMSBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 
 void ZQRegisterApplicationClasses() {
@@ -56,5 +57,6 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerFullScreenBox>("ZQPlayerFullScreenBox");
   ZQClassRegistry::registerClass<ZQPlayerToolBox>("ZQPlayerToolBox");
   ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
+  ZQClassRegistry::registerClass<ZQPlayerDMSBox>("ZQPlayerDMSBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
 }
