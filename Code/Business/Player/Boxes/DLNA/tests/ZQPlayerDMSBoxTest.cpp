@@ -213,6 +213,55 @@ TEST(ZQPlayerDMSBox, CastsControlsAndComesBackToLocalPlaybackWhenTheRendererLeav
   EXPECT_TRUE(w.log->has("didStop"));
 }
 
+TEST(ZQPlayerDMSBox, ALostReplyKeepsTheCastAStopEndsItAndTheEndAdvances) {
+  if (!g_inNamespace) GTEST_SKIP() << "no private network namespace";
+  zqtest::TempDir peerDir;
+  zqtest::ScriptedRenderer peer("renderer-end", "Study TV", peerDir.str());
+  ASSERT_TRUE(peer.ok());
+  CastWindow w;
+  const std::string file = zqtest::mediaPath("h264_aac.mp4");
+  w.engine->url = QUrl::fromLocalFile(QString::fromStdString(file));
+  w.box->onToolItemClickWithItem(w.tools->items[0]);
+  ZQPlayerDMSView* view = w.box->viewController()->dlnaView;
+  ASSERT_TRUE(pumpUntil([&] { return view->data().size() == 1; }));
+  view->onTabRowClick(std::string("renderer-end"));
+  peer.setPosition(5000);
+  peer.setTrackDuration("0:01:00");
+  view->connect();
+  ASSERT_TRUE(pumpUntil([&] { return w.log->has("prepared"); }));
+
+  // Replies that fail do not end the cast; the next good one moves it on.
+  peer.failNext("GetTransportInfo", 4);
+  peer.failNext("GetPositionInfo", 4);
+  peer.setPosition(6000);
+  ASSERT_TRUE(pumpUntil([&] { return !w.log->progress.empty() && w.log->progress.back() == 6000; }));
+  EXPECT_TRUE(w.box->running());
+  EXPECT_FALSE(w.log->has("didStop"));
+
+  // The renderer stopping in the middle stops the cast without an end; the renderer stays chosen.
+  peer.setTransportState("STOPPED");
+  ASSERT_TRUE(pumpUntil([&] { return w.log->has("didStop"); }));
+  EXPECT_FALSE(w.box->running());
+  EXPECT_FALSE(w.log->has("willEnd"));
+  EXPECT_FALSE(w.box->hasTimer());
+  EXPECT_TRUE(w.facade->isDMRActive());
+
+  // The next play is cast again; a renderer within a second of the end ends the medium.
+  peer.setPosition(59500);
+  w.facade->play(file, true);
+  ASSERT_TRUE(pumpUntil([&] { return peer.countOf("SetAVTransportURI") == 2; }));
+  EXPECT_TRUE(std::none_of(w.engine->calls.begin(), w.engine->calls.end(),
+                           [](const std::string& c) { return c.rfind("play:", 0) == 0; }));
+  ASSERT_TRUE(pumpUntil([&] { return w.log->has("didEnd"); }));
+  const auto willEnd = std::find(w.log->events.begin(), w.log->events.end(), "willEnd");
+  const auto didEnd = std::find(w.log->events.begin(), w.log->events.end(), "didEnd");
+  ASSERT_NE(willEnd, w.log->events.end());
+  EXPECT_NE(std::find(willEnd, didEnd, "didStop"), didEnd);  // the stop comes between the two
+  EXPECT_EQ(w.box->playingPath(), std::nullopt);
+  EXPECT_FALSE(w.box->hasTimer());
+  EXPECT_GE(peer.countOf("Stop"), 2u);
+}
+
 int main(int argc, char** argv) {
   std::string why;
   g_inNamespace = zqtest::enterPrivateNetNamespace(&why);
