@@ -292,9 +292,9 @@ void ZQPlayerDMSView::refresh() {
 void ZQPlayerDMSView::connect() {
   std::string path;
   for (const auto& facade : windowListeners<ZQPlayerControlBoxInterface>()) {
-    const QUrl url = facade->currentURL();
-    path = url.isLocalFile() ? url.toLocalFile().toStdString() : std::string();
-    facade->stop(false);
+    std::optional<std::string> slot;
+    facade->takeCurrentFilePathAndStop(&slot);
+    path = slot.value_or("");
   }
   for (const auto& dms : windowListeners<ZQPlayerDMSInterface>()) dms->updateActDMRUUID(selectedUUID_);
   connectedUUID_ = selectedUUID_;

@@ -123,6 +123,19 @@ TEST(ZQPlayerDMSBox, ToolItemAndRefusedMediaWithoutARenderer) {
   EXPECT_FALSE(w.box->running());
   EXPECT_EQ(w.box->castingURL(), std::nullopt);
 
+  // A stop ends the status check for good: no tick under way arms another.
+  w.box->startStatusTimer(0);
+  EXPECT_TRUE(w.box->hasTimer());
+  ASSERT_TRUE(pumpUntil([&] { return w.box->hasTimer(); }));
+  w.box->stop(false);
+  EXPECT_FALSE(w.box->hasTimer());
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    ASSERT_FALSE(w.box->hasTimer());
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
   // Without a player, pausing does nothing and resuming still reports the change.
   w.box->pause(true);
   w.box->pause(false);
