@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -14,6 +15,22 @@ void ZQPlayerDMSWindowController::registerScene() {
     ZQSceneRegistry::registerScene<ZQPlayerDMSWindowController, ZQPlayerDMSViewController>(kSceneIdentifier);
   });
 }
+
+namespace {
+class HidingWindow : public QWidget {
+ public:
+  HidingWindow() : QWidget(nullptr, Qt::Window) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    // After the close has been handled, so that the controller hears the window hide.
+    QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
+  }
+};
+}  // namespace
+
+QWidget* ZQPlayerDMSWindowController::makeWindow() { return new HidingWindow; }
 
 void ZQPlayerDMSWindowController::windowDidLoad() {
   ZQWindowController::windowDidLoad();

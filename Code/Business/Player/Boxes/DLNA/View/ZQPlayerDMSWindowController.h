@@ -12,4 +12,6 @@ class ZQPlayerDMSWindowController : public ZQWindowController {
   std::string className() const override { return "ZQPlayerDMSWindowController"; }
   static void registerScene();
   void windowDidLoad() override;
+  // A window that hides when asked to close, so that it keeps reporting when it shows again.
+  QWidget* makeWindow() override;
 };

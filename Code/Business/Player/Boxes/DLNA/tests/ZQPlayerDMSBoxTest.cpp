@@ -161,10 +161,18 @@ TEST(ZQPlayerDMSBox, CastsControlsAndComesBackToLocalPlaybackWhenTheRendererLeav
   ASSERT_TRUE(view);
   ASSERT_TRUE(pumpUntil([&] { return view->data().size() == 1; }));
   EXPECT_EQ(view->data()[0]->dmrName, std::optional<std::string>("Living room TV"));
-  // A second click only shows the list again.
+  // Closing the list hides it; a second click shows the same list again and keeps discovery.
+  QWidget* listWindow = w.box->controller()->window();
+  const int shown = ZQPlayerDMSViewController::appearCount();
+  listWindow->close();
+  ASSERT_TRUE(pumpUntil([&] { return listWindow->isHidden(); }));
+  EXPECT_EQ(ZQPlayerDMSViewController::appearCount(), shown - 1);
   auto player = w.box->player();
   w.box->onToolItemClickWithItem(w.tools->items[0]);
   EXPECT_EQ(w.box->player(), player);
+  EXPECT_EQ(w.box->controller()->window(), listWindow);
+  EXPECT_EQ(ZQPlayerDMSViewController::appearCount(), shown);
+  EXPECT_EQ(w.box->viewController()->dlnaView, view);
 
   // Connecting stops local playback and casts the window's file to the renderer.
   view->onTabRowClick(std::string("renderer-tv"));
