@@ -195,6 +195,13 @@ TEST(ZQPlayerDMSBox, CastsControlsAndComesBackToLocalPlaybackWhenTheRendererLeav
   EXPECT_TRUE(w.box->connectMessage()->text().value_or("").contains("Living room TV"));
   EXPECT_EQ(w.facade->videoTimeLength(), 60000);
   EXPECT_TRUE(w.facade->isPlaying());
+  // The overlay shows while casting; in mini mode only its picture and message stay.
+  EXPECT_FALSE(w.box->dmsView()->isHidden());
+  w.box->playerWindowSwitchMiniMode(true);
+  EXPECT_TRUE(w.box->titleView()->isHidden());
+  EXPECT_TRUE(w.box->backButton()->isHidden());
+  w.box->playerWindowSwitchMiniMode(false);
+  EXPECT_FALSE(w.box->backButton()->isHidden());
 
   // Pause, seek and volume go to the renderer through the facade.
   w.facade->pausePlay(true);
@@ -232,6 +239,7 @@ TEST(ZQPlayerDMSBox, CastsControlsAndComesBackToLocalPlaybackWhenTheRendererLeav
   EXPECT_EQ(w.dmsLog->uuids.back(), "");
   EXPECT_TRUE(view->connectedUUID().empty());
   EXPECT_TRUE(w.log->has("didStop"));
+  EXPECT_TRUE(w.box->dmsView()->isHidden());
 }
 
 TEST(ZQPlayerDMSBox, ALostReplyKeepsTheCastAStopEndsItAndTheEndAdvances) {
