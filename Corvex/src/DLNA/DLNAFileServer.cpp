@@ -202,11 +202,11 @@ void DLNAFileServer::acceptLoop(int listenFd) {
 bool DLNAFileServer::parseRange(const std::string& header, int64_t size, int64_t* first, int64_t* last) {
     const std::string value = lower(trim(header));
     if (value.rfind("bytes=", 0) != 0) return false;
-    const std::string spec = trim(value.substr(6));
-    if (spec.empty() || spec.find(',') != std::string::npos) return false;
-    const auto dash = spec.find('-');
+    const std::string ranges = trim(value.substr(6));
+    if (ranges.empty() || ranges.find(',') != std::string::npos) return false;
+    const auto dash = ranges.find('-');
     if (dash == std::string::npos) return false;
-    const std::string a = trim(spec.substr(0, dash)), b = trim(spec.substr(dash + 1));
+    const std::string a = trim(ranges.substr(0, dash)), b = trim(ranges.substr(dash + 1));
     auto number = [](const std::string& s, int64_t* out) {
         if (s.empty() || s.size() > 18) return false;
         for (char c : s) {
