@@ -48,6 +48,25 @@ bool isLocalFile(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+// Hands the DLNA player's events to the box on the main queue.
+class DLNAEventForwarder : public Corvex::AppleDLNAEventDelegator {
+ public:
+  explicit DLNAEventForwarder(std::weak_ptr<ZQPlayerDMSBox> box) : box_(std::move(box)) {}
+  void onDMRAdded(std::shared_ptr<Corvex::DMRInfo> info) override {
+    DispatchQueue::main()->async([box = box_, info] {
+      if (auto self = box.lock()) self->onDMRAdded(info);
+    });
+  }
+  void onDMRRemoved(std::shared_ptr<Corvex::DMRInfo> info) override {
+    DispatchQueue::main()->async([box = box_, info] {
+      if (auto self = box.lock()) self->onDMRRemoved(info);
+    });
+  }
+
+ private:
+  std::weak_ptr<ZQPlayerDMSBox> box_;
+};
+
 constexpr int kTitleWidth = 320;
 constexpr int kTitleHeight = 18;
 constexpr int kImageGap = 80;
@@ -168,7 +187,8 @@ void ZQPlayerDMSBox::onToolItemClickWithItem(const ZQPlayerToolItemRef& item) {
 void ZQPlayerDMSBox::startDLNA() {
   auto player = std::make_shared<Corvex::AppleDLNAPlayer>();
   player->setSettings(playerSettings());
-  player->setEventHandler(std::dynamic_pointer_cast<Corvex::AppleDLNAEventDelegator>(shared_from_this()));
+  dlnaEvents_ = std::make_shared<DLNAEventForwarder>(std::static_pointer_cast<ZQPlayerDMSBox>(shared_from_this()));
+  player->setEventHandler(dlnaEvents_);
   {
     std::lock_guard lock(playerMutex_);
     player_ = player;

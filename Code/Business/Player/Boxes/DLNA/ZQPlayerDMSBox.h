@@ -142,6 +142,9 @@ class ZQPlayerDMSBox : public ZQPlayerBaseBox,
   QPointer<ZQLabel> connectMessage_;
   QPointer<ZQButton> backButton_;
   ZQPlayerToolItemRef toolItem_;
+  // What the DLNA player holds as its handler: it only forwards to the main queue, so the stack's
+  // thread never holds the box itself.
+  std::shared_ptr<Corvex::AppleDLNAEventDelegator> dlnaEvents_;
 
   // The timers run on one serial queue; every arming and cancel moves the generation on, and a
   // tick only acts and re-arms while its own generation is current.

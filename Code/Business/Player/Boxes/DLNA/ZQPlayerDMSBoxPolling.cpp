@@ -86,6 +86,8 @@ bool ZQPlayerDMSBox::arm(uint64_t expected, int64_t delayMs, bool status) {
     } else {
       self->updateProgressTime(generation);
     }
+    // Should the window have let go of the box meanwhile, it ends on the main thread.
+    DispatchQueue::main()->async([self = std::move(self)] {});
   });
   return true;
 }
