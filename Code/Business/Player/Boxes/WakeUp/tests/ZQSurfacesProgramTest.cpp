@@ -144,14 +144,14 @@ TEST_F(SurfacesProgram, ADoubleClickFillsTheScreenAndEscGivesTheFrameBack) {
   EXPECT_TRUE(areaMoves(screen, patch)) << "the double click neither paused nor left the medium paused";
 }
 
-TEST_F(SurfacesProgram, TheToolButtonOpensItsPopoverBelowItWithTheLoopRows) {
+TEST_F(SurfacesProgram, TheToolButtonOpensItsPopoverBelowItWithTheLoopAndCastRows) {
   Screen screen(box_);
   // The tool button stands second from the right end of the bar, 24 points above the bottom.
   const int buttonX = window_.x + window_.width - 74;
   const int buttonY = window_.y + window_.height - 24;
   ASSERT_TRUE(zqtest::pointerTo(buttonX, buttonY, true));
-  EXPECT_TRUE(zqtest::waitFor([&] { return box_.logHas("popover shown with 4 rows"); }))
-      << "the screenshot and GIF rows, the loop's divider and switch while playing\n" << box_.log();
+  EXPECT_TRUE(zqtest::waitFor([&] { return box_.logHas("popover shown with 5 rows"); }))
+      << "the screenshot and GIF rows, the cast entry, the loop's divider and switch while playing\n" << box_.log();
   std::vector<WindowRect> windows;
   EXPECT_TRUE(zqtest::waitFor([&] {
     windows = zqtest::windowsOf(player_);
