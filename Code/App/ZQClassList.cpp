@@ -25,6 +25,7 @@
 #include "Business/Player/Boxes/Tool/ZQPlayerToolBox.h"
 #include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
 #include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
+#include "Business/Player/Boxes/SubTitle/ZQPlayerSubTitleBox.h"
 #include "Business/Player/Boxes/MediaSetting/ZQPlayerMediaSettingBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 
@@ -59,4 +60,5 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
   ZQClassRegistry::registerClass<ZQPlayerMediaSettingBox>("ZQPlayerMediaSettingBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
+  ZQClassRegistry::registerClass<ZQPlayerSubTitleBox>("ZQPlayerSubTitleBox");
 }

@@ -118,4 +118,10 @@ void setPreferredLanguages(std::vector<std::string> languages) {
   t.texts.clear();
 }
 
+std::vector<std::string> preferredLanguages() {
+  Tables& t = tables();
+  std::lock_guard lock(t.mutex);
+  return t.languages ? *t.languages : systemLanguages();
+}
+
 }  // namespace zq::platform

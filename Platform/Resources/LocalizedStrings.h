@@ -11,6 +11,8 @@ std::string localizedString(const std::string& key, const std::string& fallback)
 // The languages tried in order, e.g. {"zh-Hans-CN", "en"}; by default the system's UI
 // languages. Setting them (tests, tools) also forgets the tables read so far.
 void setPreferredLanguages(std::vector<std::string> languages);
+// The languages in use now: the ones set, else the system's UI languages.
+std::vector<std::string> preferredLanguages();
 
 // Whether a language tag names Simplified Chinese: "zh-Hans..." and the regions written in it
 // ("zh-CN", "zh_SG"), as the system reports them ("zh-CN" for LANG=zh_CN.UTF-8), and the bare
