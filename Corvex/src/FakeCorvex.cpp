@@ -304,19 +304,23 @@ void FakeCorvex::setAnswerSubtitleLoads(bool answer)
 }
 void FakeCorvex::answerSubtitleLoad(const std::string& path)
 {
-    bool exists = false;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_answerSubtitleLoads)
             return;
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        exists = file != nullptr;
-        if (file)
-            std::fclose(file);
-        if (exists)
-            m_subtitles.push_back(path);
     }
-    send([exists, path](CorvexEventDelegator& h) { h.onLoadSubtitle(exists, path, exists ? path : std::string()); });
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const bool exists = file != nullptr;
+    if (file)
+        std::fclose(file);
+    // As the engine does: the file joins the list right before its outcome is told.
+    send([this, exists, path](CorvexEventDelegator& h) {
+        if (exists) {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_subtitles.push_back(path);
+        }
+        h.onLoadSubtitle(exists, path, exists ? path : std::string());
+    });
 }
 void FakeCorvex::loadSubtitleFromFile(const std::string& p, bool c)
 {
