@@ -486,3 +486,9 @@ void ZQPlayerSubTitleMediaSettingView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   updateDelayLabel();
 }
+
+void ZQPlayerSubTitleMediaSettingView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (subtitleComboxCreater_ && subtitleComboxCreater_->comboBox()) subtitleComboxCreater_->comboBox()->hidePopup();
+  if (delayComboxCreater_ && delayComboxCreater_->comboBox()) delayComboxCreater_->comboBox()->hidePopup();
+}

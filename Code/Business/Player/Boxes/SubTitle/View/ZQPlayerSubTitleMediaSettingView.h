@@ -97,6 +97,8 @@ class ZQPlayerSubTitleMediaSettingView : public QWidget, public ZQPlayerSubTitle
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Leaving its window (or being hidden with it) closes the open list of either combo.
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void setupUI(double width);
