@@ -13,11 +13,18 @@
 #include "Business/Protocols/ZQPlayerMediaSettingBoxInterface.h"
 #include "Corvex/AppleCorvex.h"
 #include "Foundation/Util/Log/ZQLog.h"
+#include "Platform/Dispatch/DispatchQueue.h"
 #include "Platform/Resources/LocalizedStrings.h"
 
 namespace {
 
 std::string localized(const char* key) { return zq::platform::localizedString(key, key); }
+
+// A menu entry's action runs after the menu has finished with the entry: the action rebuilds
+// the "subtitle" entry, which would free the menu item still delivering the click.
+std::function<void(QAction*)> afterMenu(std::function<void()> action) {
+  return [action = std::move(action)](QAction*) { zq::platform::DispatchQueue::main()->async(action); };
+}
 
 std::string lastPathComponent(const std::string& text) {
   const auto slash = text.rfind('/');
@@ -61,7 +68,7 @@ std::vector<ZQMenuItemInfo> ZQPlayerSubTitleBox::makeSelectMenu(const std::vecto
   none.title = localized("boxes.subtitle.unselect");
   none.state = selected < 0 ? ZQControlState::on : ZQControlState::off;
   none.bizObject = ZQPlayerSubTitleInfo{none.title, second, -1};
-  none.tapEvent = [self, second](QAction*) { self->selectSubtitle(-1, second); };
+  none.tapEvent = afterMenu([self, second] { self->selectSubtitle(-1, second); });
   entries.push_back(std::move(none));
   for (size_t i = 0; i < titles.size(); ++i) {
     const auto index = static_cast<int32_t>(i);
@@ -69,7 +76,7 @@ std::vector<ZQMenuItemInfo> ZQPlayerSubTitleBox::makeSelectMenu(const std::vecto
     entry.title = lastPathComponent(titles[i]);
     entry.state = selected >= 0 && index == selected ? ZQControlState::on : ZQControlState::off;
     entry.bizObject = ZQPlayerSubTitleInfo{entry.title, second, index};
-    entry.tapEvent = [self, index, second](QAction*) { self->selectSubtitle(index, second); };
+    entry.tapEvent = afterMenu([self, index, second] { self->selectSubtitle(index, second); });
     entries.push_back(std::move(entry));
   }
   return entries;
@@ -84,7 +91,7 @@ ZQMenuItemInfo ZQPlayerSubTitleBox::makeSubtitleMenu(const std::vector<std::stri
   if (zqSubtitleFirstLanguageIsSimplifiedChinese()) {
     ZQMenuItemInfo search;
     search.title = localized("boxes.subtitle.search");
-    search.tapEvent = [self](QAction*) { self->loader_.downloadSubtitles(true); };
+    search.tapEvent = afterMenu([self] { self->loader_.downloadSubtitles(true); });
     root.children.push_back(std::move(search));
   }
   ZQMenuItemInfo select;
@@ -99,7 +106,7 @@ ZQMenuItemInfo ZQPlayerSubTitleBox::makeSubtitleMenu(const std::vector<std::stri
       item.ID = kMenuID;
       item.title = localized(key);
       item.priorityValue = kMenuPriority;
-      item.tapEvent = [self, action](QAction*) { ((*self).*action)(); };
+      item.tapEvent = afterMenu([self, action] { ((*self).*action)(); });
       root.children.push_back(std::move(item));
     };
     entry("boxes.subtitle.forward", &ZQPlayerSubTitleBox::delayForward);

@@ -91,6 +91,8 @@ TEST_F(SubtitleBox, ChoosingFromTheMenuOrTheComboSwitchesTheFirstSubtitle) {
   const auto& root = window.menu->entries.at("subtitle");
   window.fake()->clearCalls();
   root.children[0].children[2].tapEvent(nullptr);
+  EXPECT_TRUE(window.calls("switchSubtitleTrack").empty()) << "the switch waits until the menu is done";
+  settle();
   EXPECT_EQ(window.calls("switchSubtitleTrack"), (Entries{"switchSubtitleTrack:1:0"}));
   EXPECT_EQ(box().subtitleLoader().selectedFirstIndex(), 1);
 
