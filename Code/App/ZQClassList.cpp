@@ -27,6 +27,7 @@
 #include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
 #include "Business/Player/Boxes/SubTitle/ZQPlayerSubTitleBox.h"
 #include "Business/Player/Boxes/MediaSetting/ZQPlayerMediaSettingBox.h"
+#include "Business/Player/Boxes/AudioTrack/ZQPlayerAudioTrackBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 
 void ZQRegisterApplicationClasses() {
@@ -59,6 +60,7 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerToolBox>("ZQPlayerToolBox");
   ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
   ZQClassRegistry::registerClass<ZQPlayerMediaSettingBox>("ZQPlayerMediaSettingBox");
+  ZQClassRegistry::registerClass<ZQPlayerAudioTrackBox>("ZQPlayerAudioTrackBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
   ZQClassRegistry::registerClass<ZQPlayerSubTitleBox>("ZQPlayerSubTitleBox");
 }

@@ -29,6 +29,13 @@ ff -f lavfi -i "$V:duration=4" -f lavfi -i "$A:duration=4" -f lavfi -i "sine=fre
    -metadata:s:a:0 language=eng -metadata:s:a:0 title=English \
    -metadata:s:a:1 language=jpn -metadata:s:a:1 title=Japanese "two_audio_tracks.mkv"
 
+# a red picture with two audio tracks of different tones, long enough to be switched while it plays
+ff -f lavfi -i "color=c=red:size=640x360:rate=25:duration=40" \
+   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=40" \
+   -f lavfi -i "sine=frequency=1320:sample_rate=48000:duration=40" \
+   -map 0:v -map 1:a -map 2:a -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac -b:a 96k \
+   -shortest "red_two_tones.mp4"
+
 # a subtitle track (and the same cues as a side file)
 cat > subtitle.srt <<'SRT'
 1

@@ -70,7 +70,9 @@ std::uint32_t ColorExtension::uint32Value(const QColor& color) {
   const QRgba64 rgb = color.toRgb().rgba64();
   auto part = [](double value) { return static_cast<std::uint32_t>(value * 255.0); };
   return part(component16(rgb.red())) * (1u << 24) + part(component16(rgb.green())) * (1u << 16) +
-         part(component16(rgb.blue())) * (1u << 8) + part(1.0 - component16(rgb.alpha()));
+         part(component16(rgb.blue())) * (1u << 8) +
+         // From the integer alpha: one minus the fraction, truncated, is one too low for some alphas.
+         static_cast<std::uint32_t>(255 - color.toRgb().alpha());
 }
 
 QColor ColorExtension::color(std::uint32_t uint32Value) {

@@ -50,6 +50,12 @@ TEST(ColorText, HexStringAndPackedValueRoundTrip) {
   EXPECT_EQ(ColorExtension::uint32Value(*ColorExtension::color(std::string("#FF208EFF"))), 0x208EFF00u);
   EXPECT_EQ(ColorExtension::color(0x208EFF00u).rgba(), 0xFF208EFFu);
   EXPECT_EQ(ColorExtension::color(0xFFFFFFFFu).rgba(), 0x00FFFFFFu);
+  // Every 8-bit channel value and alpha comes through whole; the transparency is 255 - alpha.
+  for (int v = 0; v < 256; ++v) {
+    const std::uint32_t packed = ColorExtension::uint32Value(QColor(v, v, v, v));
+    EXPECT_EQ(packed, (std::uint32_t(v) << 24) | (std::uint32_t(v) << 16) | (std::uint32_t(v) << 8) | std::uint32_t(255 - v))
+        << v;
+  }
 }
 
 TEST(SizeText, ByteSizeTextAndUnitSizeText) {

@@ -16,7 +16,7 @@
 #include "Business/Protocols/ZQPlayerMediaSettingBoxInterface.h"
 
 class QWidget;
-class ZQControlBarButton;
+#include "Business/Player/Boxes/ControlBar/ZQControlBarButton.h"
 
 class ZQPlayerMediaSettingBox : public ZQPlayerBaseBox,
                                 public ZQPlayerMediaSettingBoxInterface,

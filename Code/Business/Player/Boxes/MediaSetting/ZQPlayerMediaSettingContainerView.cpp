@@ -9,6 +9,7 @@
 #include "Business/Protocols/ZQPlayerWakeUpBoxInterface.h"
 #include "Foundation/UIKit/ColorWell/ZQColorWell.h"
 #include "Foundation/UIKit/Segmented/ZQSegmentedView.h"
+#include "Foundation/Util/Log/ZQLog.h"
 
 ZQPlayerMediaSettingContainerView::ZQPlayerMediaSettingContainerView(const QRect& frame) {
   setGeometry(frame);
@@ -87,6 +88,15 @@ void ZQPlayerMediaSettingContainerView::paintEvent(QPaintEvent*) {
   // The dark sidebar material of the right-side area.
   QPainter painter(this);
   painter.fillRect(rect(), QColor(28, 28, 30, 235));
+}
+
+void ZQPlayerMediaSettingContainerView::contentViewDidShow() {
+  const QRect frame(mapToGlobal(QPoint(0, 0)), size());
+  ZQLog::log(2, "MediaSettingContainerView",
+             "function check: contentViewDidShow() frame: " + std::to_string(frame.x()) + "," + std::to_string(frame.y()) +
+                 "," + std::to_string(frame.width()) + "," + std::to_string(frame.height()) +
+                 " tabs: " + std::to_string(itemList.size()));
+  suspendWakeUpBoxes();
 }
 
 void ZQPlayerMediaSettingContainerView::suspendWakeUpBoxes() { setWakeUpHold(true); }

@@ -57,7 +57,8 @@ class ZQPlayerMediaSettingContainerView : public QWidget, public ZQPlayerRightSi
   double minViewWidth() const override { return minViewWidth_; }
   void setMinViewWidth(double width) override { minViewWidth_ = width; }
   bool associateWithContainerEntrance() const override { return false; }
-  void contentViewDidShow() override { suspendWakeUpBoxes(); }
+  // Logs where the panel came to rest, then holds the controls.
+  void contentViewDidShow() override;
   void contentViewDidHide() override { resumeWakeUpBoxes(); }
   void suspendWakeUpBoxes();
   // Closes the shared colour panel first: a colour being picked belongs to the panel's tabs.

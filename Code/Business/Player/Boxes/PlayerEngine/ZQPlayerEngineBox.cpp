@@ -1,6 +1,7 @@
 // The engine box's life cycle and playback: play, stop, pause, seek, subtitle files, playlist
 // thumbnails, render size, loading view, media type and the preferences it follows.
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
+#include "Business/Player/Boxes/MediaSetting/ZQPlayerEngineMediaSettingController.h"
 
 #include <unistd.h>
 
@@ -61,7 +62,13 @@ zq::platform::UserDefaults& defaults() { return ZQPreference::defaults(); }
 
 ZQPlayerEngineBox::ZQPlayerEngineBox() : mediaURL_(emptyURL()) {}
 
-ZQPlayerEngineBox::~ZQPlayerEngineBox() { stop(false); }
+ZQPlayerEngineBox::~ZQPlayerEngineBox() {
+  stop(false);
+  // A picture tab that no panel took is the box's to free.
+  if (mediaSettingController_ && mediaSettingController_->view && !mediaSettingController_->view->parentWidget()) {
+    delete mediaSettingController_->view.data();
+  }
+}
 
 void ZQPlayerEngineBox::setRecentDocumentNoter(std::function<void(const QUrl&)> noter) {
   recentDocumentNoter() = std::move(noter);

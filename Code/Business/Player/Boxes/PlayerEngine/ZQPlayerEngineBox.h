@@ -23,6 +23,7 @@
 #include "Corvex/CorvexEventDelegator.h"
 
 class ZQImageView;
+class ZQPlayerEngineMediaSettingController;
 
 class ZQPlayerPlayListBoxInterface;
 
@@ -150,6 +151,12 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
 
   // Internal steps, public for the tests.
   void updateMediaType();
+  // The picture tab's controller: made with the tab on the first video header of the window.
+  const std::shared_ptr<ZQPlayerEngineMediaSettingController>& mediaSettingController() const {
+    return mediaSettingController_;
+  }
+  // Builds the picture tab once, sends the stored adjustments and hands the tab to the panel.
+  void setupMediaSettingIfNeeded();
   void showLoading(bool show);
   const std::map<std::string, std::vector<int32_t>>& playlistThumbnailReqCache() const {
     return playlistThumbnailReqCache_;
@@ -190,4 +197,5 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
   bool stopBeforePlay_ = false;
   bool shouldAddMediaToPlayList_ = true;
   QPointer<ZQImageView> loadingBgView_;
+  std::shared_ptr<ZQPlayerEngineMediaSettingController> mediaSettingController_;
 };

@@ -3,7 +3,11 @@
 #include <filesystem>
 
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
+#include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
+#include "Business/Player/Boxes/MediaSetting/ZQPlayerEngineMediaSettingController.h"
+#include "Business/Protocols/ZQPlayerMediaSettingBoxInterface.h"
 #include "Corvex/AppleCorvex.h"
+#include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 
 namespace {
 // Answers of a source that was stopped before they arrived: nothing is open any more, and
@@ -24,6 +28,7 @@ void ZQPlayerEngineBox::onVideoHeader(const std::optional<Corvex::CXVideoHeader>
   const Corvex::CXVideoHeader reported = *header;
   notify([&reported](ZQPlayerEngineBoxEvent& l) { l.onVideoHeaderDidOccured(reported); });
   notify([](ZQPlayerEngineBoxEvent& l) { l.onPlayerPrepared(); });
+  setupMediaSettingIfNeeded();
 }
 
 void ZQPlayerEngineBox::onOnlyAudioMode() {
@@ -116,4 +121,19 @@ void ZQPlayerEngineBox::didTokenPicture() {
 
 void ZQPlayerEngineBox::onHDRSupport() {
   notify([](ZQPlayerEngineBoxEvent& l) { l.onPlayerHDRSupport(); });
+}
+
+void ZQPlayerEngineBox::setupMediaSettingIfNeeded() {
+  if (mediaSettingController_) return;
+  auto manager = boxManager();
+  if (!manager) return;
+  auto* view = new ZQPlayerEngineMediaSettingView(manager);
+  auto controller = std::make_shared<ZQPlayerEngineMediaSettingController>();
+  controller->player = player_;
+  controller->view = view;
+  mediaSettingController_ = controller;
+  view->delegate = controller;
+  view->applyHSV();
+  ZQPlayerMediaSettingBoxInterface::addItemTo(
+      manager->id(), ZQUIKitStyle::localized("boxes.engine.video", "boxes.engine.video").toStdString(), view, 0);
 }
