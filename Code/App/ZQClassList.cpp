@@ -25,6 +25,7 @@
 #include "Business/Player/Boxes/Tool/ZQPlayerToolBox.h"
 #include "Business/Player/Boxes/WakeUp/ZQPlayerWakeUpBox.h"
 #include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
+#include "Business/Player/Boxes/SubTitle/ZQPlayerSubTitleBox.h"
 #include "Business/Player/Boxes/MediaSetting/ZQPlayerMediaSettingBox.h"
 #include "Business/Player/Boxes/AudioTrack/ZQPlayerAudioTrackBox.h"
 #include "Business/Player/Boxes/DLNA/ZQPlayerDMSBox.h"
@@ -85,4 +86,5 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQFeedbackAppDelegate>("ZQFeedbackAppDelegate");
   ZQClassRegistry::registerClass<ZQPlayerScoreBox>("ZQPlayerScoreBox");
   ZQClassRegistry::registerClass<ZQDownloadGuideBox>("ZQDownloadGuideBox");
+  ZQClassRegistry::registerClass<ZQPlayerSubTitleBox>("ZQPlayerSubTitleBox");
 }

@@ -1,6 +1,7 @@
 #include "Corvex/FakeCorvex.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Corvex/CXMainQueue.h"
 
@@ -289,25 +290,79 @@ float FakeCorvex::playSpeed()
     return m_speed;
 }
 void FakeCorvex::resize(int32_t w, int32_t h) { log(join({"resize", std::to_string(w), std::to_string(h)})); }
-void FakeCorvex::loadSubtitleFromFile(const std::string& p, bool c) { log(join({"loadSubtitleFromFile", p, b(c)})); }
+void FakeCorvex::setSubtitleList(std::vector<std::string> titles, int32_t first, int32_t second)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_subtitles = std::move(titles);
+    m_subtitleFirst = first;
+    m_subtitleSecond = second;
+}
+void FakeCorvex::setAnswerSubtitleLoads(bool answer)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_answerSubtitleLoads = answer;
+}
+void FakeCorvex::answerSubtitleLoad(const std::string& path)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_answerSubtitleLoads)
+            return;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const bool exists = file != nullptr;
+    if (file)
+        std::fclose(file);
+    // As the engine does: the file joins the list right before its outcome is told.
+    send([this, exists, path](CorvexEventDelegator& h) {
+        if (exists) {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_subtitles.push_back(path);
+        }
+        h.onLoadSubtitle(exists, path, exists ? path : std::string());
+    });
+}
+void FakeCorvex::loadSubtitleFromFile(const std::string& p, bool c)
+{
+    log(join({"loadSubtitleFromFile", p, b(c)}));
+    answerSubtitleLoad(p);
+}
 void FakeCorvex::loadMultSubtitleFile(const std::vector<std::string>& paths)
 {
     std::string all;
     for (const auto& p : paths)
         all += (all.empty() ? "" : ",") + p;
     log(join({"loadMultSubtitleFile", all}));
+    for (const auto& p : paths)
+        answerSubtitleLoad(p);
 }
 void FakeCorvex::downloadSubtitle(const std::string& d) { log(join({"downloadSubtitle", d})); }
 std::vector<std::string> FakeCorvex::getSubtitleList(int32_t& index, int32_t& second)
 {
     log("getSubtitleList");
-    index = -1;
-    second = -1;
-    return {};
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    index = m_subtitleFirst;
+    second = m_subtitleSecond;
+    return m_subtitles;
 }
-void FakeCorvex::switchSubtitleTrack(int32_t i, bool s) { log(join({"switchSubtitleTrack", std::to_string(i), b(s)})); }
+void FakeCorvex::switchSubtitleTrack(int32_t i, bool s)
+{
+    log(join({"switchSubtitleTrack", std::to_string(i), b(s)}));
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    (s ? m_subtitleSecond : m_subtitleFirst) = i;
+}
 void FakeCorvex::setSubtitleDelay(int32_t ms) { log(join({"setSubtitleDelay", std::to_string(ms)})); }
-void FakeCorvex::setSubtitleProperty(const CXSubtitleProperty&, uint32_t m) { log(join({"setSubtitleProperty", std::to_string(m)})); }
+void FakeCorvex::setSubtitleProperty(const CXSubtitleProperty& property, uint32_t m)
+{
+    log(join({"setSubtitleProperty", std::to_string(m)}));
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_subtitleProperties.push_back(property);
+}
+std::vector<CXSubtitleProperty> FakeCorvex::subtitleProperties() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_subtitleProperties;
+}
 void FakeCorvex::switchAudioTrack(int32_t i, const std::string& f) { log(join({"switchAudioTrack", std::to_string(i), f})); }
 void FakeCorvex::setAudioDelay(int32_t ms) { log(join({"setAudioDelay", std::to_string(ms)})); }
 void FakeCorvex::setAudioChannelLayout(int32_t l) { log(join({"setAudioChannelLayout", std::to_string(l)})); }

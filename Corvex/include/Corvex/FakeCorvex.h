@@ -47,6 +47,13 @@ public:
     void setSynchronous(bool synchronous);
     void setDuration(int64_t ms);
     void setProgressInterval(int64_t ms);  // virtual-clock progress period, default 1000
+    // The subtitle list getSubtitleList answers; switches move its selection.
+    void setSubtitleList(std::vector<std::string> titles, int32_t first = -1, int32_t second = -1);
+    // true: each subtitle file load appends an existing file (titled by its path) to the list
+    // and answers onLoadSubtitle; a missing file answers a failure.
+    void setAnswerSubtitleLoads(bool answer);
+    // Every subtitle property set so far, in order.
+    std::vector<CXSubtitleProperty> subtitleProperties() const;
 
     // --- Injected failures ---
     // The next play answers onPlayFailed instead of its script.
@@ -133,6 +140,12 @@ private:
     float m_speed = 1.0f;
     std::string m_path;
     std::shared_ptr<CXRenderView> m_view;
+    std::vector<std::string> m_subtitles;
+    int32_t m_subtitleFirst = -1;
+    int32_t m_subtitleSecond = -1;
+    bool m_answerSubtitleLoads = false;
+    std::vector<CXSubtitleProperty> m_subtitleProperties;
+    void answerSubtitleLoad(const std::string& path);
 };
 
 }  // namespace Corvex
