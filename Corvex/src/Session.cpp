@@ -135,6 +135,8 @@ bool Session::start(IOrvaneEx* decoder)
         decoder->setAudioSpeed(m_speed);
     m_videoThread = std::thread([this] { videoLoop(); });
     m_audioThread = std::thread([this] { audioLoop(); });
+    if (m_torrentStreams)
+        decoder->setUserPointer(Corvex::kQuilletStreamsKey, static_cast<Corvex::QuilletStreams*>(m_torrentStreams.get()));
     if (!decoder->open(m_path.c_str(), &Session::decoderEvent, this)) {
         corvexLog("Session, open refused for %s", m_path.c_str());
         return false;
