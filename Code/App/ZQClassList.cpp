@@ -1,5 +1,6 @@
 #include "App/ZQClassList.h"
 
+#include "Business/Player/Boxes/BT/ZQPlayerBTBox.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlBox.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
 #include "Business/Player/Boxes/InputHub/ZQPlayerHardwareBox.h"
@@ -56,5 +57,6 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerFullScreenBox>("ZQPlayerFullScreenBox");
   ZQClassRegistry::registerClass<ZQPlayerToolBox>("ZQPlayerToolBox");
   ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
+  ZQClassRegistry::registerClass<ZQPlayerBTBox>("ZQPlayerBTBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
 }

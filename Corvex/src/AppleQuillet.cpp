@@ -595,8 +595,17 @@ std::shared_ptr<BTTorrentInfo> AppleQuillet::getTorrentInfo(const std::string& h
             if (known != d.pathIndex.end()) h = d.find(known->second);
         }
     }
-    if (!h.is_valid()) return nullptr;
-    const std::shared_ptr<const lt::torrent_info> ti = h.torrent_file();
+    std::shared_ptr<const lt::torrent_info> ti;
+    if (h.is_valid()) {
+        ti = h.torrent_file();
+    } else if (!hashOrPath.empty() && !hashFromText(hashOrPath)) {
+        // A .torrent file that was never added: its own metadata.
+        try {
+            ti = lt::load_torrent_file(hashOrPath).ti;
+        } catch (const std::exception& e) {
+            corvexLog("AppleQuillet, cannot read %s: %s", hashOrPath.c_str(), e.what());
+        }
+    }
     if (!ti) return nullptr;
     auto info = std::make_shared<BTTorrentInfo>();
     info->btHash = canonicalHash(ti->info_hashes());

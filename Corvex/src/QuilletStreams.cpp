@@ -21,15 +21,15 @@ using Clock = std::chrono::steady_clock;
 
 // Bytes fetched first ahead of the read position, and at the head and the tail of a file when it
 // opens: containers keep their index at either end.
-constexpr int64_t kWindowBytes = 16 * 1024 * 1024;
-constexpr int64_t kEndBytes = 1024 * 1024;
+constexpr int64_t kWindowBytes = 8 * 1024 * 1024;
+constexpr int64_t kEndBytes = 256 * 1024;
 constexpr int kMinWindowPieces = 4;
 // Spacing of the deadlines across the window, ms per piece.
 constexpr int kDeadlineStepMs = 50;
 // Pieces kept read back per stream.
 constexpr size_t kCachedPieces = 8;
 // A piece asked for and not answered within this time is asked for again.
-constexpr auto kRequestAgain = std::chrono::milliseconds(1000);
+constexpr auto kRequestAgain = std::chrono::milliseconds(100);
 // How often a waiting read asks its control whether to give up.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
@@ -74,6 +74,8 @@ struct StreamState {
     void request(int piece) {
         requested[piece] = Clock::now();
         try {
+            // The ordinary picker takes it first too: a deadline alone waits behind requests already queued.
+            handle.piece_priority(lt::piece_index_t(piece), lt::top_priority);
             handle.set_piece_deadline(lt::piece_index_t(piece), 0, lt::torrent_handle::alert_when_available);
         } catch (const std::exception&) {
             gone = true;
@@ -82,6 +84,7 @@ struct StreamState {
 
     void setDeadline(int piece, int ms) {
         try {
+            handle.piece_priority(lt::piece_index_t(piece), lt::top_priority);
             handle.set_piece_deadline(lt::piece_index_t(piece), ms);
         } catch (const std::exception&) {
             gone = true;
@@ -128,13 +131,24 @@ public:
         : m_hub(std::move(hub)), m_state(std::move(state)) {}
 
     ~FileStream() override {
-        std::lock_guard lock(m_hub->mutex);
-        m_state->gone = true;
-        // What this stream asked to have first goes back to the ordinary order.
-        std::set<int> pieces = m_state->window;
-        pieces.insert(m_state->endPieces.begin(), m_state->endPieces.end());
-        for (const auto& [p, at] : m_state->requested) pieces.insert(p);
-        for (int p : pieces) m_state->resetDeadline(p);
+        bool lastOfTorrent = true;
+        {
+            std::lock_guard lock(m_hub->mutex);
+            m_state->gone = true;
+            // What this stream asked to have first goes back to the ordinary order.
+            std::set<int> pieces = m_state->window;
+            pieces.insert(m_state->endPieces.begin(), m_state->endPieces.end());
+            for (const auto& [p, at] : m_state->requested) pieces.insert(p);
+            for (int p : pieces) m_state->resetDeadline(p);
+            lastOfTorrent = !m_hub->hasStream(m_state->handle);
+        }
+        if (!lastOfTorrent) return;
+        try {
+            // The files' own priorities again (a deselected file fetches nothing more), in any order.
+            m_state->handle.prioritize_files(m_state->handle.get_file_priorities());
+            m_state->handle.unset_flags(lt::torrent_flags::sequential_download);
+        } catch (const std::exception&) {
+        }
     }
 
     int64_t size() const override { return m_state->fileSize; }
@@ -229,6 +243,13 @@ private:
 
 }  // namespace
 
+bool StreamHub::hasStream(const lt::torrent_handle& handle) {
+    for (const auto& weak : live()) {
+        if (auto s = weak.lock(); s && !s->gone && s->handle == handle) return true;
+    }
+    return false;
+}
+
 std::vector<std::weak_ptr<StreamState>> StreamHub::live() {
     m_streams.erase(std::remove_if(m_streams.begin(), m_streams.end(), [](const auto& w) { return w.expired(); }),
                     m_streams.end());
@@ -261,6 +282,12 @@ std::unique_ptr<QuilletFileStream> StreamHub::open(const lt::torrent_handle& han
         if (m_stopped) return nullptr;
         live();
         m_streams.push_back(state);
+        try {
+            // What is fetched besides the deadlines comes in order too, so it is what the stream needs next.
+            handle.set_flags(lt::torrent_flags::sequential_download);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
         if (state->fileSize > 0) {
             // Head and tail first, then the window of the first read.
             const int head = state->pieceAt(std::min(state->fileSize, kEndBytes) - 1);

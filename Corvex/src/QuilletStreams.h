@@ -27,6 +27,8 @@ public:
     // The torrent left the session: its streams fail their reads from now on.
     void onRemoved(const std::string& hash);
     void onStopped();
+    // Whether another open stream reads that torrent. Locked.
+    bool hasStream(const libtorrent::torrent_handle& handle);
 
     std::mutex mutex;
     std::condition_variable changed;

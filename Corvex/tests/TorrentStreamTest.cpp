@@ -109,6 +109,15 @@ TEST_F(TorrentStreamTest, StreamReadsTheFileAndKnowsItsGeometry) {
   ASSERT_TRUE(hash);
   selectAll(*quillet, *hash, 2);
 
+  // A .torrent file that was never added reads too; a file that is none does not.
+  const auto other = zqtest::writeTorrentFile(tmp.str() + "/other.torrent", "other.bin", {{{}, "abc", {}}});
+  const auto unadded = quillet->getTorrentInfo(other.path);
+  ASSERT_NE(unadded, nullptr);
+  EXPECT_EQ(unadded->btHash, other.hash);
+  EXPECT_EQ(unadded->size, 3);
+  EXPECT_EQ(quillet->getTorrentInfo(tmp.write("not.torrent", "plain text")), nullptr);
+  EXPECT_EQ(quillet->openFileStream(other.hash, 0), nullptr);
+
   EXPECT_EQ(quillet->openFileStream(*hash, 2), nullptr);
   EXPECT_EQ(quillet->openFileStream(*hash, -1), nullptr);
   EXPECT_EQ(quillet->openFileStream(std::string(40, 'a'), 0), nullptr);

@@ -119,7 +119,7 @@ public:
     std::optional<std::string> addTorrent(const std::string& torrentPath, const std::string& savePath);
     std::optional<std::string> addMagnetUri(const std::string& magnetUri, const std::string& savePath);
 
-    // By hash or by the path of an added .torrent file; null while the metadata is missing.
+    // By hash, or by the path of a .torrent file (added or not); null while the metadata is missing.
     std::shared_ptr<BTTorrentInfo> getTorrentInfo(const std::string& hashOrPath);
     void setFiledownloadType(const std::string& hash, const std::vector<BTFileDownloadType>& filetypes);
     void pause(const std::string& hash);

@@ -21,6 +21,8 @@ namespace {
 
 constexpr const char* kScheme = "torrent://";
 constexpr int kIoBufferBytes = 64 * 1024;
+constexpr int64_t kProbeBytes = 2 * 1024 * 1024;
+constexpr int64_t kAnalyzeMicroseconds = 1000000;
 
 struct OpenStream {
     std::unique_ptr<Corvex::QuilletFileStream> file;
@@ -182,6 +184,10 @@ __attribute__((visibility("default"))) AVFormatContext* OpenCustomStream(const c
         freeStream(stream);
         return nullptr;
     }
+    // Bytes come at the swarm's pace: the stream information is taken from the first 2 MB and one
+    // second of media rather than ffmpeg's 5 MB and 5 s.
+    context->probesize = kProbeBytes;
+    context->max_analyze_duration = kAnalyzeMicroseconds;
     std::lock_guard<std::mutex> lock(g_mutex);
     g_streams[context] = stream;
     return context;
