@@ -12,7 +12,11 @@
 #include <random>
 #include <thread>
 
+#include "Corvex/AppleCorvex.h"
 #include "Corvex/AppleQuillet.h"
+#include "Corvex/CXHeadlessRenderView.h"
+#include "Corvex/CXMainQueue.h"
+#include "Corvex/CXRunLoop.h"
 #include "PlaybackHost.h"
 #include "zqtest/NetNamespace.h"
 #include "zqtest/TempDir.h"
@@ -300,6 +304,39 @@ TEST_F(TorrentPlaybackTest, AccurateSeekToTheMiddleShowsTheTargetFrame) {
   ASSERT_EQ(next.size(), 30u);
   for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(next[i], 33080 + static_cast<int64_t>(i) * 40);
   EXPECT_EQ(recorder.count(MDT_PlayFailed), 0u);
+}
+
+struct Ends : CorvexEventDelegator {
+  int failed = 0;
+  void onPlayFailed() override { ++failed; }
+};
+
+TEST_F(TorrentPlaybackTest, PlaybackEngineOpensTorrentStreamsOnceItHasTheTorrentEngine) {
+  CXRunLoop loop;
+  loop.install();
+  auto view = CXHeadlessRenderView::create(320, 240, &loop);
+  ASSERT_NE(view, nullptr) << "no headless EGL context";
+  auto ends = std::make_shared<Ends>();
+  {
+    // Without the torrent engine the stream cannot open.
+    auto engine = AppleCorvex::create();
+    engine->setEventHandler(ends);
+    engine->play(url, view);
+    EXPECT_TRUE(loop.runUntil([&] { return ends->failed > 0; }, std::chrono::milliseconds(30000)));
+    engine->stop();
+  }
+  auto engine = AppleCorvex::create();
+  engine->setEventHandler(ends);
+  engine->setQuillet(quillet);
+  engine->play(url, view);
+  EXPECT_TRUE(loop.runUntil([&] { return engine->playbackStats().firstFrameShownAt != 0; }, std::chrono::milliseconds(60000)));
+  EXPECT_EQ(ends->failed, 1);
+  engine->stop();
+  engine.reset();
+  loop.runFor(std::chrono::milliseconds(50));
+  EXPECT_TRUE(AppleCorvex::waitForReleases(20000));
+  loop.drain();
+  setMainQueue(nullptr);
 }
 
 TEST_F(TorrentPlaybackTest, ReleasingTheDecoderWhileItsReadWaitsReturns) {
