@@ -235,6 +235,34 @@ TEST_F(BTBoxTest, PlaysFromDiskWhenFinishedElseTheStreamAndFollowsTheTasks) {
   EXPECT_EQ(window.engine->stops, 2);
 }
 
+TEST_F(BTBoxTest, TaskListShowsEachTaskWithItsProgressAndPlaysADoubleClickedFile) {
+  auto& store = ZQPlayerBTTaskListManager::shared();
+  auto t = task(std::string(40, '3'), tmp.str(), {file("show/a.mp4", 0, 200, 50), file("show/skip.txt", 1, 10, 0, false),
+                                                  file("show/b.mkv", 2, 100, 100)});
+  t->name = "show";
+  t->totalSize = 300;
+  t->downloadSize = 150;
+  store.addTask(t, true);
+  PlayerWindow window("bt-view");
+  ZQPlayerBTManager::ensureStarted();
+  auto* table = window.box->listController()->listView()->tableView();
+  table->reloadData();
+  ASSERT_EQ(table->rowCount(), 3);  // the task and its two selected files
+  const std::vector<std::pair<std::string, std::string>> expected{{"show", "50%"}, {"    show/a.mp4", "25%"}, {"    show/b.mkv", "100%"}};
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(table->item(row, 0)->text().toStdString(), expected[static_cast<size_t>(row)].first);
+    EXPECT_EQ(table->item(row, 1)->text().toStdString(), expected[static_cast<size_t>(row)].second);
+  }
+  // A file's line plays that file and carries the playing mark; the task's own line plays nothing.
+  emit table->cellDoubleClicked(0, 0);
+  emit table->cellDoubleClicked(2, 0);
+  ASSERT_TRUE(btSpinUntil([&] { return !window.control->plays.empty(); }));
+  // Finished, but not on disk: the stream.
+  EXPECT_EQ(window.control->plays, (std::vector<std::string>{"torrent://" + t->btHash + "/2"}));
+  EXPECT_EQ(store.downloadTaskViewModelList().front()->playIndex, 2);
+  EXPECT_TRUE(table->item(2, 0)->text().startsWith(QStringLiteral("  \u25B6")));
+}
+
 TEST_F(BTBoxTest, TaskMarkedToPlayAtOncePlaysItsLargestVideoOnce) {
   auto& store = ZQPlayerBTTaskListManager::shared();
   PlayerWindow window("bt-immediate");
