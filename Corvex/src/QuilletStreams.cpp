@@ -105,6 +105,9 @@ struct StreamState {
         if (piece == windowAnchor) return;
         const int pieces = std::max<int>(kMinWindowPieces, static_cast<int>(kWindowBytes / pieceLength));
         const int end = std::min(lastPiece, piece + pieces - 1);
+        // Containers read their tracks' chunks a little apart: a step back inside the window's
+        // length keeps the window where it is; only a seek moves it back.
+        if (windowAnchor >= 0 && piece < windowAnchor && piece >= windowAnchor - pieces) return;
         const bool jump = windowAnchor < 0 || piece < windowAnchor || piece > windowAnchor + pieces;
         if (jump) {
             for (int p : window) {
