@@ -68,6 +68,7 @@ public:
 
 private:
     std::shared_ptr<Corvex::QuilletStreams> m_torrentStreams;
+    bool m_torrentStart = false;  // a torrent stream, buffering little until its first picture
     static void decoderEvent(zq::md::OrvaneEvent event, void* data, int size, void* user);
     void onEvent(zq::md::OrvaneEvent event, const uint8_t* data, int size);
     void post(std::function<void(CorvexEventDelegator&)> call);
