@@ -1,5 +1,6 @@
 #include "App/ZQClassList.h"
 
+#include "Business/Player/Boxes/BT/ZQPlayerBTBox.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlBox.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
 #include "Business/Player/Boxes/InputHub/ZQPlayerHardwareBox.h"
@@ -74,6 +75,7 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerMediaSettingBox>("ZQPlayerMediaSettingBox");
   ZQClassRegistry::registerClass<ZQPlayerAudioTrackBox>("ZQPlayerAudioTrackBox");
   ZQClassRegistry::registerClass<ZQPlayerDMSBox>("ZQPlayerDMSBox");
+  ZQClassRegistry::registerClass<ZQPlayerBTBox>("ZQPlayerBTBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
   ZQClassRegistry::registerClass<ZQPlayerScreenshotBox>("ZQPlayerScreenshotBox");
   ZQClassRegistry::registerClass<ZQPlayerGifBox>("ZQPlayerGifBox");

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Corvex/AppleLogger.h"
+#include "Corvex/AppleQuillet.h"
 #include "Corvex/CXMainQueue.h"
 #include "EngineCapture.h"
 #include "ModuleLoader.h"
@@ -244,6 +245,7 @@ void AppleCorvex::play(const std::string& pathOrUrl, std::shared_ptr<CXRenderVie
     {
         std::lock_guard<std::mutex> lock(m_engine->mutex);
         m_engine->session = session;
+        session->setTorrentStreams(m_engine->quillet);
     }
     m_engine->captures().attach(presenter);
     m_engine->captures().sessionStarting(session);
@@ -442,7 +444,7 @@ void AppleCorvex::setQuillet(std::shared_ptr<AppleQuillet> quillet)
 {
     std::lock_guard<std::mutex> lock(m_engine->mutex);
     m_engine->quillet = std::move(quillet);
-    corvexLog("AppleCorvex, setQuillet kept; torrent streams open when the torrent plug-in is present");
+    corvexLog("AppleCorvex, setQuillet: torrent streams open from the next play");
 }
 
 void AppleCorvex::startDMR(const std::string& name, const std::string& dmruuid)

@@ -29,6 +29,7 @@
 
 #include "Corvex/AppleLogger.h"
 #include "QuilletFiles.h"
+#include "QuilletStreams.h"
 
 namespace lt = libtorrent;
 
@@ -110,6 +111,7 @@ struct AppleQuillet::Impl {
     std::condition_variable resumeSaved;
     bool finishOnAlertThread = false;
     std::chrono::steady_clock::time_point finishDeadline;
+    const std::shared_ptr<quillet::StreamHub> streams = std::make_shared<quillet::StreamHub>();
 
     ~Impl() { shutdown(); }
 
@@ -305,6 +307,14 @@ struct AppleQuillet::Impl {
     }
 
     void handle(lt::alert* a) {
+        if (auto* piece = lt::alert_cast<lt::read_piece_alert>(a)) {
+            streams->onPieceRead(*piece);
+            return;
+        }
+        if (auto* done = lt::alert_cast<lt::piece_finished_alert>(a)) {
+            streams->onPieceFinished(done->handle);
+            return;
+        }
         if (auto* rd = lt::alert_cast<lt::save_resume_data_alert>(a)) {
             writeResume(*rd);
             return;
@@ -409,6 +419,7 @@ struct AppleQuillet::Impl {
     }
 
     void shutdown() {
+        streams->onStopped();
         std::unique_lock lock(mutex);
         if (stopped) return;
         stopped = true;
@@ -508,7 +519,7 @@ bool AppleQuillet::start() {
     }
     pack.set_int(lt::settings_pack::alert_mask,
                  static_cast<int>(static_cast<std::uint32_t>(lt::alert_category::status | lt::alert_category::storage |
-                                                             lt::alert_category::error)));
+                                                             lt::alert_category::error | lt::alert_category::piece_progress)));
     try {
         d.session = std::make_unique<lt::session>(lt::session_params(std::move(pack)));
     } catch (const std::exception& e) {
@@ -584,8 +595,17 @@ std::shared_ptr<BTTorrentInfo> AppleQuillet::getTorrentInfo(const std::string& h
             if (known != d.pathIndex.end()) h = d.find(known->second);
         }
     }
-    if (!h.is_valid()) return nullptr;
-    const std::shared_ptr<const lt::torrent_info> ti = h.torrent_file();
+    std::shared_ptr<const lt::torrent_info> ti;
+    if (h.is_valid()) {
+        ti = h.torrent_file();
+    } else if (!hashOrPath.empty() && !hashFromText(hashOrPath)) {
+        // A .torrent file that was never added: its own metadata.
+        try {
+            ti = lt::load_torrent_file(hashOrPath).ti;
+        } catch (const std::exception& e) {
+            corvexLog("AppleQuillet, cannot read %s: %s", hashOrPath.c_str(), e.what());
+        }
+    }
     if (!ti) return nullptr;
     auto info = std::make_shared<BTTorrentInfo>();
     info->btHash = canonicalHash(ti->info_hashes());
@@ -650,6 +670,7 @@ void AppleQuillet::delTorrent(const std::string& hash, bool removeResume) {
     lt::torrent_handle h = d.find(hash);
     const std::string canonical = h.is_valid() ? canonicalHash(h.info_hashes()) : hash;
     d.removed.insert(canonical);
+    d.streams->onRemoved(canonical);
     if (h.is_valid()) {
         d.finishedRemovals.erase(canonical);
         const bool hasStorage = h.torrent_file() != nullptr;  // without metadata nothing was written
@@ -704,6 +725,20 @@ std::vector<int32_t> AppleQuillet::touchedFileIndexes(const std::string& hash) {
         }
     }
     return touched;
+}
+
+std::unique_ptr<QuilletFileStream> AppleQuillet::openFileStream(const std::string& hash, int32_t fileIndex) {
+    Impl& d = *m_impl;
+    lt::torrent_handle h;
+    std::string canonical;
+    {
+        std::lock_guard lock(d.mutex);
+        if (!d.session || d.stopped) return nullptr;
+        h = d.find(hash);
+        if (!h.is_valid()) return nullptr;
+        canonical = canonicalHash(h.info_hashes());
+    }
+    return d.streams->open(h, canonical, fileIndex);
 }
 
 std::string AppleQuillet::partFileName(const std::string& hash) { return "." + hash + ".parts"; }

@@ -92,6 +92,9 @@ constexpr int64_t kSoundGapMs = 20;
 constexpr int64_t kMaxSoundGapMs = 2000;
 // The clock and the sound wait this long at most for the first picture to be drawn.
 constexpr int64_t kPictureShowWaitNs = 150'000'000;
+// The decoder's buffering target, and the one of a torrent stream until its first picture.
+constexpr int kBufferingMs = 4000;
+constexpr int kTorrentStartBufferingMs = 250;
 // Frame threads of the software decoder when the preferences leave it to us.
 constexpr unsigned kMaxAutoThreads = 16;
 
@@ -135,6 +138,14 @@ bool Session::start(IOrvaneEx* decoder)
         decoder->setAudioSpeed(m_speed);
     m_videoThread = std::thread([this] { videoLoop(); });
     m_audioThread = std::thread([this] { audioLoop(); });
+    if (m_torrentStreams)
+        decoder->setUserPointer(Corvex::kQuilletStreamsKey, static_cast<Corvex::QuilletStreams*>(m_torrentStreams.get()));
+    if (m_torrentStreams && m_path.rfind("torrent://", 0) == 0) {
+        // A torrent stream starts while its first pieces still come in slowly: the decoder starts
+        // over after a quarter second of media rather than its usual seconds, until the first picture.
+        decoder->setMaxBufferingTime(kTorrentStartBufferingMs);
+        m_torrentStart = true;
+    }
     if (!decoder->open(m_path.c_str(), &Session::decoderEvent, this)) {
         corvexLog("Session, open refused for %s", m_path.c_str());
         return false;
@@ -740,6 +751,8 @@ void Session::videoLoop()
             continue;
         }
         if (show) {
+            if (!firstShown && m_torrentStart)
+                m_decoder->setMaxBufferingTime(kBufferingMs);
             firstShown = true;
             m_lastShownNs = now;
             if (starting) {

@@ -17,6 +17,7 @@
 #include "PresentLead.h"
 #include "Corvex/AppleCorvex.h"
 #include "Corvex/CorvexEventDelegator.h"
+#include "Corvex/QuilletStream.h"
 #include "VideoPresenter.h"
 #include "orvane/IOrvaneEx.h"
 
@@ -41,6 +42,8 @@ public:
     ~Session();
 
     // Creates and opens the decoder; false when it could not even start (reported by the caller).
+    // Torrent streams the decoder's torrent plug-in reads from; kept until the decoder is gone.
+    void setTorrentStreams(std::shared_ptr<Corvex::QuilletStreams> streams) { m_torrentStreams = std::move(streams); }
     bool start(zq::md::IOrvaneEx* decoder);
     // Ends the threads and hands the decoder to a releasing thread; returns at once.
     void shutdown();
@@ -64,6 +67,8 @@ public:
     static bool waitForReleases(int timeoutMs);
 
 private:
+    std::shared_ptr<Corvex::QuilletStreams> m_torrentStreams;
+    bool m_torrentStart = false;  // a torrent stream, buffering little until its first picture
     static void decoderEvent(zq::md::OrvaneEvent event, void* data, int size, void* user);
     void onEvent(zq::md::OrvaneEvent event, const uint8_t* data, int size);
     void post(std::function<void(CorvexEventDelegator&)> call);

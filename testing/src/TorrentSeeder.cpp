@@ -4,6 +4,7 @@
 #include <libtorrent/bencode.hpp>
 #include <libtorrent/entry.hpp>
 #include <libtorrent/hasher.hpp>
+#include <libtorrent/ip_filter.hpp>
 #include <libtorrent/session.hpp>
 #include <libtorrent/session_params.hpp>
 #include <libtorrent/torrent_info.hpp>
@@ -112,6 +113,17 @@ TorrentSeeder::~TorrentSeeder() = default;
 int TorrentSeeder::port() const {
   for (int i = 0; i < 200 && impl_->session->listen_port() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return impl_->session->listen_port();
+}
+
+void TorrentSeeder::setUploadRateLimit(int bytesPerSecond) {
+  // Peers on the local network are spared the session's limits unless every address counts as global.
+  lt::ip_filter classes;
+  const std::uint32_t global = 1u << static_cast<std::uint32_t>(lt::session::global_peer_class_id);
+  classes.add_rule(lt::make_address_v4("0.0.0.0"), lt::make_address_v4("255.255.255.255"), global);
+  impl_->session->set_peer_class_filter(classes);
+  lt::settings_pack pack;
+  pack.set_int(lt::settings_pack::upload_rate_limit, bytesPerSecond);
+  impl_->session->apply_settings(std::move(pack));
 }
 
 std::string TorrentSeeder::endpoint() const { return "127.0.0.1:" + std::to_string(port()); }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Corvex/QuilletStream.h"
+
 namespace Corvex {
 
 class BTTorrentFileInfo {
@@ -97,7 +99,7 @@ struct QuilletSettings {
     int minReconnectSeconds = 60;
 };
 
-class AppleQuillet : public std::enable_shared_from_this<AppleQuillet> {
+class AppleQuillet : public std::enable_shared_from_this<AppleQuillet>, public QuilletStreams {
 public:
     AppleQuillet();
     virtual ~AppleQuillet();
@@ -117,7 +119,7 @@ public:
     std::optional<std::string> addTorrent(const std::string& torrentPath, const std::string& savePath);
     std::optional<std::string> addMagnetUri(const std::string& magnetUri, const std::string& savePath);
 
-    // By hash or by the path of an added .torrent file; null while the metadata is missing.
+    // By hash, or by the path of a .torrent file (added or not); null while the metadata is missing.
     std::shared_ptr<BTTorrentInfo> getTorrentInfo(const std::string& hashOrPath);
     void setFiledownloadType(const std::string& hash, const std::vector<BTFileDownloadType>& filetypes);
     void pause(const std::string& hash);
@@ -128,6 +130,10 @@ public:
     void queryTorrentState(const std::string& hash);
     // Indexes of the files the engine may have written: wanted now, or holding verified bytes.
     std::vector<int32_t> touchedFileIndexes(const std::string& hash);
+
+    // Reading a file while it downloads (see QuilletStream.h). A removed torrent or a stopped
+    // engine fails the reads of its streams.
+    std::unique_ptr<QuilletFileStream> openFileStream(const std::string& hash, int32_t fileIndex) override;
 
     // The engine's own piece-store file of a torrent, relative to its save folder.
     static std::string partFileName(const std::string& hash);

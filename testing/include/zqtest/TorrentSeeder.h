@@ -37,6 +37,9 @@ class TorrentSeeder {
   int port() const;
   std::string endpoint() const;  // "127.0.0.1:<port>"
 
+  // Caps what the seeder sends, in bytes a second, loopback peers included (0: no cap).
+  void setUploadRateLimit(int bytesPerSecond);
+
   // Places each entry's bytes where the session maps it below dataFolder and seeds the torrent
   // once its pieces are checked. False when it does not become a seed.
   bool seed(const TorrentFile& torrent, const std::vector<TorrentEntry>& entries, const std::string& dataFolder);

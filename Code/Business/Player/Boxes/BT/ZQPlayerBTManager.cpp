@@ -305,6 +305,10 @@ std::vector<std::int32_t> ZQPlayerBTManager::videoSelection(const std::string& h
   for (const auto& file : info->files) {
     if (ZQSupportFileUtil::matches(file->fileName, ZQSupportFileUtil::videoExtensions())) selection.push_back(file->fileIndex);
   }
+  // Without a video file every file is fetched, as the queue's question promised.
+  if (selection.empty()) {
+    for (const auto& file : info->files) selection.push_back(file->fileIndex);
+  }
   return selection;
 }
 

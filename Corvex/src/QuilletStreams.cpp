@@ -1,0 +1,362 @@
+#include "QuilletStreams.h"
+
+#include <libtorrent/torrent_info.hpp>
+#include <libtorrent/torrent_status.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "Corvex/AppleLogger.h"
+
+namespace lt = libtorrent;
+
+namespace Corvex::quillet {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bytes fetched first ahead of the read position, and at the head and the tail of a file when it
+// opens: containers keep their index at either end.
+constexpr int64_t kWindowBytes = 8 * 1024 * 1024;
+constexpr int64_t kEndBytes = 256 * 1024;
+constexpr int kMinWindowPieces = 4;
+// Spacing of the deadlines across the window, ms per piece.
+constexpr int kDeadlineStepMs = 50;
+// Pieces kept read back per stream.
+constexpr size_t kCachedPieces = 8;
+// A piece asked for and not answered within this time is asked for again.
+constexpr auto kRequestAgain = std::chrono::milliseconds(100);
+// How often a waiting read asks its control whether to give up.
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+}  // namespace
+
+struct StreamState {
+    lt::torrent_handle handle;
+    std::string hash;
+    std::string name;
+    int64_t fileOffset = 0;  // in the torrent's byte space
+    int64_t fileSize = 0;
+    int64_t pieceLength = 0;
+    int firstPiece = 0;
+    int lastPiece = 0;  // inclusive; firstPiece - 1 for an empty file
+    bool gone = false;
+    uint64_t cancels = 0;
+
+    struct Piece {
+        boost::shared_array<char> bytes;
+        int size = 0;
+    };
+    std::map<int, Piece> cache;
+    std::deque<int> cacheOrder;
+    std::map<int, Clock::time_point> requested;  // read back asked, not yet answered
+    std::set<int> endPieces;                      // head and tail: their deadlines stay
+    std::set<int> window;
+    int windowAnchor = -1;
+
+    int pieceAt(int64_t offset) const { return static_cast<int>((fileOffset + offset) / pieceLength); }
+
+    void keep(int piece, boost::shared_array<char> bytes, int size) {
+        requested.erase(piece);
+        if (!cache.count(piece)) cacheOrder.push_back(piece);
+        cache[piece] = Piece{std::move(bytes), size};
+        while (cacheOrder.size() > kCachedPieces) {
+            cache.erase(cacheOrder.front());
+            cacheOrder.pop_front();
+        }
+    }
+
+    // Asks for a piece to be read back as soon as it is downloaded (at once when it is).
+    void request(int piece) {
+        requested[piece] = Clock::now();
+        try {
+            // The ordinary picker takes it first too: a deadline alone waits behind requests already queued.
+            handle.piece_priority(lt::piece_index_t(piece), lt::top_priority);
+            handle.set_piece_deadline(lt::piece_index_t(piece), 0, lt::torrent_handle::alert_when_available);
+        } catch (const std::exception&) {
+            gone = true;
+        }
+    }
+
+    void setDeadline(int piece, int ms) {
+        try {
+            handle.piece_priority(lt::piece_index_t(piece), lt::top_priority);
+            handle.set_piece_deadline(lt::piece_index_t(piece), ms);
+        } catch (const std::exception&) {
+            gone = true;
+        }
+    }
+
+    void resetDeadline(int piece) {
+        try {
+            handle.reset_piece_deadline(lt::piece_index_t(piece));
+        } catch (const std::exception&) {
+            gone = true;
+        }
+    }
+
+    // The pieces ahead of the read position are fetched first, in order; a jump (a seek) lets the
+    // old window go.
+    void moveWindow(int piece) {
+        if (piece == windowAnchor) return;
+        const int pieces = std::max<int>(kMinWindowPieces, static_cast<int>(kWindowBytes / pieceLength));
+        const int end = std::min(lastPiece, piece + pieces - 1);
+        // Containers read their tracks' chunks a little apart: a step back inside the window's
+        // length keeps the window where it is; only a seek moves it back.
+        if (windowAnchor >= 0 && piece < windowAnchor && piece >= windowAnchor - pieces) return;
+        const bool jump = windowAnchor < 0 || piece < windowAnchor || piece > windowAnchor + pieces;
+        if (jump) {
+            for (int p : window) {
+                if ((p < piece || p > end) && !endPieces.count(p) && !requested.count(p)) resetDeadline(p);
+            }
+            window.clear();
+        }
+        int step = 0;
+        for (int p = piece; p <= end; ++p, ++step) {
+            if (window.insert(p).second && !requested.count(p)) setDeadline(p, step * kDeadlineStepMs);
+        }
+        for (auto it = window.begin(); it != window.end();) {
+            it = *it < piece ? window.erase(it) : std::next(it);
+        }
+        windowAnchor = piece;
+    }
+};
+
+namespace {
+
+class FileStream : public QuilletFileStream {
+public:
+    FileStream(std::shared_ptr<StreamHub> hub, std::shared_ptr<StreamState> state)
+        : m_hub(std::move(hub)), m_state(std::move(state)) {}
+
+    ~FileStream() override {
+        bool lastOfTorrent = true;
+        {
+            std::lock_guard lock(m_hub->mutex);
+            m_state->gone = true;
+            // What this stream asked to have first goes back to the ordinary order.
+            std::set<int> pieces = m_state->window;
+            pieces.insert(m_state->endPieces.begin(), m_state->endPieces.end());
+            for (const auto& [p, at] : m_state->requested) pieces.insert(p);
+            for (int p : pieces) m_state->resetDeadline(p);
+            lastOfTorrent = !m_hub->hasStream(m_state->handle);
+        }
+        if (!lastOfTorrent) return;
+        try {
+            // The files' own priorities again (a deselected file fetches nothing more), in any order.
+            m_state->handle.prioritize_files(m_state->handle.get_file_priorities());
+            m_state->handle.unset_flags(lt::torrent_flags::sequential_download);
+        } catch (const std::exception&) {
+        }
+    }
+
+    int64_t size() const override { return m_state->fileSize; }
+    std::string name() const override { return m_state->name; }
+
+    int64_t read(int64_t offset, void* buffer, int64_t length, const QuilletReadControl& control) override {
+        StreamState& s = *m_state;
+        if (offset < 0 || length < 0) return kQuilletReadFailed;
+        std::unique_lock lock(m_hub->mutex);
+        if (s.gone) return kQuilletReadGone;
+        if (offset >= s.fileSize || length == 0) return 0;
+        length = std::min(length, s.fileSize - offset);
+        const uint64_t cancels = s.cancels;
+        const int piece = s.pieceAt(offset);
+        s.moveWindow(piece);
+        for (;;) {
+            if (s.gone) return kQuilletReadGone;
+            if (s.cancels != cancels) return kQuilletReadCancelled;
+            const auto cached = s.cache.find(piece);
+            if (cached != s.cache.end()) {
+                const int64_t inPiece = s.fileOffset + offset - static_cast<int64_t>(piece) * s.pieceLength;
+                const int64_t n = std::min<int64_t>(length, cached->second.size - inPiece);
+                if (n <= 0) return kQuilletReadFailed;
+                std::memcpy(buffer, cached->second.bytes.get() + inPiece, static_cast<size_t>(n));
+                // The next piece is read back meanwhile, so a sequential reader rarely waits on the disk.
+                const int next = piece + 1;
+                if (next <= s.lastPiece && !s.cache.count(next) && !s.requested.count(next)) s.request(next);
+                return n;
+            }
+            const auto asked = s.requested.find(piece);
+            // Not asked yet, answered with an error, or unanswered for a while: asked (again).
+            if (asked == s.requested.end() || Clock::now() - asked->second > kRequestAgain) s.request(piece);
+            if (control.check) {
+                lock.unlock();
+                const int64_t verdict = control.check(control.context);
+                lock.lock();
+                if (verdict == kQuilletReadInterrupted || verdict == kQuilletReadCancelled) return verdict;
+            }
+            m_hub->changed.wait_for(lock, kPollInterval);
+        }
+    }
+
+    bool have(int64_t offset, int64_t length) override {
+        const StreamState& s = *m_state;
+        if (offset < 0 || length < 0 || offset + length > s.fileSize) return false;
+        if (length == 0) return true;
+        const int first = s.pieceAt(offset);
+        const int last = s.pieceAt(offset + length - 1);
+        try {
+            for (int p = first; p <= last; ++p) {
+                if (!s.handle.have_piece(lt::piece_index_t(p))) return false;
+            }
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    }
+
+    std::vector<std::pair<int64_t, int64_t>> ranges() override {
+        const StreamState& s = *m_state;
+        std::vector<std::pair<int64_t, int64_t>> out;
+        lt::torrent_status st;
+        try {
+            st = s.handle.status(lt::torrent_handle::query_pieces);
+        } catch (const std::exception&) {
+            return out;
+        }
+        for (int p = s.firstPiece; p <= s.lastPiece; ++p) {
+            if (p >= st.pieces.size() || !st.pieces[lt::piece_index_t(p)]) continue;
+            const int64_t begin = std::max<int64_t>(0, static_cast<int64_t>(p) * s.pieceLength - s.fileOffset);
+            const int64_t end = std::min<int64_t>(s.fileSize, static_cast<int64_t>(p + 1) * s.pieceLength - s.fileOffset);
+            if (!out.empty() && out.back().second >= begin)
+                out.back().second = std::max(out.back().second, end);
+            else
+                out.emplace_back(begin, end);
+        }
+        return out;
+    }
+
+    void cancel() override {
+        {
+            std::lock_guard lock(m_hub->mutex);
+            ++m_state->cancels;
+        }
+        m_hub->changed.notify_all();
+    }
+
+private:
+    std::shared_ptr<StreamHub> m_hub;
+    std::shared_ptr<StreamState> m_state;
+};
+
+}  // namespace
+
+bool StreamHub::hasStream(const lt::torrent_handle& handle) {
+    for (const auto& weak : live()) {
+        if (auto s = weak.lock(); s && !s->gone && s->handle == handle) return true;
+    }
+    return false;
+}
+
+std::vector<std::weak_ptr<StreamState>> StreamHub::live() {
+    m_streams.erase(std::remove_if(m_streams.begin(), m_streams.end(), [](const auto& w) { return w.expired(); }),
+                    m_streams.end());
+    return m_streams;
+}
+
+std::unique_ptr<QuilletFileStream> StreamHub::open(const lt::torrent_handle& handle, const std::string& hash,
+                                                   int32_t fileIndex) {
+    std::shared_ptr<const lt::torrent_info> ti;
+    try {
+        ti = handle.torrent_file();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (!ti || fileIndex < 0 || fileIndex >= ti->num_files()) return nullptr;
+    const lt::file_storage& fs = ti->files();
+    const lt::file_index_t index{fileIndex};
+    if (fs.pad_file_at(index)) return nullptr;
+    auto state = std::make_shared<StreamState>();
+    state->handle = handle;
+    state->hash = hash;
+    state->name = fs.file_path(index);
+    state->fileOffset = fs.file_offset(index);
+    state->fileSize = fs.file_size(index);
+    state->pieceLength = ti->piece_length();
+    state->firstPiece = state->pieceAt(0);
+    state->lastPiece = state->fileSize > 0 ? state->pieceAt(state->fileSize - 1) : state->firstPiece - 1;
+    {
+        std::lock_guard lock(mutex);
+        if (m_stopped) return nullptr;
+        live();
+        m_streams.push_back(state);
+        try {
+            // What is fetched besides the deadlines comes in order too, so it is what the stream needs next.
+            handle.set_flags(lt::torrent_flags::sequential_download);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        if (state->fileSize > 0) {
+            // Head and tail first, then the window of the first read.
+            const int head = state->pieceAt(std::min(state->fileSize, kEndBytes) - 1);
+            const int tail = state->pieceAt(std::max<int64_t>(0, state->fileSize - kEndBytes));
+            int step = 0;
+            for (int p = state->firstPiece; p <= head; ++p) state->endPieces.insert(p);
+            for (int p = std::max(tail, head + 1); p <= state->lastPiece; ++p) state->endPieces.insert(p);
+            for (int p : state->endPieces) state->setDeadline(p, (step++) * kDeadlineStepMs);
+        }
+    }
+    corvexLog("AppleQuillet, stream of %s file %d opened (%lld bytes)", hash.c_str(), fileIndex,
+              static_cast<long long>(state->fileSize));
+    return std::make_unique<FileStream>(shared_from_this(), std::move(state));
+}
+
+void StreamHub::onPieceRead(const lt::read_piece_alert& alert) {
+    const int piece = static_cast<int>(alert.piece);
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& weak : live()) {
+            auto s = weak.lock();
+            if (!s || s->gone || !(s->handle == alert.handle) || piece < s->firstPiece || piece > s->lastPiece) continue;
+            if (alert.error) {
+                // The waiting read asks again at its next look.
+                s->requested.erase(piece);
+                continue;
+            }
+            if (s->requested.count(piece) || s->window.count(piece)) s->keep(piece, alert.buffer, alert.size);
+        }
+    }
+    changed.notify_all();
+}
+
+void StreamHub::onPieceFinished(const lt::torrent_handle& handle) {
+    // A waiting read whose piece was not asked with a read-back (its deadline was reset meanwhile)
+    // asks again at its next look.
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& weak : live()) {
+            auto s = weak.lock();
+            if (!s || !(s->handle == handle)) continue;
+            for (auto& [p, at] : s->requested) at = Clock::time_point{};
+        }
+    }
+    changed.notify_all();
+}
+
+void StreamHub::onRemoved(const std::string& hash) {
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& weak : live()) {
+            if (auto s = weak.lock(); s && s->hash == hash) s->gone = true;
+        }
+    }
+    changed.notify_all();
+}
+
+void StreamHub::onStopped() {
+    {
+        std::lock_guard lock(mutex);
+        m_stopped = true;
+        for (const auto& weak : live()) {
+            if (auto s = weak.lock()) s->gone = true;
+        }
+    }
+    changed.notify_all();
+}
+
+}  // namespace Corvex::quillet
