@@ -34,7 +34,14 @@ ZQPlayerSubtitleLoader::ZQPlayerSubtitleLoader() = default;
 
 void ZQPlayerSubtitleLoader::setBoxManager(const std::shared_ptr<ZQPlayerBoxManager>& boxManager) {
   boxManager_ = boxManager;
-  if (boxManager && !notifier) notifier = std::make_shared<ZQPlayerSubtitleNoticeNotifier>(boxManager);
+  if (boxManager && !notifier) {
+    auto notice = std::make_shared<ZQPlayerSubtitleNoticeNotifier>(boxManager);
+    // The notifier lives as long as this loader holds it: its clicks reach a live loader.
+    notice->onClick = [this](const std::string& identifier, bool actionButton) {
+      onNotificationClick(identifier, actionButton);
+    };
+    notifier = notice;
+  }
 }
 
 std::string ZQPlayerSubtitleLoader::windowId() const {

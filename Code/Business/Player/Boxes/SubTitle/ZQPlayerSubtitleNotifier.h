@@ -1,6 +1,7 @@
 #pragma once
-// How the subtitle loader tells the user that a search has finished. Until the application's
-// notification hub takes this over, the text shows as a notice in the player window.
+// How the subtitle loader tells the user that a search has finished: a desktop notification through
+// the application's notification hub, or, without a hub, a notice in the player window.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,13 +22,21 @@ class ZQPlayerSubtitleNotifier {
   virtual void show(const ZQPlayerSubtitleNotification& notification) = 0;
 };
 
-// Shows the title and the text as one notice of the window; the notice takes no click.
-class ZQPlayerSubtitleNoticeNotifier : public ZQPlayerSubtitleNotifier {
+// Posts through the hub, whose clicks come back through onClick (identifier, whether the action
+// button was used); without a hub, shows the title and the text as one notice of the window, which
+// takes no click.
+class ZQPlayerSubtitleNoticeNotifier : public ZQPlayerSubtitleNotifier,
+                                       public std::enable_shared_from_this<ZQPlayerSubtitleNoticeNotifier> {
  public:
   explicit ZQPlayerSubtitleNoticeNotifier(std::weak_ptr<ZQPlayerBoxManager> boxManager)
       : boxManager_(std::move(boxManager)) {}
   void show(const ZQPlayerSubtitleNotification& notification) override;
 
+  std::function<void(const std::string& identifier, bool actionButton)> onClick;
+
  private:
+  bool showThroughHub(const ZQPlayerSubtitleNotification& notification);
+
   std::weak_ptr<ZQPlayerBoxManager> boxManager_;
+  std::shared_ptr<void> hubObserver_;  // the hub only looks its observers up
 };
