@@ -52,8 +52,9 @@ QAction* ZQMenuController::buildItem(const ZQMenuItemInfo& info, QMenu* parentMe
 void ZQMenuController::dropItem(QAction* action) {
   QMenu* subMenu = action->menu();
   menu_->removeAction(action);
-  delete action;
-  delete subMenu;  // nested sub-menus are its children and go with it
+  // Deleted once control is back in the event loop: the item may be the one delivering a click now.
+  action->deleteLater();
+  if (subMenu) subMenu->deleteLater();  // nested sub-menus are its children and go with it
 }
 
 void ZQMenuController::updateItems(const ZQMenuItemInfo& info) {

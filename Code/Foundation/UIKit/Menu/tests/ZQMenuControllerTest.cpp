@@ -1,6 +1,9 @@
 // Menus built from item trees: placement by ID and priority, sub-menus, clicks reaching closures.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -149,6 +152,8 @@ TEST(MenuController, ReplacedEntriesReleaseTheirClosures) {
   EXPECT_GT(token.use_count(), 1);
   QPointer<QMenu> subMenu = f.controller.menu()->actions().at(0)->menu();
   f.controller.updateItems(item("playlist", 1));
+  // Replaced items go once the event loop runs again.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(token.use_count(), 1);
   EXPECT_TRUE(subMenu.isNull()) << "the replaced item's sub-menu goes with it";
 }
