@@ -2,6 +2,9 @@
 // private network namespace.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <filesystem>
 #include <random>
 
@@ -30,6 +33,17 @@ std::string randomBytes(size_t n, unsigned seed) {
 }
 
 std::string read(const fs::path& p) { return zqtest::TempDir::read(p); }
+
+// A finished torrent's last pieces may still be on their way from the engine's write buffer to the
+// file for a moment: the file holds the contents within a few seconds.
+bool holds(const fs::path& p, const std::string& contents) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (read(p) != contents) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
 
 class AlertRecorder : public ZQPlayerBTTaskEvent {
  public:
@@ -122,8 +136,8 @@ TEST_F(ZQPlayerBTManagerTest, TorrentAndMagnetBecomeTasksThatDownloadCompletely)
   EXPECT_TRUE(task->fileList[0]->isSelect && task->fileList[1]->isSelect);
   ASSERT_TRUE(waitComplete(movie.hash, 170000));
   EXPECT_TRUE(task->fileList[0]->isFinished() && task->fileList[1]->isFinished());
-  EXPECT_TRUE(read(fs::path(save) / "movie/video.mp4") == movieEntries[0].contents);
-  EXPECT_TRUE(read(fs::path(save) / "movie/extra/notes.txt") == movieEntries[1].contents);
+  EXPECT_TRUE(holds(fs::path(save) / "movie/video.mp4", movieEntries[0].contents));
+  EXPECT_TRUE(holds(fs::path(save) / "movie/extra/notes.txt", movieEntries[1].contents));
   EXPECT_NE(std::count(recorder->types.begin(), recorder->types.end(), 1001), 0);
 
   // A magnet: two look-ups of one link wait together; the text after "&" changes nothing.
@@ -146,7 +160,7 @@ TEST_F(ZQPlayerBTManagerTest, TorrentAndMagnetBecomeTasksThatDownloadCompletely)
   EXPECT_EQ(magnetTask->sourceURL.toString().toStdString(), second.magnet());
   EXPECT_EQ(store->taskList().front(), magnetTask);
   ASSERT_TRUE(waitComplete(second.hash, 40000));
-  EXPECT_TRUE(read(fs::path(save) / "show/b.mkv") == show[1].contents);
+  EXPECT_TRUE(holds(fs::path(save) / "show/b.mkv", show[1].contents));
   EXPECT_FALSE(fs::exists(fs::path(save) / "show/a.mkv"));
   EXPECT_EQ(magnetTask->fileList[0]->downloadSize, 0);
   EXPECT_TRUE(alerts.empty());
@@ -158,7 +172,7 @@ TEST_F(ZQPlayerBTManagerTest, PausedTaskResumesAndARestartRestoresSelectionAndPa
   ASSERT_TRUE(waitTask(movie.hash, [](auto& t) { return t.downloadState == State::pause && t.totalSize == 20000; }));
   manager->setTask(store->task(movie.hash), false);
   ASSERT_TRUE(waitComplete(movie.hash, 20000));
-  EXPECT_TRUE(read(fs::path(save) / "movie/extra/notes.txt") == movieEntries[1].contents);
+  EXPECT_TRUE(holds(fs::path(save) / "movie/extra/notes.txt", movieEntries[1].contents));
   EXPECT_FALSE(fs::exists(fs::path(save) / "movie/video.mp4"));
 
   // Choose the other file too, pause, and quit; the next launch finds both in the resume data.
@@ -247,7 +261,7 @@ TEST_F(ZQPlayerBTManagerTest, MagnetLookUpsTimeOutAloneAndASeekingMagnetDownload
   EXPECT_TRUE(task->fileList[0]->isSelect);
   EXPECT_FALSE(task->fileList[1]->isSelect);
   ASSERT_TRUE(waitComplete(torrent.hash, 30000));
-  EXPECT_TRUE(read(fs::path(save) / "late/late.mkv") == late[0].contents);
+  EXPECT_TRUE(holds(fs::path(save) / "late/late.mkv", late[0].contents));
 }
 
 TEST_F(ZQPlayerBTManagerTest, StateAlertsMapToTaskStatesAndAlwaysSaveAndReachTheBus) {
