@@ -1,0 +1,426 @@
+// The media renderer device against a scripted controller of our own (a GUPnP control point for
+// discovery, hand-made SOAP requests for control), inside a private network namespace.
+#include <gtest/gtest.h>
+#include <libgupnp/gupnp.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "Corvex/AppleCorvex.h"
+#include "Corvex/CXDLNARenderer.h"
+#include "Corvex/CXDMRDevice.h"
+#include "Corvex/CXHeadlessRenderView.h"
+#include "Corvex/CXUPnPStack.h"
+#include "zqtest/LoopbackHttpServer.h"
+#include "zqtest/NetNamespace.h"
+#include "zqtest/TempDir.h"
+#include "zqtest/TestMedia.h"
+
+using namespace Corvex;
+
+namespace {
+
+bool g_inNamespace = false;
+
+#define REQUIRE_NAMESPACE() \
+  if (!g_inNamespace) GTEST_SKIP() << "no private network namespace"
+
+bool eventually(const std::function<bool()>& condition, int seconds = 30) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// What the device asked of its engine side.
+class RecordingDelegate : public CXDMRDevice::Delegate {
+ public:
+  void play(const std::string& uri) override { record("play " + uri); }
+  void resume() override { record("resume"); }
+  void pause() override { record("pause"); }
+  void stop() override { record("stop"); }
+  void seek(int64_t ms) override { record("seek " + std::to_string(ms)); }
+  void setVolume(int32_t volume) override {
+    volume_ = volume;
+    record("volume " + std::to_string(volume));
+  }
+  int32_t volume() override { return volume_; }
+  int64_t positionMs() override { return position_; }
+  int64_t durationMs() override { return 90500; }
+
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  std::atomic<int64_t> position_{0};
+
+ private:
+  void record(const std::string& call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(call);
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+  std::atomic<int32_t> volume_{40};
+};
+
+struct HttpResult {
+  int status = 0;
+  std::string body;
+};
+
+// One HTTP/1.1 request to a plain http URL, with the connection's source bound to from when given.
+HttpResult httpRequest(const std::string& url, const std::string& method, const std::map<std::string, std::string>& headers,
+                       const std::string& body, const std::string& from = {}) {
+  HttpResult result;
+  const auto hostStart = url.find("//") + 2;
+  const auto pathStart = url.find('/', hostStart);
+  const std::string hostPort = url.substr(hostStart, pathStart - hostStart);
+  const std::string path = url.substr(pathStart);
+  const auto colon = hostPort.find(':');
+  const std::string host = hostPort.substr(0, colon);
+  const int port = std::atoi(hostPort.substr(colon + 1).c_str());
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return result;
+  if (!from.empty()) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
+      ::close(fd);
+      return result;
+    }
+  }
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, host.c_str(), &remote.sin_addr);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) != 0) {
+    ::close(fd);
+    return result;
+  }
+  std::string request = method + " " + path + " HTTP/1.1\r\nHost: " + hostPort + "\r\nConnection: close\r\n";
+  for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
+  request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string response;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;) response.append(buffer, n);
+  ::close(fd);
+  if (response.rfind("HTTP/1.", 0) == 0) result.status = std::atoi(response.c_str() + 9);
+  const auto split = response.find("\r\n\r\n");
+  if (split != std::string::npos) result.body = response.substr(split + 4);
+  return result;
+}
+
+std::string textOf(const std::string& xml, const std::string& element) {
+  const auto open = xml.find("<" + element + ">");
+  if (open == std::string::npos) return {};
+  const auto start = open + element.size() + 2;
+  const auto close = xml.find("</" + element + ">", start);
+  return close == std::string::npos ? std::string() : xml.substr(start, close - start);
+}
+
+// The scripted controller: finds the renderer with a control point of its own stack and talks
+// SOAP to its control addresses.
+class Controller {
+ public:
+  Controller() : stack_(std::make_shared<CXUPnPStack>()) {
+    stack_->runSync([this] {
+      handlers_ = stack_->addContextHandlers(
+          [this](GUPnPContext* context) {
+            GUPnPControlPoint* point =
+                gupnp_control_point_new(context, "urn:schemas-upnp-org:device:MediaRenderer:1");
+            g_signal_connect(point, "device-proxy-available", G_CALLBACK(onDevice), this);
+            gssdp_resource_browser_set_active(GSSDP_RESOURCE_BROWSER(point), TRUE);
+            points_.push_back(point);
+          },
+          nullptr);
+    });
+  }
+  ~Controller() {
+    stack_->runSync([this] {
+      stack_->removeContextHandlers(handlers_);
+      for (auto* point : points_) {
+        g_signal_handlers_disconnect_by_data(point, this);
+        g_object_unref(point);
+      }
+    });
+  }
+
+  struct Found {
+    std::string name;
+    std::map<std::string, std::string> controlUrls;  // service type -> control URL
+  };
+  // The renderer of that UDN once it was found with all its services.
+  bool waitFor(const std::string& udn, Found* out, int seconds = 30) {
+    return eventually(
+        [&] {
+          std::lock_guard lock(mutex_);
+          auto it = found_.find(udn);
+          if (it == found_.end() || it->second.controlUrls.size() < 3) return false;
+          *out = it->second;
+          return true;
+        },
+        seconds);
+  }
+  bool seen(const std::string& udn) {
+    std::lock_guard lock(mutex_);
+    return found_.count(udn) > 0;
+  }
+  void forget() {
+    std::lock_guard lock(mutex_);
+    found_.clear();
+  }
+
+ private:
+  static void onDevice(GUPnPControlPoint*, GUPnPDeviceProxy* proxy, gpointer data) {
+    auto* self = static_cast<Controller*>(data);
+    GUPnPDeviceInfo* info = GUPNP_DEVICE_INFO(proxy);
+    Found found;
+    char* name = gupnp_device_info_get_friendly_name(info);
+    found.name = name ? name : "";
+    g_free(name);
+    GList* services = gupnp_device_info_list_services(info);
+    for (GList* item = services; item; item = item->next) {
+      auto* service = GUPNP_SERVICE_INFO(item->data);
+      const char* type = gupnp_service_info_get_service_type(service);
+      char* url = gupnp_service_info_get_control_url(service);
+      if (type && url) found.controlUrls[type] = url;
+      g_free(url);
+      g_object_unref(service);
+    }
+    g_list_free(services);
+    std::lock_guard lock(self->mutex_);
+    self->found_[gupnp_device_info_get_udn(info)] = found;
+  }
+
+  std::shared_ptr<CXUPnPStack> stack_;
+  int handlers_ = 0;
+  std::vector<GUPnPControlPoint*> points_;
+  std::mutex mutex_;
+  std::map<std::string, Found> found_;
+};
+
+constexpr const char* kAVT = "urn:schemas-upnp-org:service:AVTransport:1";
+constexpr const char* kRCS = "urn:schemas-upnp-org:service:RenderingControl:1";
+constexpr const char* kCMS = "urn:schemas-upnp-org:service:ConnectionManager:1";
+
+std::string envelope(const std::string& service, const std::string& action,
+                     const std::vector<std::pair<std::string, std::string>>& args) {
+  std::string body = "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                     "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:" +
+                     action + " xmlns:u=\"" + service + "\">";
+  for (const auto& [name, value] : args) body += "<" + name + ">" + CXDMRDevice::escapeXml(value) + "</" + name + ">";
+  return body + "</u:" + action + "></s:Body></s:Envelope>";
+}
+
+HttpResult soap(const Controller::Found& device, const std::string& service, const std::string& action,
+                std::vector<std::pair<std::string, std::string>> args, const std::string& from = {}) {
+  args.insert(args.begin(), {"InstanceID", "0"});
+  if (service == kCMS) args.erase(args.begin());
+  return httpRequest(device.controlUrls.at(service), "POST",
+                     {{"Content-Type", "text/xml; charset=\"utf-8\""}, {"SOAPACTION", "\"" + service + "#" + action + "\""}},
+                     envelope(service, action, args), from);
+}
+
+struct Fixture {
+  std::shared_ptr<CXUPnPStack> stack = std::make_shared<CXUPnPStack>();
+  CXDMRDevice device{stack};
+  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  Controller controller;
+};
+
+}  // namespace
+
+TEST(DLNARendererRules, MediaAddressesAndPeers) {
+  struct Case {
+    const char* uri;
+    bool localController;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"http://192.168.1.20:8080/movie.mp4", false, true},
+      {"HTTPS://media.example/v.mkv?x=1&y=2", false, true},
+      {"file:///etc/passwd", true, false},
+      {"/etc/passwd", true, false},
+      {"torrent:0123456789abcdef", true, false},
+      {"ftp://192.168.1.2/a.mp4", false, false},
+      {"rtsp://192.168.1.2/live", false, false},
+      {"http:///nohost", false, false},
+      {"not a uri at all", false, false},
+      {"http://127.0.0.1:9000/a.mp4", false, false},
+      {"http://127.0.0.1:9000/a.mp4", true, true},
+      {"http://localhost/a.mp4", false, false},
+      {"http://169.254.10.1/a.mp4", false, false},
+      {"http://169.254.10.1/a.mp4", true, true},
+      {"http://[::1]/a.mp4", false, false},
+      {"http://[fe80::1]/a.mp4", false, false},
+      {"http://0.0.0.0/a.mp4", false, false},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(CXDMRDevice::acceptableURI(c.uri, c.localController, &why), c.accepted)
+        << c.uri << " local=" << c.localController << " " << why;
+    if (!c.accepted) EXPECT_FALSE(why.empty()) << c.uri;
+  }
+  EXPECT_TRUE(CXDMRDevice::peerInSubnet("192.168.1.77", "192.168.1.0", 24));
+  EXPECT_FALSE(CXDMRDevice::peerInSubnet("192.168.2.77", "192.168.1.0", 24));
+  EXPECT_FALSE(CXDMRDevice::peerInSubnet("10.0.0.1", "127.0.0.0", 8));
+  EXPECT_FALSE(CXDMRDevice::peerInSubnet("garbage", "127.0.0.0", 8));
+
+  EXPECT_EQ(CXDMRDevice::escapeXml("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+  const std::string change = CXDMRDevice::transportLastChange("PLAYING", "http://h/a?x=1&y=\"2\"<", 61000);
+  EXPECT_NE(change.find("<TransportState val=\"PLAYING\"/>"), std::string::npos) << change;
+  EXPECT_NE(change.find("val=\"http://h/a?x=1&amp;y=&quot;2&quot;&lt;\""), std::string::npos) << change;
+  EXPECT_NE(change.find("<CurrentMediaDuration val=\"0:01:01\"/>"), std::string::npos) << change;
+}
+
+TEST(DLNARenderer, DiscoveredWithItsServicesOnlyWhileStarted) {
+  REQUIRE_NAMESPACE();
+  Fixture f;
+  // Nothing is announced before the start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(f.controller.seen("uuid:dmr-test-one"));
+  f.device.start("Living room <&> \"player\"", "dmr-test-one", f.delegate);
+  Controller::Found found;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-one", &found));
+  EXPECT_EQ(found.name, "Living room <&> \"player\"");
+  EXPECT_EQ(found.controlUrls.count(kAVT), 1u);
+  EXPECT_EQ(found.controlUrls.count(kRCS), 1u);
+  EXPECT_EQ(found.controlUrls.count(kCMS), 1u);
+  const auto cms = soap(found, kCMS, "GetProtocolInfo", {});
+  EXPECT_EQ(cms.status, 200);
+  EXPECT_NE(textOf(cms.body, "Sink").find("http-get:*:video/mp4:*"), std::string::npos) << cms.body;
+
+  // Restarts close together become one; the new name is announced.
+  f.device.start("First", "dmr-test-one", f.delegate);
+  f.device.start("Renamed", "dmr-test-one", f.delegate);
+  f.controller.forget();
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-one", &found));
+  EXPECT_EQ(found.name, "Renamed");
+
+  f.device.stop();
+  EXPECT_TRUE(f.device.descriptionLocations().empty());
+  EXPECT_NE(httpRequest(found.controlUrls.at(kAVT), "POST", {}, envelope(kAVT, "Stop", {{"InstanceID", "0"}})).status, 200);
+}
+
+TEST(DLNARenderer, TransportActionsReachTheDelegate) {
+  REQUIRE_NAMESPACE();
+  Fixture f;
+  f.device.start("Transport", "dmr-test-transport", f.delegate);
+  Controller::Found d;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-transport", &d));
+
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "NO_MEDIA_PRESENT");
+  EXPECT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 500);  // nothing to play yet
+
+  const std::string media = "http://127.0.0.1:8000/clip.mp4?a=1&b=2";
+  ASSERT_EQ(soap(d, kAVT, "SetAVTransportURI", {{"CurrentURI", media}, {"CurrentURIMetaData", ""}}).status, 200);
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "STOPPED");
+  ASSERT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  EXPECT_EQ(f.device.transportState(), "PLAYING");
+
+  f.delegate->position_ = 12345;
+  auto position = soap(d, kAVT, "GetPositionInfo", {});
+  EXPECT_EQ(textOf(position.body, "RelTime"), "0:00:12.345") << position.body;
+  EXPECT_EQ(textOf(position.body, "TrackDuration"), "0:01:30.500");
+  EXPECT_EQ(textOf(position.body, "TrackURI"), CXDMRDevice::escapeXml(media));
+  f.delegate->position_ = 20000;
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetPositionInfo", {}).body, "RelTime"), "0:00:20");
+
+  EXPECT_EQ(soap(d, kAVT, "Pause", {}).status, 200);
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "PAUSED_PLAYBACK");
+  EXPECT_EQ(soap(d, kAVT, "Seek", {{"Unit", "REL_TIME"}, {"Target", "0:01:02.500"}}).status, 200);
+  EXPECT_EQ(soap(d, kAVT, "Seek", {{"Unit", "TRACK_NR"}, {"Target", "1"}}).status, 500);
+  EXPECT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  EXPECT_EQ(soap(d, kRCS, "SetVolume", {{"Channel", "Master"}, {"DesiredVolume", "70"}}).status, 200);
+  EXPECT_EQ(textOf(soap(d, kRCS, "GetVolume", {{"Channel", "Master"}}).body, "CurrentVolume"), "70");
+  EXPECT_EQ(soap(d, kRCS, "SetVolume", {{"Channel", "Master"}, {"DesiredVolume", "170"}}).status, 500);
+  EXPECT_EQ(soap(d, kAVT, "Stop", {}).status, 200);
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "STOPPED");
+  // Another medium once stopped; the same one again plays again.
+  EXPECT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  EXPECT_EQ(soap(d, kAVT, "GetPositionInfo", {{"Bogus", "x"}}).status, 200);
+  f.device.mediumStopped();
+  EXPECT_TRUE(eventually([&] { return f.device.transportState() == "STOPPED"; }));
+  EXPECT_EQ(soap(d, kAVT, "Pause", {{"InstanceID", "3"}}).status, 500);
+
+  const std::vector<std::string> expected = {"play " + media, "pause", "seek 62500", "resume", "volume 70", "stop",
+                                             "play " + media};
+  EXPECT_EQ(f.delegate->calls(), expected);
+}
+
+TEST(DLNARenderer, RefusedMediaAndMalformedRequests) {
+  REQUIRE_NAMESPACE();
+  Fixture f;
+  f.device.start("Refusing", "dmr-test-refuse", f.delegate);
+  Controller::Found d;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-refuse", &d));
+  for (const char* uri : {"file:///etc/passwd", "/etc/passwd", "torrent:0123456789abcdef", "smb://host/share/a.mp4"}) {
+    const auto answer = soap(d, kAVT, "SetAVTransportURI", {{"CurrentURI", uri}, {"CurrentURIMetaData", ""}});
+    EXPECT_EQ(answer.status, 500) << uri;
+    EXPECT_EQ(textOf(answer.body, "errorCode"), "716") << uri << answer.body;
+  }
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "NO_MEDIA_PRESENT");
+  EXPECT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 500);
+
+  const std::map<std::string, std::string> headers = {{"Content-Type", "text/xml"},
+                                                      {"SOAPACTION", std::string("\"") + kAVT + "#Play\""}};
+  for (const std::string body : {std::string("<s:Envelope><s:Body><u:Play"), std::string("not xml"), std::string(),
+                                 std::string(200000, '<')}) {
+    EXPECT_GE(httpRequest(d.controlUrls.at(kAVT), "POST", headers, body).status, 400) << body.substr(0, 40);
+  }
+  EXPECT_GE(httpRequest(d.controlUrls.at(kAVT), "POST", {{"SOAPACTION", "\"#\""}}, envelope(kAVT, "Play", {})).status, 400);
+  EXPECT_EQ(soap(d, kAVT, "NoSuchAction", {}).status, 500);
+  // It keeps serving.
+  EXPECT_EQ(soap(d, kAVT, "GetTransportInfo", {}).status, 200);
+  EXPECT_TRUE(f.delegate->calls().empty());
+}
+
+TEST(DLNARenderer, ControllerOutsideTheSubnetIsRefused) {
+  REQUIRE_NAMESPACE();
+  // A second address of this namespace, outside the loopback subnet the device is announced on.
+  ASSERT_EQ(std::system("ip addr add 10.77.0.1/32 dev lo"), 0);
+  Fixture f;
+  f.device.start("Subnet", "dmr-test-subnet", f.delegate);
+  Controller::Found d;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-subnet", &d));
+  // The device is on one of the two addresses, with that address's subnet; the other is outside it.
+  const std::string control = d.controlUrls.at(kAVT);
+  const bool onLoopback = control.find("//127.0.0.1:") != std::string::npos;
+  ASSERT_TRUE(onLoopback || control.find("//10.77.0.1:") != std::string::npos) << control;
+  const std::string inside = onLoopback ? "127.0.0.1" : "10.77.0.1";
+  const std::string outside = onLoopback ? "10.77.0.1" : "127.0.0.1";
+  const std::vector<std::pair<std::string, std::string>> setUri = {{"CurrentURI", "http://192.168.5.5/a.mp4"},
+                                                                   {"CurrentURIMetaData", ""}};
+  const auto refused = soap(d, kAVT, "SetAVTransportURI", setUri, outside);
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.status, 200);
+  EXPECT_NE(soap(d, kAVT, "GetTransportInfo", {}, outside).status, 200);
+  EXPECT_TRUE(f.delegate->calls().empty());
+  EXPECT_EQ(f.device.transportState(), "NO_MEDIA_PRESENT");
+  // From inside the subnet the same request is taken.
+  EXPECT_EQ(soap(d, kAVT, "SetAVTransportURI", setUri, inside).status, 200);
+  EXPECT_EQ(f.device.transportState(), "STOPPED");
+  std::system("ip addr del 10.77.0.1/32 dev lo");
+}
+
+int main(int argc, char** argv) {
+  std::string why;
+  g_inNamespace = zqtest::enterPrivateNetNamespace(&why);
+  if (!g_inNamespace) std::fprintf(stderr, "DLNA renderer tests skipped: %s\n", why.c_str());
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
