@@ -16,10 +16,14 @@
 #include <thread>
 
 #include "Corvex/AppleCorvex.h"
+#include "Corvex/AppleDLNAPlayer.h"
 #include "Corvex/CXDLNARenderer.h"
+#include "Corvex/CXDMRHost.h"
+#include "Corvex/CXMainQueue.h"
 #include "Corvex/CXDMRDevice.h"
 #include "Corvex/CXHeadlessRenderView.h"
 #include "Corvex/CXUPnPStack.h"
+#include "CorvexTestSupport.h"
 #include "zqtest/LoopbackHttpServer.h"
 #include "zqtest/NetNamespace.h"
 #include "zqtest/TempDir.h"
@@ -415,6 +419,77 @@ TEST(DLNARenderer, ControllerOutsideTheSubnetIsRefused) {
   EXPECT_EQ(soap(d, kAVT, "SetAVTransportURI", setUri, inside).status, 200);
   EXPECT_EQ(f.device.transportState(), "STOPPED");
   std::system("ip addr del 10.77.0.1/32 dev lo");
+}
+
+namespace {
+
+// The engine's renderer handler as a player window has it: a medium sent is played in the view.
+struct RendererHandler : corvextest::Recorder {
+  // Shared with the posted work, which may run after the handler is gone.
+  struct Seen {
+    std::function<void(const std::string&)> play;
+    std::vector<std::string> calls;
+  };
+  std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+  void OnDMRPlay(const std::string& uri) override {
+    Corvex::postToMainQueue([seen = seen, uri] {
+      seen->calls.push_back("play");
+      if (seen->play) seen->play(uri);
+    });
+  }
+  void OnDMRStop() override {
+    Corvex::postToMainQueue([seen = seen] { seen->calls.push_back("stop"); });
+  }
+  void OnDMRStatus(int64_t status) override {
+    Corvex::postToMainQueue([seen = seen, status] { seen->calls.push_back("status " + std::to_string(status)); });
+  }
+};
+
+class DLNARendererEngine : public corvextest::EngineTest {};
+
+}  // namespace
+
+TEST_F(DLNARendererEngine, ACastMediumPlaysOnTheEngineAndItsPositionAdvances) {
+  REQUIRE_NAMESPACE();
+  Corvex::installDLNARenderer();
+  auto handler = std::make_shared<RendererHandler>();
+  handler->seen->play = [this](const std::string& uri) { engine->play(uri, view); };
+  engine->setEventHandler(handler);
+  zqtest::LoopbackHttpServer server;
+  server.serveFile("/clip.mp4", zqtest::mediaPath("h264_aac.mp4"), "video/mp4");
+  Controller controller;
+  engine->startDMR("Engine renderer", "dmr-engine-chain");
+  Controller::Found d;
+  ASSERT_TRUE(controller.waitFor("uuid:dmr-engine-chain", &d));
+
+  ASSERT_EQ(soap(d, kAVT, "SetAVTransportURI", {{"CurrentURI", server.url("/clip.mp4")}, {"CurrentURIMetaData", ""}})
+                .status,
+            200);
+  ASSERT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  ASSERT_TRUE(waitFirstFrame());
+  EXPECT_FALSE(server.requests().empty());
+  auto relTime = [&] {
+    return AppleDLNAPlayer::parseUPnPTime(textOf(soap(d, kAVT, "GetPositionInfo", {}).body, "RelTime"));
+  };
+  const int64_t first = relTime();
+  ASSERT_TRUE(runUntil([&] { return relTime() > first + 300; }));
+  EXPECT_GT(AppleDLNAPlayer::parseUPnPTime(textOf(soap(d, kAVT, "GetPositionInfo", {}).body, "TrackDuration")), 0);
+
+  EXPECT_EQ(soap(d, kAVT, "Pause", {}).status, 200);
+  ASSERT_TRUE(runUntil([&] { return !handler->seen->calls.empty() && handler->seen->calls.back() == "status 1"; }));
+  EXPECT_EQ(soap(d, kAVT, "Seek", {{"Unit", "REL_TIME"}, {"Target", "0:00:01"}}).status, 200);
+  EXPECT_EQ(soap(d, kAVT, "Stop", {}).status, 200);
+  ASSERT_TRUE(runUntil([&] { return handler->seen->calls.size() >= 4; }));
+  EXPECT_EQ(handler->seen->calls, (std::vector<std::string>{"play", "status 1", "stop", "status 3"}));
+  // The end of the medium on this side reaches the controller as STOPPED.
+  ASSERT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  engine->setDMRStoped();
+  ASSERT_TRUE(runUntil([&] {
+    return textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState") == "STOPPED";
+  }));
+  engine->stopDMR();
+  Corvex::CXDMRHost::install(nullptr);
+  handler->seen->play = nullptr;
 }
 
 int main(int argc, char** argv) {
