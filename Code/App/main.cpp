@@ -5,6 +5,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/ZQClassList.h"
+#include "Corvex/CXDLNARenderer.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Foundation/Util/Log/ZQLogQueue.h"
 #include "Platform/Application/Application.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   auto& app = zq::platform::Application::create(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(ZQ_APP_VERSION));
   ZQRegisterApplicationClasses();
+  // The engines announce a real media renderer when a window starts the renderer role.
+  Corvex::installDLNARenderer();
   ZQLog::log(2, "AppDelegate", "application version " + QCoreApplication::applicationVersion().toStdString());
   static std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
   delegate->init();

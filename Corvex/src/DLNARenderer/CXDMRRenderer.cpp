@@ -20,7 +20,7 @@ public:
         : m_engine(std::move(engine)), m_handler(std::move(handler)) {}
 
     void play(const std::string& uri) override {
-        if (auto handler = m_handler.lock()) handler->OnDMRPlay(uri);
+        toHandler([uri](CorvexEventDelegator& handler) { handler.OnDMRPlay(uri); });
     }
     void resume() override {
         onEngine([](AppleCorvex& engine) { engine.pausePlay(false); });
@@ -31,7 +31,7 @@ public:
         status(kPaused);
     }
     void stop() override {
-        if (auto handler = m_handler.lock()) handler->OnDMRStop();
+        toHandler([](CorvexEventDelegator& handler) { handler.OnDMRStop(); });
         status(kStopped);
     }
     void seek(int64_t ms) override {
@@ -65,7 +65,13 @@ private:
         });
     }
     void status(int64_t code) {
-        if (auto handler = m_handler.lock()) handler->OnDMRStatus(code);
+        toHandler([code](CorvexEventDelegator& handler) { handler.OnDMRStatus(code); });
+    }
+    // The handler is reached from the main thread, so that it is never held, nor let go, here.
+    void toHandler(std::function<void(CorvexEventDelegator&)> call) {
+        postToMainQueue([weak = m_handler, call = std::move(call)] {
+            if (auto handler = weak.lock()) call(*handler);
+        });
     }
 
     std::weak_ptr<AppleCorvex> m_engine;

@@ -43,6 +43,11 @@ void ZQPlayerControlBox::play(const std::string& path, bool addToPlayList) {
   for (const auto& engine : enginesOf(*this)) engine->playPath(path, addToPlayList);
 }
 
+void ZQPlayerControlBox::replay(const std::string& path) {
+  // Without a casting renderer the text opens in the window's engine boxes, as a play does.
+  for (const auto& engine : enginesOf(*this)) engine->playPath(path, true);
+}
+
 QUrl ZQPlayerControlBox::currentURL() {
   return lastAnswer(enginesOf(*this), emptyURL(), [](ZQPlayerEngineBoxInterface& e) { return e.mediaURL(); });
 }
