@@ -27,6 +27,7 @@
 #include "Business/Player/Boxes/Plugin/ZQPlayerPluginBox.h"
 #include "Business/Player/Boxes/MediaSetting/ZQPlayerMediaSettingBox.h"
 #include "Business/Player/Boxes/AudioTrack/ZQPlayerAudioTrackBox.h"
+#include "Business/Player/Boxes/DLNA/ZQPlayerDMSBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 #include "Business/Player/Boxes/ScreenShot/ZQPlayerScreenshotBox.h"
 #include "Business/Player/Boxes/Gif/ZQPlayerGifBox.h"
@@ -65,6 +66,7 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerPluginBox>("ZQPlayerPluginBox");
   ZQClassRegistry::registerClass<ZQPlayerMediaSettingBox>("ZQPlayerMediaSettingBox");
   ZQClassRegistry::registerClass<ZQPlayerAudioTrackBox>("ZQPlayerAudioTrackBox");
+  ZQClassRegistry::registerClass<ZQPlayerDMSBox>("ZQPlayerDMSBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
   ZQClassRegistry::registerClass<ZQPlayerScreenshotBox>("ZQPlayerScreenshotBox");
   ZQClassRegistry::registerClass<ZQPlayerGifBox>("ZQPlayerGifBox");

@@ -1,6 +1,7 @@
 #include "zqtest/ScriptedRenderer.h"
 
 #include <libgupnp/gupnp.h>
+#include <libsoup/soup.h>
 
 #include <algorithm>
 #include <chrono>
@@ -123,7 +124,27 @@ struct ScriptedRenderer::Impl {
   std::map<std::string, int> failures;
 
   GUPnPRootDevice* device = nullptr;
+  GUPnPContext* context = nullptr;
   std::vector<GUPnPServiceInfo*> services;
+  std::string uuid;
+  bool announced = false;
+
+  // The renderer hears its own announcements. Its first alive follows the byebye that clears old
+  // caches; a control point started before that could see the renderer come, go and come again.
+  static void onMessage(GSSDPClient*, const char*, guint, int, SoupMessageHeaders* headers, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    const char* nts = soup_message_headers_get_one(headers, "NTS");
+    const char* usn = soup_message_headers_get_one(headers, "USN");
+    if (!nts || !usn || std::string(nts) != "ssdp:alive") return;
+    if (std::string(usn).find("uuid:" + self->uuid) != 0) return;
+    std::lock_guard lock(self->mutex);
+    self->announced = true;
+    self->changed.notify_all();
+  }
+  bool waitAnnounced() {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20), [&] { return announced; });
+  }
 
   static void onAction(GUPnPService*, GUPnPServiceAction* action, gpointer data) {
     static_cast<Impl*>(data)->answer(action);
@@ -209,6 +230,7 @@ ScriptedRenderer::ScriptedRenderer(const std::string& uuid, const std::string& f
       {"GetVolume", {"InstanceID", "Channel"}, {"CurrentVolume"}},
   });
   Impl* impl = impl_.get();
+  impl->uuid = uuid;
   std::mutex mutex;
   std::condition_variable ready;
   bool made = false;
@@ -235,6 +257,8 @@ ScriptedRenderer::ScriptedRenderer(const std::string& uuid, const std::string& f
               }
               impl->services.push_back(service);
             }
+            impl->context = context;
+            g_signal_connect(context, "message-received", G_CALLBACK(Impl::onMessage), impl);
             gupnp_root_device_set_available(impl->device, TRUE);
             *ok = impl->services.size() == 2;
           }
@@ -244,8 +268,11 @@ ScriptedRenderer::ScriptedRenderer(const std::string& uuid, const std::string& f
         },
         nullptr);
   });
-  std::unique_lock lock(mutex);
-  ready.wait_for(lock, std::chrono::seconds(10), [&] { return made; });
+  {
+    std::unique_lock lock(mutex);
+    ready.wait_for(lock, std::chrono::seconds(10), [&] { return made; });
+  }
+  if (ok_) ok_ = impl->waitAnnounced();
 }
 
 ScriptedRenderer::~ScriptedRenderer() {
@@ -256,6 +283,7 @@ ScriptedRenderer::~ScriptedRenderer() {
       g_object_unref(service);
     }
     impl->services.clear();
+    if (impl->context) g_signal_handlers_disconnect_by_data(impl->context, impl);
     if (impl->device) {
       gupnp_root_device_set_available(impl->device, FALSE);
       g_object_unref(impl->device);
@@ -267,9 +295,14 @@ ScriptedRenderer::~ScriptedRenderer() {
 
 void ScriptedRenderer::setAvailable(bool available) {
   Impl* impl = impl_.get();
+  {
+    std::lock_guard lock(impl->mutex);
+    impl->announced = false;
+  }
   stack_->runSync([impl, available] {
     if (impl->device) gupnp_root_device_set_available(impl->device, available);
   });
+  if (available) impl->waitAnnounced();
 }
 
 void ScriptedRenderer::setTransportState(const std::string& state) {

@@ -42,4 +42,11 @@ class ZQPlayerControlBoxInterface {
   virtual bool isSeeking() { return false; }
   // Whether a medium is open.
   virtual bool isRunning() { return false; }
+  // For the renderer list as it connects: the path of what plays when it is a file (the
+  // placeholder's path when nothing does), none for a stream; then stops it.
+  virtual void takeCurrentFilePathAndStop(std::optional<std::string>* slot) {
+    const QUrl url = currentURL();
+    if (slot) *slot = url.isLocalFile() ? std::optional<std::string>(url.toLocalFile().toStdString()) : std::nullopt;
+    stop(false);
+  }
 };

@@ -152,6 +152,9 @@ struct AppleDLNAPlayer::Impl : std::enable_shared_from_this<AppleDLNAPlayer::Imp
     std::string castPath;
     std::string castURL;
     uint64_t castGeneration = 0;
+    // Moves on with every command that changes the state or the position, so that a poll
+    // answered from before the command cannot undo what the command set.
+    uint64_t controlEpoch = 0;
     int32_t status = kNone;
     int64_t position = 0;
     int64_t trackDuration = 0;
@@ -337,17 +340,18 @@ struct AppleDLNAPlayer::Impl : std::enable_shared_from_this<AppleDLNAPlayer::Imp
     }
 
     void pollOnce() {
-        uint64_t generation = 0;
+        uint64_t generation = 0, epoch = 0;
         {
             std::lock_guard lock(mutex);
             if (castPath.empty()) return;
             generation = castGeneration;
+            epoch = controlEpoch;
         }
         std::weak_ptr<Impl> weak = shared_from_this();
         if (!transportInFlight) {
             transportInFlight = true;
             transportCall("GetTransportInfo", gupnp_service_proxy_action_new("GetTransportInfo", "InstanceID", G_TYPE_UINT, 0u, nullptr),
-                          [weak, generation](GUPnPServiceProxyAction* answered, GError*) {
+                          [weak, generation, epoch](GUPnPServiceProxyAction* answered, GError*) {
                               auto self = weak.lock();
                               if (!self) return;
                               self->transportInFlight = false;
@@ -355,13 +359,14 @@ struct AppleDLNAPlayer::Impl : std::enable_shared_from_this<AppleDLNAPlayer::Imp
                               if (!answered || !self->isCurrent(generation)) return;
                               const std::string state = resultString(answered, "CurrentTransportState");
                               std::lock_guard lock(self->mutex);
+                              if (epoch != self->controlEpoch) return;
                               if (!state.empty()) self->status = statusFromTransportState(state, self->status);
                           });
         }
         if (!positionInFlight) {
             positionInFlight = true;
             transportCall("GetPositionInfo", gupnp_service_proxy_action_new("GetPositionInfo", "InstanceID", G_TYPE_UINT, 0u, nullptr),
-                          [weak, generation](GUPnPServiceProxyAction* answered, GError*) {
+                          [weak, generation, epoch](GUPnPServiceProxyAction* answered, GError*) {
                               auto self = weak.lock();
                               if (!self) return;
                               self->positionInFlight = false;
@@ -371,7 +376,7 @@ struct AppleDLNAPlayer::Impl : std::enable_shared_from_this<AppleDLNAPlayer::Imp
                               bool askMedia = false;
                               {
                                   std::lock_guard lock(self->mutex);
-                                  if (!rel.empty()) self->position = parseUPnPTime(rel);
+                                  if (!rel.empty() && epoch == self->controlEpoch) self->position = parseUPnPTime(rel);
                                   self->trackDuration = parseUPnPTime(track);
                                   askMedia = self->trackDuration == 0 && self->mediaDuration == 0 && !self->mediaInfoAsked;
                               }
@@ -532,6 +537,7 @@ void AppleDLNAPlayer::pausePlay(bool pause) {
         std::lock_guard lock(impl->mutex);
         if (impl->castPath.empty()) return;
         impl->status = pause ? kPaused : kPlaying;
+        ++impl->controlEpoch;
     }
     impl->post([raw = impl.get(), pause] {
         if (pause) {
@@ -566,6 +572,7 @@ void AppleDLNAPlayer::seek(int64_t ms) {
         std::lock_guard lock(impl->mutex);
         if (impl->castPath.empty()) return;
         impl->position = std::max<int64_t>(0, ms);
+        ++impl->controlEpoch;
     }
     const std::string target = formatUPnPTime(ms);
     impl->post([raw = impl.get(), target] {

@@ -74,6 +74,10 @@ void ZQPlayerEngineBox::setRecentDocumentNoter(std::function<void(const QUrl&)> 
   recentDocumentNoter() = std::move(noter);
 }
 
+void ZQPlayerEngineBox::noteRecentDocument(const QUrl& url) {
+  if (recentDocumentNoter()) recentDocumentNoter()(url);
+}
+
 void ZQPlayerEngineBox::setScreenScaleProvider(std::function<double()> provider) {
   screenScaleProvider() = std::move(provider);
 }

@@ -63,6 +63,8 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
 
   // Adds a played source to the desktop's recent documents; by default nothing keeps a list.
   static void setRecentDocumentNoter(std::function<void(const QUrl&)> noter);
+  // Hands a URL to the noter, when one is set (the casting box notes what it casts).
+  static void noteRecentDocument(const QUrl& url);
   // The backing scale of the main screen (2 without one); tests replace it.
   static void setScreenScaleProvider(std::function<double()> provider);
 
