@@ -26,6 +26,7 @@
 #include "CorvexTestSupport.h"
 #include "zqtest/LoopbackHttpServer.h"
 #include "zqtest/NetNamespace.h"
+#include "zqtest/ScriptedController.h"
 #include "zqtest/TempDir.h"
 #include "zqtest/TestMedia.h"
 
@@ -79,164 +80,24 @@ class RecordingDelegate : public CXDMRDevice::Delegate {
   std::atomic<int32_t> volume_{40};
 };
 
-struct HttpResult {
-  int status = 0;
-  std::string body;
-};
+using Controller = zqtest::ScriptedController;
+constexpr const char* kAVT = Controller::kAVTransport;
+constexpr const char* kRCS = Controller::kRenderingControl;
+constexpr const char* kCMS = Controller::kConnectionManager;
 
-// One HTTP/1.1 request to a plain http URL, with the connection's source bound to from when given.
-HttpResult httpRequest(const std::string& url, const std::string& method, const std::map<std::string, std::string>& headers,
-                       const std::string& body, const std::string& from = {}) {
-  HttpResult result;
-  const auto hostStart = url.find("//") + 2;
-  const auto pathStart = url.find('/', hostStart);
-  const std::string hostPort = url.substr(hostStart, pathStart - hostStart);
-  const std::string path = url.substr(pathStart);
-  const auto colon = hostPort.find(':');
-  const std::string host = hostPort.substr(0, colon);
-  const int port = std::atoi(hostPort.substr(colon + 1).c_str());
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return result;
-  if (!from.empty()) {
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0) {
-      ::close(fd);
-      return result;
-    }
-  }
-  sockaddr_in remote{};
-  remote.sin_family = AF_INET;
-  remote.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, host.c_str(), &remote.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) != 0) {
-    ::close(fd);
-    return result;
-  }
-  std::string request = method + " " + path + " HTTP/1.1\r\nHost: " + hostPort + "\r\nConnection: close\r\n";
-  for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
-  request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-  std::string response;
-  char buffer[4096];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;) response.append(buffer, n);
-  ::close(fd);
-  if (response.rfind("HTTP/1.", 0) == 0) result.status = std::atoi(response.c_str() + 9);
-  const auto split = response.find("\r\n\r\n");
-  if (split != std::string::npos) result.body = response.substr(split + 4);
-  return result;
+Controller::Answer soap(const Controller::Renderer& device, const std::string& service, const std::string& action,
+                        std::vector<std::pair<std::string, std::string>> args, const std::string& from = {}) {
+  return Controller::soap(device, service, action, std::move(args), from);
 }
-
-std::string textOf(const std::string& xml, const std::string& element) {
-  const auto open = xml.find("<" + element + ">");
-  if (open == std::string::npos) return {};
-  const auto start = open + element.size() + 2;
-  const auto close = xml.find("</" + element + ">", start);
-  return close == std::string::npos ? std::string() : xml.substr(start, close - start);
-}
-
-// The scripted controller: finds the renderer with a control point of its own stack and talks
-// SOAP to its control addresses.
-class Controller {
- public:
-  Controller() : stack_(std::make_shared<CXUPnPStack>()) {
-    stack_->runSync([this] {
-      handlers_ = stack_->addContextHandlers(
-          [this](GUPnPContext* context) {
-            GUPnPControlPoint* point =
-                gupnp_control_point_new(context, "urn:schemas-upnp-org:device:MediaRenderer:1");
-            g_signal_connect(point, "device-proxy-available", G_CALLBACK(onDevice), this);
-            gssdp_resource_browser_set_active(GSSDP_RESOURCE_BROWSER(point), TRUE);
-            points_.push_back(point);
-          },
-          nullptr);
-    });
-  }
-  ~Controller() {
-    stack_->runSync([this] {
-      stack_->removeContextHandlers(handlers_);
-      for (auto* point : points_) {
-        g_signal_handlers_disconnect_by_data(point, this);
-        g_object_unref(point);
-      }
-    });
-  }
-
-  struct Found {
-    std::string name;
-    std::map<std::string, std::string> controlUrls;  // service type -> control URL
-  };
-  // The renderer of that UDN once it was found with all its services.
-  bool waitFor(const std::string& udn, Found* out, int seconds = 30) {
-    return eventually(
-        [&] {
-          std::lock_guard lock(mutex_);
-          auto it = found_.find(udn);
-          if (it == found_.end() || it->second.controlUrls.size() < 3) return false;
-          *out = it->second;
-          return true;
-        },
-        seconds);
-  }
-  bool seen(const std::string& udn) {
-    std::lock_guard lock(mutex_);
-    return found_.count(udn) > 0;
-  }
-  void forget() {
-    std::lock_guard lock(mutex_);
-    found_.clear();
-  }
-
- private:
-  static void onDevice(GUPnPControlPoint*, GUPnPDeviceProxy* proxy, gpointer data) {
-    auto* self = static_cast<Controller*>(data);
-    GUPnPDeviceInfo* info = GUPNP_DEVICE_INFO(proxy);
-    Found found;
-    char* name = gupnp_device_info_get_friendly_name(info);
-    found.name = name ? name : "";
-    g_free(name);
-    GList* services = gupnp_device_info_list_services(info);
-    for (GList* item = services; item; item = item->next) {
-      auto* service = GUPNP_SERVICE_INFO(item->data);
-      const char* type = gupnp_service_info_get_service_type(service);
-      char* url = gupnp_service_info_get_control_url(service);
-      if (type && url) found.controlUrls[type] = url;
-      g_free(url);
-      g_object_unref(service);
-    }
-    g_list_free(services);
-    std::lock_guard lock(self->mutex_);
-    self->found_[gupnp_device_info_get_udn(info)] = found;
-  }
-
-  std::shared_ptr<CXUPnPStack> stack_;
-  int handlers_ = 0;
-  std::vector<GUPnPControlPoint*> points_;
-  std::mutex mutex_;
-  std::map<std::string, Found> found_;
-};
-
-constexpr const char* kAVT = "urn:schemas-upnp-org:service:AVTransport:1";
-constexpr const char* kRCS = "urn:schemas-upnp-org:service:RenderingControl:1";
-constexpr const char* kCMS = "urn:schemas-upnp-org:service:ConnectionManager:1";
-
+std::string textOf(const std::string& xml, const std::string& element) { return Controller::textOf(xml, element); }
 std::string envelope(const std::string& service, const std::string& action,
                      const std::vector<std::pair<std::string, std::string>>& args) {
-  std::string body = "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                     "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body><u:" +
-                     action + " xmlns:u=\"" + service + "\">";
-  for (const auto& [name, value] : args) body += "<" + name + ">" + CXDMRDevice::escapeXml(value) + "</" + name + ">";
-  return body + "</u:" + action + "></s:Body></s:Envelope>";
+  return Controller::envelope(service, action, args);
 }
-
-HttpResult soap(const Controller::Found& device, const std::string& service, const std::string& action,
-                std::vector<std::pair<std::string, std::string>> args, const std::string& from = {}) {
-  args.insert(args.begin(), {"InstanceID", "0"});
-  if (service == kCMS) args.erase(args.begin());
-  return httpRequest(device.controlUrls.at(service), "POST",
-                     {{"Content-Type", "text/xml; charset=\"utf-8\""}, {"SOAPACTION", "\"" + service + "#" + action + "\""}},
-                     envelope(service, action, args), from);
+Controller::Answer httpRequest(const std::string& url, const std::string& method,
+                               const std::map<std::string, std::string>& headers, const std::string& body,
+                               const std::string& from = {}) {
+  return Controller::http(url, method, headers, body, from);
 }
 
 struct Fixture {
@@ -298,7 +159,7 @@ TEST(DLNARenderer, DiscoveredWithItsServicesOnlyWhileStarted) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_FALSE(f.controller.seen("uuid:dmr-test-one"));
   f.device.start("Living room <&> \"player\"", "dmr-test-one", f.delegate);
-  Controller::Found found;
+  Controller::Renderer found;
   ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-one", &found));
   EXPECT_EQ(found.name, "Living room <&> \"player\"");
   EXPECT_EQ(found.controlUrls.count(kAVT), 1u);
@@ -324,7 +185,7 @@ TEST(DLNARenderer, TransportActionsReachTheDelegate) {
   REQUIRE_NAMESPACE();
   Fixture f;
   f.device.start("Transport", "dmr-test-transport", f.delegate);
-  Controller::Found d;
+  Controller::Renderer d;
   ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-transport", &d));
 
   EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "NO_MEDIA_PRESENT");
@@ -370,7 +231,7 @@ TEST(DLNARenderer, RefusedMediaAndMalformedRequests) {
   REQUIRE_NAMESPACE();
   Fixture f;
   f.device.start("Refusing", "dmr-test-refuse", f.delegate);
-  Controller::Found d;
+  Controller::Renderer d;
   ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-refuse", &d));
   for (const char* uri : {"file:///etc/passwd", "/etc/passwd", "torrent:0123456789abcdef", "smb://host/share/a.mp4"}) {
     const auto answer = soap(d, kAVT, "SetAVTransportURI", {{"CurrentURI", uri}, {"CurrentURIMetaData", ""}});
@@ -399,7 +260,7 @@ TEST(DLNARenderer, ControllerOutsideTheSubnetIsRefused) {
   ASSERT_EQ(std::system("ip addr add 10.77.0.1/32 dev lo"), 0);
   Fixture f;
   f.device.start("Subnet", "dmr-test-subnet", f.delegate);
-  Controller::Found d;
+  Controller::Renderer d;
   ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-subnet", &d));
   // The device is on one of the two addresses, with that address's subnet; the other is outside it.
   const std::string control = d.controlUrls.at(kAVT);
@@ -459,7 +320,7 @@ TEST_F(DLNARendererEngine, ACastMediumPlaysOnTheEngineAndItsPositionAdvances) {
   server.serveFile("/clip.mp4", zqtest::mediaPath("h264_aac.mp4"), "video/mp4");
   Controller controller;
   engine->startDMR("Engine renderer", "dmr-engine-chain");
-  Controller::Found d;
+  Controller::Renderer d;
   ASSERT_TRUE(controller.waitFor("uuid:dmr-engine-chain", &d));
 
   ASSERT_EQ(soap(d, kAVT, "SetAVTransportURI", {{"CurrentURI", server.url("/clip.mp4")}, {"CurrentURIMetaData", ""}})
