@@ -71,10 +71,10 @@ void ZQPlayerDMRView::setupUI() {
   message->setFixedWidth(260);
   message->adjustSize();
 
-  auto* picture = new ZQImageView(this);
-  picture->setObjectName("picture");
-  picture->setImage(zqPlayerImageNamed("player_dlna_image"));
-  picture->resize(196, 222);
+  auto* pictureView = new ZQImageView(this);
+  pictureView->setImage(zqPlayerImageNamed("player_dlna_image"));
+  pictureView->resize(196, 222);
+  picture = pictureView;
 
   makeLabel(this, "deviceNameTitle", text("boxes.tool.dlna.deviceNameTitle"), 14, "#656565");
   auto* frame = new QWidget(this);
@@ -115,7 +115,7 @@ void ZQPlayerDMRView::resizeEvent(QResizeEvent*) {
     refreshMessage->move(caption->x() + caption->width() + 7, caption->y() + caption->height() - refreshMessage->height());
   }
   if (auto* message = findChild<ZQLabel*>("message")) message->move(15, h - 138 - message->height());
-  if (auto* picture = findChild<ZQImageView*>("picture")) picture->move(w - 20 - picture->width(), 95);
+  if (picture) picture->move(w - 20 - picture->width(), 95);
   if (auto* name = findChild<ZQLabel*>("deviceNameTitle")) name->move(15, 111);
   if (deviceNameMessage) {
     deviceNameMessage->resize(253 - 10, deviceNameMessage->sizeHint().height());

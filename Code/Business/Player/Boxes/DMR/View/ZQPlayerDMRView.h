@@ -29,6 +29,7 @@ class ZQPlayerDMRView : public QWidget {
   QPointer<QCheckBox> checkButton;
   QPointer<ZQButton> refreshMessage;
   QPointer<ZQTextField> deviceNameMessage;
+  QPointer<QWidget> picture;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

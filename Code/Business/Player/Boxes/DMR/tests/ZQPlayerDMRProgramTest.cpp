@@ -37,6 +37,7 @@ std::filesystem::path makeClip(const zqtest::PlayerSandbox& box) {
 TEST(DMRProgram, AClipCastByAControllerPlaysInTheWindow) {
   if (!g_inNamespace) GTEST_SKIP() << "no private network namespace";
   zqtest::PlayerSandbox box;
+  box.writeDefaults(R"({"dmrKey": true})");
   const auto clip = makeClip(box);
   ASSERT_FALSE(clip.empty()) << "ffmpeg could not make the clip";
   zqtest::LoopbackHttpServer server;
@@ -61,17 +62,22 @@ TEST(DMRProgram, AClipCastByAControllerPlaysInTheWindow) {
     return !rel.empty() && rel != "0:00:00";
   }));
 
+  // The window holds still, and its centre shows the cast picture (a busy machine may draw it late).
+  zqtest::WindowRect window;
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::settledWindow(player, &window); })) << box.log();
   const auto shot = box.root() / "screen.png";
-  ASSERT_TRUE(zqtest::saveScreen(shot.string()));
+  QColor centre;
+  const bool green = zqtest::waitFor([&] {
+    if (!zqtest::saveScreen(shot.string())) return false;
+    QImage screen(QString::fromStdString(shot.string()));
+    if (screen.isNull()) return false;
+    centre = screen.pixelColor(window.x + window.width / 2, window.y + window.height / 2);
+    return centre.green() > 150 && centre.red() < 80 && centre.blue() < 80;
+  });
   if (const char* keep = ::getenv("ZQ_DMR_SCREENSHOT"); keep && *keep) {
     std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
   }
-  QImage screen(QString::fromStdString(shot.string()));
-  ASSERT_FALSE(screen.isNull());
-  const QColor centre = screen.pixelColor(screen.width() / 2, screen.height() / 2 + 40);
-  EXPECT_GT(centre.green(), 150) << "the cast clip's green is on screen";
-  EXPECT_LT(centre.red(), 80);
-  EXPECT_LT(centre.blue(), 80);
+  EXPECT_TRUE(green) << "the cast clip's green is on screen; the centre is " << centre.name().toStdString();
 
   // A refused address opens nothing new.
   const auto refused = ScriptedController::soap(renderer, ScriptedController::kAVTransport, "SetAVTransportURI",
