@@ -227,6 +227,38 @@ TEST(DLNARenderer, TransportActionsReachTheDelegate) {
   EXPECT_EQ(f.delegate->calls(), expected);
 }
 
+TEST(DLNARenderer, SubscribersHearLastChangeWithEveryValueEscaped) {
+  REQUIRE_NAMESPACE();
+  Fixture f;
+  zqtest::LoopbackHttpServer listener;
+  listener.route("/notify", [](const zqtest::HttpRequest&) { return zqtest::HttpResponse{}; });
+  f.device.start("Events", "dmr-test-events", f.delegate);
+  Controller::Renderer d;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-events", &d));
+  std::string eventUrl = d.controlUrls.at(kAVT);
+  eventUrl.replace(eventUrl.rfind("/control"), 8, "/event");
+  const auto subscribed = httpRequest(eventUrl, "SUBSCRIBE",
+                                      {{"CALLBACK", "<" + listener.url("/notify") + ">"}, {"NT", "upnp:event"},
+                                       {"TIMEOUT", "Second-300"}},
+                                      "");
+  ASSERT_EQ(subscribed.status, 200);
+  auto notified = [&](const std::string& text) {
+    for (const auto& request : listener.requests()) {
+      if (request.method == "NOTIFY" && request.body.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  // The first event tells the state at once.
+  EXPECT_TRUE(eventually([&] { return notified("NO_MEDIA_PRESENT"); }));
+  const std::string media = "http://127.0.0.1:8000/a.mp4?x=1&y=<2>";
+  ASSERT_EQ(soap(d, kAVT, "SetAVTransportURI", {{"CurrentURI", media}, {"CurrentURIMetaData", ""}}).status, 200);
+  ASSERT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  EXPECT_TRUE(eventually([&] { return notified("PLAYING"); }));
+  // The address is escaped in the document, which is escaped again as the variable's text.
+  EXPECT_TRUE(notified("x=1&amp;amp;y=&amp;lt;2&amp;gt;"));
+  for (const auto& request : listener.requests()) EXPECT_EQ(request.body.find("y=<2>"), std::string::npos);
+}
+
 TEST(DLNARenderer, RefusedMediaAndMalformedRequests) {
   REQUIRE_NAMESPACE();
   Fixture f;
