@@ -30,6 +30,10 @@
 #include "Business/Player/Boxes/MediaSetting/ZQPlayerMediaSettingBox.h"
 #include "Business/Player/Boxes/AudioTrack/ZQPlayerAudioTrackBox.h"
 #include "Business/Player/Boxes/DLNA/ZQPlayerDMSBox.h"
+#include "Business/Player/Boxes/MediaSetting/ZQPlayerMediaSettingBox.h"
+#include "Business/Player/Boxes/AudioTrack/ZQPlayerAudioTrackBox.h"
+#include "Business/Player/Boxes/DLNA/ZQPlayerDMSBox.h"
+#include "Business/Player/Boxes/DMR/ZQPlayerDMRBox.h"
 #include "Business/Plugin/Module/ZQPluginAppDelegate.h"
 #include "Business/Player/Boxes/ScreenShot/ZQPlayerScreenshotBox.h"
 #include "Business/Player/Boxes/Gif/ZQPlayerGifBox.h"
@@ -76,6 +80,7 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerAudioTrackBox>("ZQPlayerAudioTrackBox");
   ZQClassRegistry::registerClass<ZQPlayerDMSBox>("ZQPlayerDMSBox");
   ZQClassRegistry::registerClass<ZQPlayerBTBox>("ZQPlayerBTBox");
+  ZQClassRegistry::registerClass<ZQPlayerDMRBox>("ZQPlayerDMRBox");
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
   ZQClassRegistry::registerClass<ZQPlayerScreenshotBox>("ZQPlayerScreenshotBox");
   ZQClassRegistry::registerClass<ZQPlayerGifBox>("ZQPlayerGifBox");

@@ -8,6 +8,7 @@
 #include "Business/Player/ViewController/ZQPlayerEngineServices.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Corvex/AppleLogger.h"
+#include "Corvex/CXDLNARenderer.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Foundation/Util/Log/ZQLogQueue.h"
 #include "Platform/Application/Application.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     ZQLog::setPrivateMode(ZQPreference::defaults().boolForKey(kPrivateModeKey));
     zqUpdatePlayerEngineLog();
   });
+  // The engines announce a real media renderer when a window starts the renderer role.
+  Corvex::installDLNARenderer();
   ZQLog::log(2, "AppDelegate", "application version " + QCoreApplication::applicationVersion().toStdString());
   static std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
   delegate->init();

@@ -8,6 +8,7 @@
 #include "Corvex/CXMainQueue.h"
 #include "EngineCapture.h"
 #include "ModuleLoader.h"
+#include "Corvex/CXDMRHost.h"
 #include "Session.h"
 #include "SubtitleTracks.h"
 #include "Thumbnailer.h"
@@ -22,6 +23,8 @@ public:
     std::shared_ptr<Session> session;
     std::shared_ptr<VideoPresenter> presenter;
     std::shared_ptr<AppleQuillet> quillet;
+    // The renderer role while it runs on this engine.
+    std::shared_ptr<CXDMRHost> dmrHost;
     std::shared_ptr<EngineCapture> capture;
     // The subtitles of the medium that plays; the style set on them stays across media.
     const std::shared_ptr<SubtitleTracks> subtitles = std::make_shared<SubtitleTracks>();
@@ -449,10 +452,41 @@ void AppleCorvex::setQuillet(std::shared_ptr<AppleQuillet> quillet)
 
 void AppleCorvex::startDMR(const std::string& name, const std::string& dmruuid)
 {
-    corvexLog("AppleCorvex, startDMR not available: %s %s", name.c_str(), dmruuid.c_str());
+    std::weak_ptr<CorvexEventDelegator> handler;
+    std::shared_ptr<CXDMRHost> host;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        if (!m_engine->dmrHost)
+            m_engine->dmrHost = CXDMRHost::make();
+        host = m_engine->dmrHost;
+        handler = m_engine->handler;
+    }
+    if (!host) {
+        corvexLog("AppleCorvex, startDMR not available: %s %s", name.c_str(), dmruuid.c_str());
+        return;
+    }
+    host->start(name, dmruuid, weak_from_this(), handler);
 }
-void AppleCorvex::stopDMR() { corvexLog("AppleCorvex, stopDMR not available"); }
-void AppleCorvex::setDMRStoped() { corvexLog("AppleCorvex, setDMRStoped not available"); }
+void AppleCorvex::stopDMR()
+{
+    std::shared_ptr<CXDMRHost> host;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        host = std::move(m_engine->dmrHost);
+    }
+    if (host)
+        host->stop();
+}
+void AppleCorvex::setDMRStoped()
+{
+    std::shared_ptr<CXDMRHost> host;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        host = m_engine->dmrHost;
+    }
+    if (host)
+        host->mediumStopped();
+}
 
 void AppleCorvex::setEnableHDR(bool on) { m_engine->captures().setEnableHDR(on); }
 void AppleCorvex::enableFrameInterpolation(bool on, int32_t fps) { m_engine->captures().enableFrameInterpolation(on, fps); }

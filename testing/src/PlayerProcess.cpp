@@ -26,6 +26,7 @@ PlayerSandbox::PlayerSandbox() {
   root_ = ::mkdtemp(folder.data());
   for (const char* d : {"cache", "config", "data", "runtime"}) fs::create_directories(root_ / d);
   fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+  writeDefaults("{}");
 }
 
 PlayerSandbox::~PlayerSandbox() {
@@ -35,7 +36,15 @@ PlayerSandbox::~PlayerSandbox() {
 
 void PlayerSandbox::writeDefaults(const std::string& json) const {
   fs::create_directories(root_ / "config" / kBundle);
-  std::ofstream(root_ / "config" / kBundle / (std::string(kBundle) + ".json")) << json;
+  // The player's own renderer stays off unless a test asks for it: announced on the host's
+  // network it would reach beyond the test.
+  std::string text = json;
+  const auto open = text.find('{');
+  if (open != std::string::npos && text.find("\"dmrKey\"") == std::string::npos) {
+    const bool empty = text.find_first_not_of(" \t\r\n", open + 1) == text.find('}', open);
+    text.insert(open + 1, empty ? "\"dmrKey\": false" : "\"dmrKey\": false, ");
+  }
+  std::ofstream(root_ / "config" / kBundle / (std::string(kBundle) + ".json")) << text;
 }
 
 fs::path PlayerSandbox::logFile() const {

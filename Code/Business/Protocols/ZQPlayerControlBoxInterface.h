@@ -19,6 +19,8 @@ class ZQPlayerControlBoxInterface {
 
   // A path or URL text; the flag asks for a playlist entry (not passed on while casting).
   virtual void play(const std::string& path, bool addToPlayList) {}
+  // Plays the text again from the start: on the renderer while casting, else in the engine box.
+  virtual void replay(const std::string& path) {}
   // What the window plays, or the placeholder URL.
   virtual QUrl currentURL() { return emptyURL(); }
   // Whether commands go to the renderer rather than to the engine.

@@ -150,6 +150,15 @@ class ZQPlayerEngineBoxInterface {
   // window (the caller's box manager; nothing when it is gone).
   virtual void updateFloatingPlaylistMenu(const std::shared_ptr<ZQPlayerBoxManager>& callerBoxManager) = 0;
 
+  // --- Renderer role ---
+  // The role under the renderer uuid of the caller's window, announced with the application's
+  // name, or with the "dlnaNameKey" text when there is one.
+  virtual void startDMRWithAppName(const std::shared_ptr<ZQPlayerBoxManager>& callerBoxManager) {}
+  virtual void startDMRWithPreferredName(const std::shared_ptr<ZQPlayerBoxManager>& callerBoxManager) {}
+  virtual void stopDMR(const std::shared_ptr<ZQPlayerBoxManager>& callerBoxManager) {}
+  // The caller's window held weakly: nothing once it is gone.
+  virtual void stopDMRForWindow(const std::weak_ptr<ZQPlayerBoxManager>& callerBoxManager) {}
+
   // --- Audio and subtitle tracks ---
   virtual void switchAudioTrack(const Corvex::CXAudioTrack& track) = 0;
   virtual void setSubtitleProperty(const Corvex::CXSubtitleProperty& property, uint32_t mask) = 0;

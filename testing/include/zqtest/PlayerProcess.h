@@ -21,7 +21,7 @@ class PlayerSandbox {
   PlayerSandbox& operator=(const PlayerSandbox&) = delete;
 
   const std::filesystem::path& root() const { return root_; }
-  // Writes the defaults file the player reads at start.
+  // Writes the defaults file the player reads at start; "dmrKey" is false unless the JSON sets it.
   void writeDefaults(const std::string& json) const;
   // Today's log file of the player inside the sandbox.
   std::filesystem::path logFile() const;

@@ -72,6 +72,8 @@ TEST(PluginModule,
 TEST(PluginModule,
      AKeyPlayerWindowHandsItsEngineToThePluginHostOnlyWithTheModule) {
   EngineTestEnvironment environment;
+  // The renderer role would make the first window's engine at once.
+  environment.defaults().set("dmrKey", zq::platform::DefaultsValue(false));
   {
     EngineTestWindow window;
     window.box->playerWindowDidBecomeKey();

@@ -67,6 +67,15 @@ void ZQPlayerControlBox::play(const std::string& path, bool addToPlayList) {
   for (const auto& engine : enginesOf(*this)) engine->playPath(path, addToPlayList);
 }
 
+void ZQPlayerControlBox::replay(const std::string& path) {
+  // A medium cast to this window plays here even while the window has a renderer chosen.
+  if (isDMRActive()) {
+    for (const auto& caster : castersOf(*this)) caster->play(path);
+    return;
+  }
+  for (const auto& engine : enginesOf(*this)) engine->playPath(path, true);
+}
+
 QUrl ZQPlayerControlBox::currentURL() {
   if (isDMRActive()) {
     std::optional<QUrl> cast;

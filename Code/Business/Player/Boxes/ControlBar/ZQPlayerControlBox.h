@@ -10,6 +10,7 @@ class ZQPlayerControlBox : public ZQPlayerBaseBox, public ZQPlayerControlBoxInte
   void init(const ZQPlayerBoxParameters& parameters) override;
 
   void play(const std::string& path, bool addToPlayList) override;
+  void replay(const std::string& path) override;
   QUrl currentURL() override;
   bool isDMRActive() override;
   void updateVolume(int32_t volume) override;

@@ -22,6 +22,9 @@
 #include "Business/Protocols/ZQPlayerHardwareEvent.h"
 #include "Corvex/CorvexEventDelegator.h"
 
+namespace zq::platform {
+class DispatchQueue;
+}
 class ZQImageView;
 class ZQPlayerEngineMediaSettingController;
 
@@ -108,6 +111,19 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
   void resetBTTaskPlayMarksAfterStop(BTTaskListMarks& taskList) override;
   void updateFloatingPlaylistMenu(const std::shared_ptr<ZQPlayerBoxManager>& callerBoxManager) override;
 
+  // --- Renderer role ---
+  void startDMRWithAppName(const std::shared_ptr<ZQPlayerBoxManager>& callerBoxManager) override;
+  void startDMRWithPreferredName(const std::shared_ptr<ZQPlayerBoxManager>& callerBoxManager) override;
+  void stopDMR(const std::shared_ptr<ZQPlayerBoxManager>& callerBoxManager) override;
+  void stopDMRForWindow(const std::weak_ptr<ZQPlayerBoxManager>& callerBoxManager) override;
+  // At most one role in the process: the first start's uuid holds it until a stop with that uuid.
+  void startDMR(const std::string& name, const std::string& uuid);
+  void stopDMR(const std::string& uuid);
+  // The uuid holding the role, empty when none does.
+  static std::string activeDMRUUID();
+  // "dmr", the device serial number and the window id of that box manager.
+  static std::string rendererUUID(const std::shared_ptr<ZQPlayerBoxManager>& boxManager);
+
   // --- Audio and subtitle tracks ---
   void switchAudioTrack(const Corvex::CXAudioTrack& track) override;
   void setSubtitleProperty(const Corvex::CXSubtitleProperty& property, uint32_t mask) override;
@@ -150,6 +166,10 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
   void didRequestVideoThumbnail(const Corvex::CXImagePtr& image, int32_t bizType) override;
   void onBuffering() override;
   void onBuffered() override;
+  // The renderer callbacks: any thread; the work moves to the main queue.
+  void OnDMRPlay(const std::string& uri) override;
+  void OnDMRStop() override;
+  void OnDMRStatus(int64_t status) override;
 
   // Internal steps, public for the tests.
   void updateMediaType();
@@ -184,6 +204,8 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
   void requestPicture(const std::string& path, PictureCompletion completion);
 
   std::shared_ptr<Corvex::AppleCorvex> player_;
+  // Runs the renderer-role calls on the engine, in the order they were asked.
+  std::shared_ptr<zq::platform::DispatchQueue> workingQueue_;
   std::optional<Corvex::CXVideoHeader> header_;
   std::optional<Corvex::CXAudioTrack> audioTrack_;
   std::map<std::string, std::vector<int32_t>> playlistThumbnailReqCache_;

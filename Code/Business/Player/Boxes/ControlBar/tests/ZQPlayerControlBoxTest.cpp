@@ -25,6 +25,8 @@ TEST(ControlFacade, CommandsReachTheEngineBoxWithTheirArguments) {
       {"play path with entry", [](auto& f) { f.play("/m/a.mp4", true); }, {"play:/m/a.mp4:1"}, {}},
       {"play address without entry", [](auto& f) { f.play("http://127.0.0.1/x.m3u8", false); },
        {"play:http://127.0.0.1/x.m3u8:0"}, {}},
+      {"replay of a cast address", [](auto& f) { f.replay("http://127.0.0.1/cast.mp4"); },
+       {"play:http://127.0.0.1/cast.mp4:1"}, {}},
       {"stop", [](auto& f) { f.stop(false); }, {"stop:0"}, {}},
       {"stop after failure", [](auto& f) { f.stop(true); }, {"stop:1"}, {}},
       {"seek, preference decides", [](auto& f) { f.seek(5000, std::nullopt); }, {"seek:5000:none"}, {}},

@@ -51,6 +51,11 @@ class EngineEventJournal : public ZQPlayerEngineBoxEvent {
     add("videoThumbnail:" + std::to_string(id));
   }
   void onPlayerHDRSupport() override { add("hdr"); }
+  void onDMRUUIDChangeBefore(const std::string& before, const std::string& after) override {
+    add("dmrUUID:" + before + ">" + after);
+  }
+  void onPlayStatusChangeWithPlay(bool play) override { add("playStatus:" + std::to_string(play)); }
+  void onVolumeChange() override { add("volumeChange"); }
 
   std::vector<std::string> entries;
   // What the engine box's stopBeforePlay was when each willStop arrived.

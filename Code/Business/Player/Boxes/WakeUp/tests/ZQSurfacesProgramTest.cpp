@@ -150,8 +150,10 @@ TEST_F(SurfacesProgram, TheToolButtonOpensItsPopoverBelowItWithTheLoopAndCastRow
   const int buttonX = window_.x + window_.width - 74;
   const int buttonY = window_.y + window_.height - 24;
   ASSERT_TRUE(zqtest::pointerTo(buttonX, buttonY, true));
-  EXPECT_TRUE(zqtest::waitFor([&] { return box_.logHas("popover shown with 5 rows"); }))
-      << "the screenshot and GIF rows, the cast entry, the loop's divider and switch while playing\n" << box_.log();
+  EXPECT_TRUE(zqtest::waitFor([&] { return box_.logHas("popover shown with 7 rows"); }))
+      << "the screenshot and GIF rows, the loop's divider and switch, the cast row and the renderer's divider and "
+         "row while playing\n"
+      << box_.log();
   std::vector<WindowRect> windows;
   EXPECT_TRUE(zqtest::waitFor([&] {
     windows = zqtest::windowsOf(player_);

@@ -1,0 +1,394 @@
+// The media renderer device against a scripted controller of our own (a GUPnP control point for
+// discovery, hand-made SOAP requests for control), inside a private network namespace.
+#include <gtest/gtest.h>
+#include <libgupnp/gupnp.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "Corvex/AppleCorvex.h"
+#include "Corvex/AppleDLNAPlayer.h"
+#include "Corvex/CXDLNARenderer.h"
+#include "Corvex/CXDMRHost.h"
+#include "Corvex/CXMainQueue.h"
+#include "Corvex/CXDMRDevice.h"
+#include "Corvex/CXHeadlessRenderView.h"
+#include "Corvex/CXUPnPStack.h"
+#include "CorvexTestSupport.h"
+#include "zqtest/LoopbackHttpServer.h"
+#include "zqtest/NetNamespace.h"
+#include "zqtest/ScriptedController.h"
+#include "zqtest/TempDir.h"
+#include "zqtest/TestMedia.h"
+
+using namespace Corvex;
+
+namespace {
+
+bool g_inNamespace = false;
+
+#define REQUIRE_NAMESPACE() \
+  if (!g_inNamespace) GTEST_SKIP() << "no private network namespace"
+
+bool eventually(const std::function<bool()>& condition, int seconds = 30) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// What the device asked of its engine side.
+class RecordingDelegate : public CXDMRDevice::Delegate {
+ public:
+  void play(const std::string& uri) override { record("play " + uri); }
+  void resume() override { record("resume"); }
+  void pause() override { record("pause"); }
+  void stop() override { record("stop"); }
+  void seek(int64_t ms) override { record("seek " + std::to_string(ms)); }
+  void setVolume(int32_t volume) override {
+    volume_ = volume;
+    record("volume " + std::to_string(volume));
+  }
+  int32_t volume() override { return volume_; }
+  int64_t positionMs() override { return position_; }
+  int64_t durationMs() override { return 90500; }
+
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  std::atomic<int64_t> position_{0};
+
+ private:
+  void record(const std::string& call) {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(call);
+  }
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+  std::atomic<int32_t> volume_{40};
+};
+
+using Controller = zqtest::ScriptedController;
+constexpr const char* kAVT = Controller::kAVTransport;
+constexpr const char* kRCS = Controller::kRenderingControl;
+constexpr const char* kCMS = Controller::kConnectionManager;
+
+Controller::Answer soap(const Controller::Renderer& device, const std::string& service, const std::string& action,
+                        std::vector<std::pair<std::string, std::string>> args, const std::string& from = {}) {
+  return Controller::soap(device, service, action, std::move(args), from);
+}
+std::string textOf(const std::string& xml, const std::string& element) { return Controller::textOf(xml, element); }
+std::string envelope(const std::string& service, const std::string& action,
+                     const std::vector<std::pair<std::string, std::string>>& args) {
+  return Controller::envelope(service, action, args);
+}
+Controller::Answer httpRequest(const std::string& url, const std::string& method,
+                               const std::map<std::string, std::string>& headers, const std::string& body,
+                               const std::string& from = {}) {
+  return Controller::http(url, method, headers, body, from);
+}
+
+struct Fixture {
+  std::shared_ptr<CXUPnPStack> stack = std::make_shared<CXUPnPStack>();
+  CXDMRDevice device{stack};
+  std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+  Controller controller;
+};
+
+}  // namespace
+
+TEST(DLNARendererRules, MediaAddressesAndPeers) {
+  struct Case {
+    const char* uri;
+    bool localController;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"http://192.168.1.20:8080/movie.mp4", false, true},
+      {"HTTPS://media.example/v.mkv?x=1&y=2", false, true},
+      {"file:///etc/passwd", true, false},
+      {"/etc/passwd", true, false},
+      {"torrent:0123456789abcdef", true, false},
+      {"ftp://192.168.1.2/a.mp4", false, false},
+      {"rtsp://192.168.1.2/live", false, false},
+      {"http:///nohost", false, false},
+      {"not a uri at all", false, false},
+      {"http://127.0.0.1:9000/a.mp4", false, false},
+      {"http://127.0.0.1:9000/a.mp4", true, true},
+      {"http://localhost/a.mp4", false, false},
+      {"http://169.254.10.1/a.mp4", false, false},
+      {"http://169.254.10.1/a.mp4", true, true},
+      {"http://[::1]/a.mp4", false, false},
+      {"http://[fe80::1]/a.mp4", false, false},
+      {"http://0.0.0.0/a.mp4", false, false},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    EXPECT_EQ(CXDMRDevice::acceptableURI(c.uri, c.localController, &why), c.accepted)
+        << c.uri << " local=" << c.localController << " " << why;
+    if (!c.accepted) EXPECT_FALSE(why.empty()) << c.uri;
+  }
+  EXPECT_TRUE(CXDMRDevice::peerInSubnet("192.168.1.77", "192.168.1.0", 24));
+  EXPECT_FALSE(CXDMRDevice::peerInSubnet("192.168.2.77", "192.168.1.0", 24));
+  EXPECT_FALSE(CXDMRDevice::peerInSubnet("10.0.0.1", "127.0.0.0", 8));
+  EXPECT_FALSE(CXDMRDevice::peerInSubnet("garbage", "127.0.0.0", 8));
+
+  EXPECT_EQ(CXDMRDevice::escapeXml("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+  const std::string change = CXDMRDevice::transportLastChange("PLAYING", "http://h/a?x=1&y=\"2\"<", 61000);
+  EXPECT_NE(change.find("<TransportState val=\"PLAYING\"/>"), std::string::npos) << change;
+  EXPECT_NE(change.find("val=\"http://h/a?x=1&amp;y=&quot;2&quot;&lt;\""), std::string::npos) << change;
+  EXPECT_NE(change.find("<CurrentMediaDuration val=\"0:01:01\"/>"), std::string::npos) << change;
+}
+
+TEST(DLNARenderer, DiscoveredWithItsServicesOnlyWhileStarted) {
+  REQUIRE_NAMESPACE();
+  Fixture f;
+  // Nothing is announced before the start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(f.controller.seen("uuid:dmr-test-one"));
+  f.device.start("Living room <&> \"player\"", "dmr-test-one", f.delegate);
+  Controller::Renderer found;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-one", &found));
+  EXPECT_EQ(found.name, "Living room <&> \"player\"");
+  EXPECT_EQ(found.controlUrls.count(kAVT), 1u);
+  EXPECT_EQ(found.controlUrls.count(kRCS), 1u);
+  EXPECT_EQ(found.controlUrls.count(kCMS), 1u);
+  const auto cms = soap(found, kCMS, "GetProtocolInfo", {});
+  EXPECT_EQ(cms.status, 200);
+  EXPECT_NE(textOf(cms.body, "Sink").find("http-get:*:video/mp4:*"), std::string::npos) << cms.body;
+
+  // Restarts close together become one; the new name is announced.
+  f.device.start("First", "dmr-test-one", f.delegate);
+  f.device.start("Renamed", "dmr-test-one", f.delegate);
+  f.controller.forget();
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-one", &found));
+  EXPECT_EQ(found.name, "Renamed");
+
+  f.device.stop();
+  EXPECT_TRUE(f.device.descriptionLocations().empty());
+  EXPECT_NE(httpRequest(found.controlUrls.at(kAVT), "POST", {}, envelope(kAVT, "Stop", {{"InstanceID", "0"}})).status, 200);
+}
+
+TEST(DLNARenderer, TransportActionsReachTheDelegate) {
+  REQUIRE_NAMESPACE();
+  Fixture f;
+  f.device.start("Transport", "dmr-test-transport", f.delegate);
+  Controller::Renderer d;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-transport", &d));
+
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "NO_MEDIA_PRESENT");
+  EXPECT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 500);  // nothing to play yet
+
+  const std::string media = "http://127.0.0.1:8000/clip.mp4?a=1&b=2";
+  ASSERT_EQ(soap(d, kAVT, "SetAVTransportURI", {{"CurrentURI", media}, {"CurrentURIMetaData", ""}}).status, 200);
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "STOPPED");
+  ASSERT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  EXPECT_EQ(f.device.transportState(), "PLAYING");
+
+  f.delegate->position_ = 12345;
+  auto position = soap(d, kAVT, "GetPositionInfo", {});
+  EXPECT_EQ(textOf(position.body, "RelTime"), "0:00:12.345") << position.body;
+  EXPECT_EQ(textOf(position.body, "TrackDuration"), "0:01:30.500");
+  EXPECT_EQ(textOf(position.body, "TrackURI"), CXDMRDevice::escapeXml(media));
+  f.delegate->position_ = 20000;
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetPositionInfo", {}).body, "RelTime"), "0:00:20");
+
+  EXPECT_EQ(soap(d, kAVT, "Pause", {}).status, 200);
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "PAUSED_PLAYBACK");
+  EXPECT_EQ(soap(d, kAVT, "Seek", {{"Unit", "REL_TIME"}, {"Target", "0:01:02.500"}}).status, 200);
+  EXPECT_EQ(soap(d, kAVT, "Seek", {{"Unit", "TRACK_NR"}, {"Target", "1"}}).status, 500);
+  EXPECT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  EXPECT_EQ(soap(d, kRCS, "SetVolume", {{"Channel", "Master"}, {"DesiredVolume", "70"}}).status, 200);
+  EXPECT_EQ(textOf(soap(d, kRCS, "GetVolume", {{"Channel", "Master"}}).body, "CurrentVolume"), "70");
+  EXPECT_EQ(soap(d, kRCS, "SetVolume", {{"Channel", "Master"}, {"DesiredVolume", "170"}}).status, 500);
+  EXPECT_EQ(soap(d, kAVT, "Stop", {}).status, 200);
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "STOPPED");
+  // Another medium once stopped; the same one again plays again.
+  EXPECT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  EXPECT_EQ(soap(d, kAVT, "GetPositionInfo", {{"Bogus", "x"}}).status, 200);
+  f.device.mediumStopped();
+  EXPECT_TRUE(eventually([&] { return f.device.transportState() == "STOPPED"; }));
+  EXPECT_EQ(soap(d, kAVT, "Pause", {{"InstanceID", "3"}}).status, 500);
+
+  const std::vector<std::string> expected = {"play " + media, "pause", "seek 62500", "resume", "volume 70", "stop",
+                                             "play " + media};
+  EXPECT_EQ(f.delegate->calls(), expected);
+}
+
+TEST(DLNARenderer, SubscribersHearLastChangeWithEveryValueEscaped) {
+  REQUIRE_NAMESPACE();
+  Fixture f;
+  zqtest::LoopbackHttpServer listener;
+  listener.route("/notify", [](const zqtest::HttpRequest&) { return zqtest::HttpResponse{}; });
+  f.device.start("Events", "dmr-test-events", f.delegate);
+  Controller::Renderer d;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-events", &d));
+  std::string eventUrl = d.controlUrls.at(kAVT);
+  eventUrl.replace(eventUrl.rfind("/control"), 8, "/event");
+  const auto subscribed = httpRequest(eventUrl, "SUBSCRIBE",
+                                      {{"CALLBACK", "<" + listener.url("/notify") + ">"}, {"NT", "upnp:event"},
+                                       {"TIMEOUT", "Second-300"}},
+                                      "");
+  ASSERT_EQ(subscribed.status, 200);
+  auto notified = [&](const std::string& text) {
+    for (const auto& request : listener.requests()) {
+      if (request.method == "NOTIFY" && request.body.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  // The first event tells the state at once.
+  EXPECT_TRUE(eventually([&] { return notified("NO_MEDIA_PRESENT"); }));
+  const std::string media = "http://127.0.0.1:8000/a.mp4?x=1&y=<2>";
+  ASSERT_EQ(soap(d, kAVT, "SetAVTransportURI", {{"CurrentURI", media}, {"CurrentURIMetaData", ""}}).status, 200);
+  ASSERT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  EXPECT_TRUE(eventually([&] { return notified("PLAYING"); }));
+  // The address is escaped in the document, which is escaped again as the variable's text.
+  EXPECT_TRUE(notified("x=1&amp;amp;y=&amp;lt;2&amp;gt;"));
+  for (const auto& request : listener.requests()) EXPECT_EQ(request.body.find("y=<2>"), std::string::npos);
+}
+
+TEST(DLNARenderer, RefusedMediaAndMalformedRequests) {
+  REQUIRE_NAMESPACE();
+  Fixture f;
+  f.device.start("Refusing", "dmr-test-refuse", f.delegate);
+  Controller::Renderer d;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-refuse", &d));
+  for (const char* uri : {"file:///etc/passwd", "/etc/passwd", "torrent:0123456789abcdef", "smb://host/share/a.mp4"}) {
+    const auto answer = soap(d, kAVT, "SetAVTransportURI", {{"CurrentURI", uri}, {"CurrentURIMetaData", ""}});
+    EXPECT_EQ(answer.status, 500) << uri;
+    EXPECT_EQ(textOf(answer.body, "errorCode"), "716") << uri << answer.body;
+  }
+  EXPECT_EQ(textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState"), "NO_MEDIA_PRESENT");
+  EXPECT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 500);
+
+  const std::map<std::string, std::string> headers = {{"Content-Type", "text/xml"},
+                                                      {"SOAPACTION", std::string("\"") + kAVT + "#Play\""}};
+  for (const std::string body : {std::string("<s:Envelope><s:Body><u:Play"), std::string("not xml"), std::string(),
+                                 std::string(200000, '<')}) {
+    EXPECT_GE(httpRequest(d.controlUrls.at(kAVT), "POST", headers, body).status, 400) << body.substr(0, 40);
+  }
+  EXPECT_GE(httpRequest(d.controlUrls.at(kAVT), "POST", {{"SOAPACTION", "\"#\""}}, envelope(kAVT, "Play", {})).status, 400);
+  EXPECT_EQ(soap(d, kAVT, "NoSuchAction", {}).status, 500);
+  // It keeps serving.
+  EXPECT_EQ(soap(d, kAVT, "GetTransportInfo", {}).status, 200);
+  EXPECT_TRUE(f.delegate->calls().empty());
+}
+
+TEST(DLNARenderer, ControllerOutsideTheSubnetIsRefused) {
+  REQUIRE_NAMESPACE();
+  // A second address of this namespace, outside the loopback subnet the device is announced on.
+  ASSERT_EQ(std::system("ip addr add 10.77.0.1/32 dev lo"), 0);
+  Fixture f;
+  f.device.start("Subnet", "dmr-test-subnet", f.delegate);
+  Controller::Renderer d;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-subnet", &d));
+  // The device is on one of the two addresses, with that address's subnet; the other is outside it.
+  const std::string control = d.controlUrls.at(kAVT);
+  const bool onLoopback = control.find("//127.0.0.1:") != std::string::npos;
+  ASSERT_TRUE(onLoopback || control.find("//10.77.0.1:") != std::string::npos) << control;
+  const std::string inside = onLoopback ? "127.0.0.1" : "10.77.0.1";
+  const std::string outside = onLoopback ? "10.77.0.1" : "127.0.0.1";
+  const std::vector<std::pair<std::string, std::string>> setUri = {{"CurrentURI", "http://192.168.5.5/a.mp4"},
+                                                                   {"CurrentURIMetaData", ""}};
+  const auto refused = soap(d, kAVT, "SetAVTransportURI", setUri, outside);
+  EXPECT_NE(refused.status, 0);
+  EXPECT_NE(refused.status, 200);
+  EXPECT_NE(soap(d, kAVT, "GetTransportInfo", {}, outside).status, 200);
+  EXPECT_TRUE(f.delegate->calls().empty());
+  EXPECT_EQ(f.device.transportState(), "NO_MEDIA_PRESENT");
+  // From inside the subnet the same request is taken.
+  EXPECT_EQ(soap(d, kAVT, "SetAVTransportURI", setUri, inside).status, 200);
+  EXPECT_EQ(f.device.transportState(), "STOPPED");
+  std::system("ip addr del 10.77.0.1/32 dev lo");
+}
+
+namespace {
+
+// The engine's renderer handler as a player window has it: a medium sent is played in the view.
+struct RendererHandler : corvextest::Recorder {
+  // Shared with the posted work, which may run after the handler is gone.
+  struct Seen {
+    std::function<void(const std::string&)> play;
+    std::vector<std::string> calls;
+  };
+  std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+  void OnDMRPlay(const std::string& uri) override {
+    Corvex::postToMainQueue([seen = seen, uri] {
+      seen->calls.push_back("play");
+      if (seen->play) seen->play(uri);
+    });
+  }
+  void OnDMRStop() override {
+    Corvex::postToMainQueue([seen = seen] { seen->calls.push_back("stop"); });
+  }
+  void OnDMRStatus(int64_t status) override {
+    Corvex::postToMainQueue([seen = seen, status] { seen->calls.push_back("status " + std::to_string(status)); });
+  }
+};
+
+class DLNARendererEngine : public corvextest::EngineTest {};
+
+}  // namespace
+
+TEST_F(DLNARendererEngine, ACastMediumPlaysOnTheEngineAndItsPositionAdvances) {
+  REQUIRE_NAMESPACE();
+  Corvex::installDLNARenderer();
+  auto handler = std::make_shared<RendererHandler>();
+  handler->seen->play = [this](const std::string& uri) { engine->play(uri, view); };
+  engine->setEventHandler(handler);
+  zqtest::LoopbackHttpServer server;
+  server.serveFile("/clip.mp4", zqtest::mediaPath("h264_aac.mp4"), "video/mp4");
+  Controller controller;
+  engine->startDMR("Engine renderer", "dmr-engine-chain");
+  Controller::Renderer d;
+  ASSERT_TRUE(controller.waitFor("uuid:dmr-engine-chain", &d));
+
+  ASSERT_EQ(soap(d, kAVT, "SetAVTransportURI", {{"CurrentURI", server.url("/clip.mp4")}, {"CurrentURIMetaData", ""}})
+                .status,
+            200);
+  ASSERT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  ASSERT_TRUE(waitFirstFrame());
+  EXPECT_FALSE(server.requests().empty());
+  auto relTime = [&] {
+    return AppleDLNAPlayer::parseUPnPTime(textOf(soap(d, kAVT, "GetPositionInfo", {}).body, "RelTime"));
+  };
+  const int64_t first = relTime();
+  ASSERT_TRUE(runUntil([&] { return relTime() > first + 300; }));
+  EXPECT_GT(AppleDLNAPlayer::parseUPnPTime(textOf(soap(d, kAVT, "GetPositionInfo", {}).body, "TrackDuration")), 0);
+
+  EXPECT_EQ(soap(d, kAVT, "Pause", {}).status, 200);
+  ASSERT_TRUE(runUntil([&] { return !handler->seen->calls.empty() && handler->seen->calls.back() == "status 1"; }));
+  EXPECT_EQ(soap(d, kAVT, "Seek", {{"Unit", "REL_TIME"}, {"Target", "0:00:01"}}).status, 200);
+  EXPECT_EQ(soap(d, kAVT, "Stop", {}).status, 200);
+  ASSERT_TRUE(runUntil([&] { return handler->seen->calls.size() >= 4; }));
+  EXPECT_EQ(handler->seen->calls, (std::vector<std::string>{"play", "status 1", "stop", "status 3"}));
+  // The end of the medium on this side reaches the controller as STOPPED.
+  ASSERT_EQ(soap(d, kAVT, "Play", {{"Speed", "1"}}).status, 200);
+  engine->setDMRStoped();
+  ASSERT_TRUE(runUntil([&] {
+    return textOf(soap(d, kAVT, "GetTransportInfo", {}).body, "CurrentTransportState") == "STOPPED";
+  }));
+  engine->stopDMR();
+  Corvex::CXDMRHost::install(nullptr);
+  handler->seen->play = nullptr;
+}
+
+int main(int argc, char** argv) {
+  std::string why;
+  g_inNamespace = zqtest::enterPrivateNetNamespace(&why);
+  if (!g_inNamespace) std::fprintf(stderr, "DLNA renderer tests skipped: %s\n", why.c_str());
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
