@@ -147,6 +147,12 @@ void Session::shutdown()
 {
     if (m_stopping.exchange(true))
         return;
+    {
+        std::lock_guard<std::mutex> lock(m_statsMutex);
+        if (m_stats.framesShown || m_stats.framesDropped)
+            corvexLog("Session, pictures shown:%lld dropped:%lld", (long long)m_stats.framesShown,
+                      (long long)m_stats.framesDropped);
+    }
     // A loop between its check of the flag and its wait holds the mutex: taking it here means the
     // notification cannot fall into that gap (a lost wake-up left the release joining for ever).
     { std::lock_guard<std::mutex> lock(m_mutex); }
@@ -546,6 +552,8 @@ void Session::frameShown(int64_t pts, int64_t shownNs, uint64_t generation)
         m_stats.firstFrameShownAt = shownNs;
         m_steadyFromNs = shownNs + kSettleNs;
         restart = true;
+        // Once per play: tools time the launch to the first drawn picture by this line.
+        corvexLog("Session, first picture shown at %lld ms", (long long)pts);
     }
     if (current && m_stats.lastSeekCalledAt && !m_stats.seekFrameShownAt) {
         m_stats.seekFrameShownAt = shownNs;
