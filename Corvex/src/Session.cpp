@@ -666,7 +666,11 @@ void Session::videoLoop()
         if (!frame) {
             // The decoder reports a picture into its empty list; the time-out only paces the checks above.
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cv.wait_for(lock, milliseconds(20), [&] { return m_stopping || m_framesAnnounced != announced; });
+            // Without video nothing comes to this list: wake only for the next progress report.
+            nanoseconds pace = milliseconds(20);
+            if (m_noVideo)
+                pace = nanoseconds(std::max<int64_t>(1'000'000, m_lastProgressNs + kProgressNs - steadyNs()));
+            m_cv.wait_for(lock, pace, [&] { return m_stopping || m_framesAnnounced != announced; });
             continue;
         }
         IVideoFrameBuffer* video = nullptr;
@@ -889,8 +893,11 @@ void Session::audioLoop()
                 break;
         }
         if (m_audio.isOpen() && m_audio.queuedMs() > kAudioAheadMs) {
+            // Asleep until the device has played the surplus: one wake-up per frame it takes, not a poll.
+            const int64_t surplus = m_audio.queuedMs() - kAudioAheadMs;
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cv.wait_for(lock, milliseconds(10));
+            const double rate = m_speed > 0 ? m_speed : 1.0;
+            m_cv.wait_for(lock, microseconds(std::clamp<int64_t>(int64_t(double(surplus) * 1000 / rate), 2'000, 100'000)));
             continue;
         }
         IFrameBuffer* frame = m_decoder->getFrameBuffer(false);
