@@ -3,7 +3,8 @@
 # CPU of a core while playing and paused, wake-ups, frames dropped, and exec to first picture
 # (each program's own log line). Rounds alternate between the two programs; medians and ratios.
 #   xvfb-run -a -s "-screen 0 1920x1080x24" python3 player_bench.py [--bin build/bin] [--rounds 5] FILE...
-# Prints one JSON line per run and a table per file; every figure carries the load average
+# Each program keeps its own cache folder across the rounds, warmed by one uncounted run (--cold: an
+# empty one per run). Prints one JSON line per run and a table per file; every figure carries the load average
 # (1 min) read while it was measured, since the machine may be shared.
 import argparse
 import json
@@ -121,13 +122,16 @@ def measure(proc, watch, start, video, pause):
     return result
 
 
-def run_ours(args, path, video):
-    root = tempfile.mkdtemp(prefix="player-bench-")
-    for d in ("cache", "config", "data", "runtime", "home", "tmp"):
+def private_env(root, cache):
+    for d in ("config", "data", "runtime", "home", "tmp"):
         os.makedirs(os.path.join(root, d), mode=0o700)
-    env = dict(os.environ, HOME=f"{root}/home", XDG_CACHE_HOME=f"{root}/cache", XDG_CONFIG_HOME=f"{root}/config",
-               XDG_DATA_HOME=f"{root}/data", XDG_RUNTIME_DIR=f"{root}/runtime", TMPDIR=f"{root}/tmp",
-               SDL_AUDIODRIVER="dummy")
+    return dict(os.environ, HOME=f"{root}/home", XDG_CACHE_HOME=cache, XDG_CONFIG_HOME=f"{root}/config",
+                XDG_DATA_HOME=f"{root}/data", XDG_RUNTIME_DIR=f"{root}/runtime", TMPDIR=f"{root}/tmp")
+
+
+def run_ours(args, path, video, cache):
+    root = tempfile.mkdtemp(prefix="player-bench-")
+    env = dict(private_env(root, cache), SDL_AUDIODRIVER="dummy")
     env.pop("QT_QPA_PLATFORM", None)
     exe = os.path.join(args.bin, "QuorvelPlayerForMac")
     start = time.perf_counter()
@@ -157,14 +161,15 @@ def run_ours(args, path, video):
     return result
 
 
-def run_mpv(args, path, video):
+def run_mpv(args, path, video, cache):
     sock_dir = tempfile.mkdtemp(prefix="player-bench-mpv-")
     sock_path = os.path.join(sock_dir, "ipc")
+    env = private_env(sock_dir, cache)
     start = time.perf_counter()
     proc = subprocess.Popen(["mpv", "--no-config", "-v", "--vo=gpu", "--gpu-context=x11egl", "--ao=null",
                              "--geometry=960x540", "--force-window=yes", "--keep-open=yes",
                              f"--input-ipc-server={sock_path}", path],
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     watch = LineWatch(proc.stdout, MPV_MARK)
     conn = None
     try:
@@ -236,6 +241,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", default=os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin"))
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--cold", action="store_true",
+                        help="an empty cache folder for every run (shader caches cold), instead of one warm-up run")
     parser.add_argument("files", nargs="+")
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
@@ -244,17 +251,33 @@ def main():
         path = os.path.abspath(path)
         video = has_video(path)
         runs = {"ours": [], "mpv": []}
-        for n in range(args.rounds):
-            # Alternate which program goes first, so a change in the machine's load falls on both.
-            order = [("ours", run_ours), ("mpv", run_mpv)]
-            if n % 2:
-                order.reverse()
-            for name, run in order:
-                result = run(args, path, video)
-                runs[name].append(result)
-                print(json.dumps({"file": os.path.basename(path), "program": name, "round": n, **result}), flush=True)
+        # Each program keeps one cache folder of its own across the rounds (the shader caches a user's
+        # launches find), filled by one run that is not counted; --cold gives every run an empty one.
+        caches = {name: tempfile.mkdtemp(prefix=f"player-bench-cache-{name}-") for name in runs}
+        try:
+            if not args.cold:
+                run_ours(args, path, video, caches["ours"])
+                run_mpv(args, path, video, caches["mpv"])
+            measure_rounds(args, path, video, runs, caches)
+        finally:
+            for cache in caches.values():
+                shutil.rmtree(cache, ignore_errors=True)
         report(path, runs)
 
+
+def measure_rounds(args, path, video, runs, caches):
+    programs = [("ours", run_ours), ("mpv", run_mpv)]
+    for n in range(args.rounds):
+        # Alternate which program goes first, so a change in the machine's load falls on both.
+        for name, run in programs if n % 2 == 0 else programs[::-1]:
+            cache = tempfile.mkdtemp(prefix=f"player-bench-cache-{name}-") if args.cold else caches[name]
+            try:
+                result = run(args, path, video, cache)
+            finally:
+                if args.cold:
+                    shutil.rmtree(cache, ignore_errors=True)
+            runs[name].append(result)
+            print(json.dumps({"file": os.path.basename(path), "program": name, "round": n, **result}), flush=True)
 
 if __name__ == "__main__":
     main()
