@@ -273,11 +273,11 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
         m_followUpPending = false;
     }
 
-    rs::ITexture* back = m_rs->getBackBuffer(0);
-    if (back) {
-        m_rs->setRenderTargets(1, &back, nullptr);
-        back->clear(1, 0xFF000000u, 1.f, 0);
-    }
+    // Drawn straight into the host's framebuffer: a back buffer of our own would cost one more
+    // full-view copy per picture.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hostFramebuffer);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
     m_rs->setViewport(m_width, m_height);
 
     const int kind = m_format == ZQ_PIXEL_FORMAT_BGRA ? 2 : m_format == ZQ_PIXEL_FORMAT_NV12 ? 1 : 0;
@@ -347,9 +347,8 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
             m_overlay->draw(m_rs, *m_subtitles, m_pts, m_width, m_height, sx, sy);
         }
     }
-    // The render system presents into whatever framebuffer is bound for reading.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, hostFramebuffer);
-    return m_rs->swapBuffers(0);
+    return true;
 }
 
 }  // namespace Corvex

@@ -158,6 +158,12 @@ void Session::shutdown()
 {
     if (m_stopping.exchange(true))
         return;
+    {
+        std::lock_guard<std::mutex> lock(m_statsMutex);
+        if (m_stats.framesShown || m_stats.framesDropped)
+            corvexLog("Session, pictures shown:%lld dropped:%lld", (long long)m_stats.framesShown,
+                      (long long)m_stats.framesDropped);
+    }
     // A loop between its check of the flag and its wait holds the mutex: taking it here means the
     // notification cannot fall into that gap (a lost wake-up left the release joining for ever).
     { std::lock_guard<std::mutex> lock(m_mutex); }
@@ -557,6 +563,8 @@ void Session::frameShown(int64_t pts, int64_t shownNs, uint64_t generation)
         m_stats.firstFrameShownAt = shownNs;
         m_steadyFromNs = shownNs + kSettleNs;
         restart = true;
+        // Once per play: tools time the launch to the first drawn picture by this line.
+        corvexLog("Session, first picture shown at %lld ms", (long long)pts);
     }
     if (current && m_stats.lastSeekCalledAt && !m_stats.seekFrameShownAt) {
         m_stats.seekFrameShownAt = shownNs;
@@ -669,7 +677,11 @@ void Session::videoLoop()
         if (!frame) {
             // The decoder reports a picture into its empty list; the time-out only paces the checks above.
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cv.wait_for(lock, milliseconds(20), [&] { return m_stopping || m_framesAnnounced != announced; });
+            // Without video nothing comes to this list: wake only for the next progress report.
+            nanoseconds pace = milliseconds(20);
+            if (m_noVideo)
+                pace = nanoseconds(std::max<int64_t>(1'000'000, m_lastProgressNs + kProgressNs - steadyNs()));
+            m_cv.wait_for(lock, pace, [&] { return m_stopping || m_framesAnnounced != announced; });
             continue;
         }
         IVideoFrameBuffer* video = nullptr;
@@ -894,8 +906,11 @@ void Session::audioLoop()
                 break;
         }
         if (m_audio.isOpen() && m_audio.queuedMs() > kAudioAheadMs) {
+            // Asleep until the device has played the surplus: one wake-up per frame it takes, not a poll.
+            const int64_t surplus = m_audio.queuedMs() - kAudioAheadMs;
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_cv.wait_for(lock, milliseconds(10));
+            const double rate = m_speed > 0 ? m_speed : 1.0;
+            m_cv.wait_for(lock, microseconds(std::clamp<int64_t>(int64_t(double(surplus) * 1000 / rate), 2'000, 100'000)));
             continue;
         }
         IFrameBuffer* frame = m_decoder->getFrameBuffer(false);

@@ -39,7 +39,8 @@ AVCodecContext* MediaDemuxer::openCodecContext(int streamIndex, int threads, con
     int ret = avcodec_parameters_to_context(context, stream->codecpar);
     if (ret >= 0) {
         context->pkt_timebase = stream->time_base;
-        if (threads > 0)
+        // 0 is the codec library's own choice from the processor count, as its command line means it.
+        if (threads >= 0)
             context->thread_count = threads;
         ret = avcodec_open2(context, codec, nullptr);
     }

@@ -610,7 +610,9 @@ bool MediaDemuxer::useHWDecode(bool keyPacket, bool hardwareWanted)
     }
     if (!hardwareWanted || !m_hardwareDecoder->hasAbility()) {
         const int32_t status = m_status.value();
-        if ((ctx->active_thread_type & FF_THREAD_FRAME) && ctx->thread_count != m_options.videoDecodeThreadNum) {
+        // An automatic count (0) is never reopened for: the codec replaced it with the count it chose.
+        if ((ctx->active_thread_type & FF_THREAD_FRAME) && m_options.videoDecodeThreadNum > 0 &&
+            ctx->thread_count != m_options.videoDecodeThreadNum) {
             resetVideoCodecToSoftware();
             MediaLog("%s, change video decode thread num to %d\n", "useHWDecode",
                      m_options.videoDecodeThreadNum.load());

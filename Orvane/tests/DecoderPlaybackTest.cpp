@@ -76,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(GeneratedMedia, FramesTest,
                                            FramesCase{"two_audio_tracks.mkv", 1, false, 8},
                                            FramesCase{"hevc_10bit.mkv", 1, false, 8},
                                            FramesCase{"hevc_10bit.mkv", 4, true, 10},
-                                           FramesCase{"h264_late_keyframe.mkv", 1, false, 8}));
+                                           FramesCase{"h264_late_keyframe.mkv", 1, false, 8},
+                                           // 0: the codec library picks the count, which it then reports back.
+                                           FramesCase{"h264_aac_gop12.mp4", 0, false, 8},
+                                           FramesCase{"hevc_10bit.mkv", 0, true, 10}));
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,17 @@ struct Run {
     std::atomic<int> openResult{99};
     std::atomic<bool> ended{false};
     std::atomic<bool> failed{false};
+    // Pictures the decoder reported into its empty list, and the wait for the next report.
+    std::mutex mutex;
+    std::condition_variable wake;
+    unsigned long long pictures = 0;
+    bool sawPicture = false;
+
+    void notify()
+    {
+        { std::lock_guard<std::mutex> lock(mutex); ++pictures; }
+        wake.notify_all();
+    }
 };
 
 void onEvent(zq::md::OrvaneEvent event, void* data, int size, void* user)
@@ -28,10 +41,15 @@ void onEvent(zq::md::OrvaneEvent event, void* data, int size, void* user)
         run->openResult = value;
         if (value <= 0)
             run->ended = true;
+        run->notify();
+    } else if (event == zq::md::MDT_VideoFrame) {
+        run->notify();
     } else if (event == zq::md::MDT_PlayEnded) {
         run->ended = true;
+        run->notify();
     } else if (event == zq::md::MDT_PlayFailed) {
         run->failed = true;
+        run->notify();
     }
 }
 
@@ -43,7 +61,7 @@ void stderrLog(const char* text, void*)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: orvane-bench FILE [--threads N]\n");
+    std::fprintf(stderr, "usage: orvane-bench FILE [--threads N]  (0: the codec's own choice from the processor count)\n");
     return 2;
 }
 
@@ -100,6 +118,11 @@ int main(int argc, char** argv)
     long long audioSamples = 0;
     int audioRate = 0;
     while (!run.ended) {
+        unsigned long long seen;
+        {
+            std::lock_guard<std::mutex> lock(run.mutex);
+            seen = run.pictures;
+        }
         bool got = false;
         // Sound is taken as fast as pictures: the end of play waits for both.
         while (zq::md::IFrameBuffer* frame = decoder->getFrameBuffer(false)) {
@@ -116,10 +139,16 @@ int main(int argc, char** argv)
             ++videoFrames;
             got = true;
         }
-        // Nothing ready: a short sleep instead of a yield loop, which would burn a core (and, on a source
-        // that never delivers, burn it for ever) while the decoder works.
-        if (!got)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!got) {
+            // Asleep until the decoder reports a picture or the end. Sound has no report of its own: with
+            // pictures it is taken at their pace, without them a short wait paces the look.
+            std::unique_lock<std::mutex> lock(run.mutex);
+            if (run.pictures != seen)
+                run.sawPicture = true;
+            const auto bound = videoFrames > 0 || run.sawPicture ? std::chrono::milliseconds(10)
+                                                                : std::chrono::milliseconds(1);
+            run.wake.wait_for(lock, bound, [&] { return run.pictures != seen || run.ended; });
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     decoder->release();

@@ -87,8 +87,12 @@ void setAlpha(QWidget* view, double value, int durationMs) {
   if (!view) return;
   auto* effect = effectOf(view, 1.0);
   stopAnimations(effect);
+  // At alpha 0 the view shows nothing: a change of its controls (a progress tick) then repaints
+  // nothing, instead of recomposing the whole window for an invisible layer. It still takes events.
+  if (value > 0) view->setUpdatesEnabled(true);
   if (durationMs <= 0) {
     effect->setOpacity(value);
+    if (value <= 0) view->setUpdatesEnabled(false);
     return;
   }
   auto* animation = new QPropertyAnimation(effect, "opacity", effect);
@@ -96,7 +100,11 @@ void setAlpha(QWidget* view, double value, int durationMs) {
   animation->setStartValue(effect->opacity());
   animation->setEndValue(value);
   animation->setEasingCurve(value < effect->opacity() ? QEasingCurve::OutQuad : QEasingCurve::InQuad);
-  QObject::connect(animation, &QPropertyAnimation::finished, animation, &QObject::deleteLater);
+  QPointer<QWidget> target = view;
+  QObject::connect(animation, &QPropertyAnimation::finished, animation, [target, value, animation] {
+    if (target && value <= 0) target->setUpdatesEnabled(false);
+    animation->deleteLater();
+  });
   animation->start();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -200,6 +201,29 @@ TEST(WakeUpSequences, TheControlsFollowPointerControlsPanelsAndPlayback) {
     }
   }
   ZQPreference::defaults().set(ZQPlayerWakeUpBox::kAutoHideControlsKey, true);
+}
+
+// Faded out, the controls layer and its controls take no repaints (a progress tick would otherwise
+// recompose the whole window for nothing visible); woken, they repaint again at once.
+TEST(WakeUpSequences, AFadedOutLayerTakesNoRepaintsUntilWoken) {
+  WakeUpWindow w;
+  ASSERT_TRUE(w.ui->attachLayout->updatesEnabled());
+  w.run("source", 0);
+  ASSERT_FALSE(w.shown());
+  // The fade runs on the animation clock; the layer stops repainting once it has reached 0.
+  for (int i = 0; i < 500 && w.ui->attachLayout->updatesEnabled(); ++i) {
+    QThread::msleep(10);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_FALSE(w.ui->attachLayout->updatesEnabled());
+  EXPECT_FALSE(w.bar->updatesEnabled()) << "a control on the faded layer";
+  w.run("moveVideo", 0);
+  ASSERT_TRUE(w.shown());
+  EXPECT_TRUE(w.ui->attachLayout->updatesEnabled());
+  EXPECT_TRUE(w.bar->updatesEnabled());
+  // Woken and hidden again before the fade ends: it keeps repainting while it is still seen.
+  w.run("exit", 0);
+  EXPECT_TRUE(w.ui->attachLayout->updatesEnabled());
 }
 
 TEST(WakeUpSequences, CastingKeepsTheControlsUpWhateverElseHappens) {
