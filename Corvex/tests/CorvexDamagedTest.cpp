@@ -1,5 +1,7 @@
 // Damaged sources through the engine: a file cut short plays what it holds and ends in the failure event; one
 // with flipped bytes ends in exactly one of the two end events.
+#include <sys/stat.h>
+
 #include <set>
 
 #include "CorvexTestSupport.h"
@@ -50,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DamagedSource{"hevc_10bit.mkv", Damage::Head5K, "failed", false},
                       DamagedSource{"h264_aac.mp4", Damage::FirstHalf, "failed", true},
                       DamagedSource{"two_audio_tracks.mkv", Damage::FirstHalf, "failed", true},
-                      DamagedSource{"h264_aac.mp4", Damage::FlippedBytes, "either", true}),
+                      DamagedSource{"h264_aac.mp4", Damage::FlippedBytes, "either", true},
+                      DamagedSource{"h264_aac.mp4", Damage::BrokenMoov, "failed", false},
+                      DamagedSource{"h264_aac.mp4", Damage::ChunksPastEnd, "failed", false},
+                      DamagedSource{"audio_5_1.mp4", Damage::ChunksPastEnd, "failed", false}),
     [](const auto& info) {
         std::string name = std::string(zqtest::damageName(info.param.damage)) + "_" + info.param.source;
         for (char& ch : name)
@@ -84,3 +89,21 @@ TEST_P(SeekPastTheCutTest, EndsInTheFailure)
 
 INSTANTIATE_TEST_SUITE_P(FastAndAccurate, SeekPastTheCutTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "accurate" : "fast"); });
+
+// A FIFO (or a socket, a character device) given as a file: refused at once, never an open that waits for a
+// writer for ever; the engine then stops and releases normally.
+TEST_F(EngineTest, AFifoIsRefusedWithTheFailure)
+{
+    zqtest::TempDir dir;
+    const std::string fifo = (dir / "pipe.mp4").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& source : {fifo, std::string("file://") + fifo, std::string("/dev/zero")}) {
+        recorder->failed = recorder->ended = 0;
+        engine->play(source, view);
+        ASSERT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms)) << source;
+        EXPECT_EQ(recorder->failed, 1) << source;
+        EXPECT_EQ(recorder->ended, 0) << source;
+    }
+    engine->stop();
+    EXPECT_TRUE(Corvex::AppleCorvex::waitForReleases(20000)) << "a release waits on the FIFO";
+}

@@ -2,6 +2,7 @@
 // thumbnails, render size, loading view, media type and the preferences it follows.
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 #include <limits>
@@ -56,6 +57,14 @@ int32_t toInt32(int64_t value) {
 }
 
 zq::platform::UserDefaults& defaults() { return ZQPreference::defaults(); }
+
+// The preferences offer automatic (0) up to 8 threads; a stored value outside that is held at its ends.
+constexpr int32_t kMaxOfferedDecodingThreads = 8;
+
+int32_t storedDecodingThreads() {
+  return std::clamp<int32_t>(toInt32(defaults().integerForKey(ZQPlayerEngineBox::kDecodingThreadsKey)), 0,
+                             kMaxOfferedDecodingThreads);
+}
 
 }  // namespace
 
@@ -126,7 +135,7 @@ void ZQPlayerEngineBox::playUrl(const QUrl& url, bool shouldAddToPlayList) {
   const bool zeroCopy = defaults().boolForKey(kEnableZeroCopyKey);
   player_->setEnableZeroCopy(zeroCopy);
   log("playersettings-enableZeroCopy-" + std::to_string(zeroCopy ? 1 : 0));
-  const int32_t threads = toInt32(defaults().integerForKey(kDecodingThreadsKey));
+  const int32_t threads = storedDecodingThreads();
   player_->setDecodingThreads(threads);
   log("playersettings-decodingThreads-" + std::to_string(threads));
 
@@ -260,7 +269,7 @@ void ZQPlayerEngineBox::valueDidChange(const zq::platform::DefaultsValue&, const
   if (key == kHardwareDecodeKey) {
     log("playersettings-hardwareDecode-immediately-" + std::to_string(defaults().integerForKey(key) != 0 ? 1 : 0));
   } else if (key == kDecodingThreadsKey) {
-    const int32_t threads = toInt32(defaults().integerForKey(key));
+    const int32_t threads = storedDecodingThreads();
     if (player_) player_->setDecodingThreads(threads);
     log("playersettings-decodingThreads-immediately-" + std::to_string(threads));
   } else if (key == kEnableZeroCopyKey) {
