@@ -41,18 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         engine->setEventHandler(handler);
         engine->setDecodingThreads(1);
         engine->play(source.path(), nullptr);
-        g_loop->runUntil([&] { return handler->done; }, 400ms);
+        g_loop->runUntil([&] { return handler->done; }, 300ms);
         const uint8_t a = size > 0 ? data[size - 1] : 0;
         const uint8_t b = size > 1 ? data[size - 2] : 0;
         if (!handler->done) {
             engine->seek(int64_t(a) * 40, (b & 1) != 0);
-            g_loop->runUntil([&] { return handler->done; }, 200ms);
+            g_loop->runUntil([&] { return handler->done; }, 150ms);
         }
         if (!handler->done) {
             engine->pausePlay((b & 2) != 0);
             engine->seek(int64_t(b) * 100, (a & 1) != 0);
             engine->seek(0, true);
-            g_loop->runUntil([&] { return handler->done; }, 200ms);
+            g_loop->runUntil([&] { return handler->done; }, 150ms);
         }
         engine->stop();
     }

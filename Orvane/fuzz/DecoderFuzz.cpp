@@ -72,10 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decoder->setHardwareDecode(false);
     Run run;
     if (decoder->open(source.path().c_str(), &onEvent, &run)) {
-        // A cap well past what a seed decodes in full, so a source that never ends is still one bounded run.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        // Every seed decodes in full in well under a second: a source that has not ended after this long
+        // (nor delivered a great many frames) is one that would never end, a fault of its own.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         int frames = 0;
-        while (!run.ended && frames < 2000 && std::chrono::steady_clock::now() < until) {
+        while (!run.ended && frames < 5000) {
+            if (std::chrono::steady_clock::now() > until) {
+                std::fprintf(stderr, "the decoder neither ended nor failed in 10 s (%d frames)\n", frames);
+                std::abort();
+            }
             bool got = false;
             for (bool video : {false, true}) {
                 if (zq::md::IFrameBuffer* frame = decoder->getFrameBuffer(video)) {

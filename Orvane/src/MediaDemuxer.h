@@ -464,7 +464,7 @@ protected:
     AudioTrackSource* m_readingTrackSource = nullptr;  // demux thread: the track file being read
     std::atomic<AudioTrackSource*> m_audioSourceInUse{nullptr};
     std::atomic<uint64_t> m_framesConsumed{0};             // frames the host has popped
-    std::atomic<uint64_t> m_endCheckedAt{UINT64_MAX};      // m_framesConsumed at the last end-of-play check
+    std::atomic<uint64_t> m_endCheckedAt{UINT64_MAX};      // frames taken and packets queued at the last end check
     std::mutex m_wakeMutex;
     std::condition_variable m_wakeCondition;
     uint64_t m_wakeSequence = 0;

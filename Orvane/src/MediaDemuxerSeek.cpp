@@ -101,9 +101,14 @@ void MediaDemuxer::handleBuffering(bool video)
     }
     if (status & MDS_PLAY_ENDED)
         return;
-    // The end can only come from the host taking frames: check again only once it has taken some.
-    const uint64_t consumed = m_framesConsumed;
-    if (m_endCheckedAt.exchange(consumed) == consumed)
+    // The end comes from the host taking frames or from the decode threads taking packets (undecodable ones
+    // give no frame): check again only once one of them moved.
+    uint64_t progress = m_framesConsumed;
+    progress += uint64_t(m_videoPackets.count() & 0xFFFF) << 32;
+    if (SafeMap* lists = m_audioListsInUse.load(); lists && m_audioStreamIndex >= 0)
+        if (const PacketList* queue = lists->find(m_audioStreamIndex))
+            progress += uint64_t(queue->count() & 0xFFFF) << 48;
+    if (m_endCheckedAt.exchange(progress) == progress)
         return;
     m_demuxTasks->queueTask([this, video] {
         if (!m_status.hasFlag(MDS_PACKET_DRAIN)) {
