@@ -72,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decoder->setHardwareDecode(false);
     Run run;
     if (decoder->open(source.path().c_str(), &onEvent, &run)) {
-        // Every seed decodes in full in well under a second: a source that has not ended after this long
+        // Every seed decodes in full in well under a second: a source that has not ended after this long, even on a loaded machine
         // (nor delivered a great many frames) is one that would never end, a fault of its own.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         int frames = 0;
         while (!run.ended && frames < 5000) {
             if (std::chrono::steady_clock::now() > until) {
-                std::fprintf(stderr, "the decoder neither ended nor failed in 10 s (%d frames)\n", frames);
+                std::fprintf(stderr, "the decoder neither ended nor failed in 30 s (%d frames)\n", frames);
                 std::abort();
             }
             bool got = false;

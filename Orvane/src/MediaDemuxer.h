@@ -270,6 +270,9 @@ protected:
     static constexpr int kUntilWoken = -1;
     // A failed read is retried after a pause that doubles with each failure in a row, up to a ceiling.
     static constexpr int kReadRetryFirstMs = 5;
+    // Past the end of the source, the end of play is looked for again this often, whatever woke (or did
+    // not wake) the threads: a last check that ran too early must not leave the play without an end.
+    static constexpr int kEndRecheckMs = 250;
     static constexpr int kReadRetryMaxMs = 200;
     // The longest sleep of a thread that paces undecodable packets to the clock before it looks again.
     static constexpr int kMaxPacedWaitMs = 100;

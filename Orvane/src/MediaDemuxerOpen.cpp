@@ -120,7 +120,15 @@ void MediaDemuxer::demuxThreadMain()
                 } else if (pauseLeft > 0 && !m_status.hasFlag(MDS_DEMUX_EOF)) {
                     wait = static_cast<int>(pauseLeft);
                 }
+                const int32_t now = m_status.value();
+                const bool endPending = (now & MDS_DEMUX_EOF) && !(now & MDS_PLAY_ENDED) && !flushing;
+                if (endPending && (wait == kUntilWoken || wait > kEndRecheckMs))
+                    wait = kEndRecheckMs;
                 waitForWork(seen, wait);
+                if (endPending && m_sourceOpened) {
+                    m_endCheckedAt = UINT64_MAX;
+                    handleBuffering(true);
+                }
             }
         }
     } catch (const std::exception& e) {
