@@ -438,7 +438,7 @@ protected:
         bool missingLogged = false;
         bool justOpened = false;
         bool openFailed = false;
-        bool drained = false;
+        std::atomic<bool> drained{false};  // read by the end check on the demux thread
         bool stretchFlushed = false;
         AVFormatContext* codecFormat = nullptr;  // what m_audioCodecContext was opened for
         int codecIndex = -1;

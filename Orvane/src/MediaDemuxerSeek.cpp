@@ -129,11 +129,15 @@ void MediaDemuxer::handleBuffering(bool video)
         const bool videoDrained = m_onlyAudio || !(m_decodeFlags & zq::md::DECODE_VIDEO) || !m_video || m_video->drained;
         // Sound that runs on past the last picture is still queued as packets: it plays out first.
         int audioPackets = 0;
+        // The sound decoder and the tempo changer may still hold the last sound after its last packet.
+        bool audioDrained = true;
         SafeMap* lists = m_audioListsInUse.load();
         if (lists && m_audioStreamIndex >= 0 && (m_decodeFlags & zq::md::DECODE_AUDIO))
-            if (const PacketList* queue = lists->find(m_audioStreamIndex))
+            if (const PacketList* queue = lists->find(m_audioStreamIndex)) {
                 audioPackets = queue->count();
-        if (frames == 0 && audioFrames == 0 && packets == 0 && audioPackets == 0 && videoDrained) {
+                audioDrained = !m_audioThread || !m_audio || m_audio->drained;
+            }
+        if (frames == 0 && audioFrames == 0 && packets == 0 && audioPackets == 0 && videoDrained && audioDrained) {
             MediaLog("handleBuffering, play ended, video packets:%d,frames:%d;audio frames:%d", packets, frames,
                      audioFrames);
             m_status.setFlag(MDS_PLAY_ENDED);
