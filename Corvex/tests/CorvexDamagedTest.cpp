@@ -2,6 +2,7 @@
 // with flipped bytes ends in exactly one of the two end events.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "CorvexTestSupport.h"
@@ -106,4 +107,22 @@ TEST_F(EngineTest, AFifoIsRefusedWithTheFailure)
     }
     engine->stop();
     EXPECT_TRUE(Corvex::AppleCorvex::waitForReleases(20000)) << "a release waits on the FIFO";
+}
+
+// Two minutes of sound of which no packet decodes: the engine reports the failure instead of letting the
+// undecodable packets pass at the pace of play for the whole two minutes.
+TEST_F(EngineTest, SoundThatNeverDecodesFailsInsteadOfPlayingSilence)
+{
+    zqtest::TempDir dir;
+    const std::string intact = (dir / "long.m4a").string();
+    const std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+                                "sine=frequency=440:sample_rate=48000:duration=120 -c:a aac -b:a 32k '" + intact + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string damaged = (dir / "undecodable.m4a").string();
+    ASSERT_TRUE(zqtest::writeDamagedCopy(intact, damaged, Damage::UndecodablePayload));
+    engine->play(damaged, view);
+    // The guard is far shorter than the source: only a play that gives up ends inside it.
+    ASSERT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms)) << "no end event";
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(recorder->ended, 0);
 }

@@ -276,6 +276,10 @@ protected:
     static constexpr int kReadRetryMaxMs = 200;
     // The longest sleep of a thread that paces undecodable packets to the clock before it looks again.
     static constexpr int kMaxPacedWaitMs = 100;
+    // Undecodable sound ahead of its pace by more than this has broken times: it is due at once.
+    static constexpr int64_t kMaxUndecodableLeadMs = 2000;
+    // A source of sound alone that has decoded nothing after this long of failing packets has failed.
+    static constexpr int64_t kUndecodableGiveUpMs = 3000;
     int readRetryDelayMs() const;
     static thread_local int t_idleWaitMs;
     uint64_t wakeSequence();
@@ -340,6 +344,7 @@ protected:
     bool m_readFailedLast = false;   // the last read failed without ending: the next one is tried after a pause
     int64_t m_readRetryAt = 0;       // steady ms before which no read is tried again
     bool m_readFailureReported = false;
+    std::atomic<bool> m_undecodableReported{false};
     int64_t m_lastReadEndTime = 0;   // greatest packet end read since opening or the last seek
 
     // Threads and their task queues.
@@ -434,6 +439,9 @@ protected:
         AVFrame* frame = nullptr;
         int64_t origin = 0;             // wall-clock ms at which media time 0 would have played
         bool decodeFailed = false;
+        bool everDecoded = false;       // a packet of this source was taken by the sound decoder
+        int64_t failingSince = 0;       // wall-clock ms of the first undecodable packet of a failing run
+        bool givenUp = false;           // a sound-only source whose packets never decode: no more pacing
         bool headerSent = false;
         bool missingLogged = false;
         bool justOpened = false;

@@ -23,6 +23,7 @@ const char* damageName(Damage damage) {
     case Damage::FlippedBytes: return "flipped";
     case Damage::BrokenMoov: return "brokenmoov";
     case Damage::ChunksPastEnd: return "chunkspastend";
+    case Damage::UndecodablePayload: return "undecodable";
   }
   return "?";
 }
@@ -60,9 +61,17 @@ void findBoxes(const std::string& b, size_t from, size_t to, const char* type, s
   }
 }
 
-// The chunk-offset or sample-size tables of an MP4; false when it has none.
+// The chunk-offset or sample-size tables of an MP4, or its media data; false when it has none.
 bool damageTables(std::string& bytes, Damage damage) {
   std::vector<size_t> boxes;
+  if (damage == Damage::UndecodablePayload) {
+    findBoxes(bytes, 0, bytes.size(), "mdat", boxes);
+    for (size_t box : boxes) {
+      const size_t end = std::min<size_t>(bytes.size(), box + readBe32(bytes, box));
+      for (size_t at = box + 8; at < end; ++at) bytes[at] = char(0xFF);
+    }
+    return !boxes.empty();
+  }
   if (damage == Damage::BrokenMoov) {
     findBoxes(bytes, 0, bytes.size(), "stsz", boxes);
     // version/flags, sample size, count, then one size per sample: a fixed size and every entry all ones.
@@ -119,6 +128,7 @@ bool writeDamagedCopy(const std::string& source, const std::string& target, Dama
     }
     case Damage::BrokenMoov:
     case Damage::ChunksPastEnd:
+    case Damage::UndecodablePayload:
       if (!damageTables(bytes, damage)) return false;
       break;
   }
