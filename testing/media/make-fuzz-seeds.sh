@@ -4,7 +4,7 @@
 # Usage: make-fuzz-seeds.sh OUTDIR   (one folder per fuzz target inside)
 set -euo pipefail
 out=${1:?output folder}
-mkdir -p "$out"/{media,subtitle,hls,defaults}
+mkdir -p "$out"/{media,subtitle,hls,defaults,playlist}
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 V="testsrc2=size=64x48:rate=10:duration=0.6"
 A="sine=frequency=440:sample_rate=8000:duration=0.6"
@@ -40,3 +40,8 @@ d="$out/defaults"
 printf '%s' '{"decodingThreadsKey": 4, "volume": 0.75, "name": "x", "flags": [true, false, 1, -2, 1.5e300], "nested": {"a": {"b": []}}}' > "$d/plain.json"
 printf '%s' '{"cover": {"$data": "AAEC/w=="}, "when": {"$date": 1700000000.25}, "odd": {"$double": "nan"}, "inf": {"$double": "-inf"}, "big": 9223372036854775807}' > "$d/tagged.json"
 printf '%s' '{"playlist": [{"fileURL": "file:///tmp/a.mp4", "fileName": "a.mp4", "playbackTime": 1200, "duration": 5000}]}' > "$d/playlist.json"
+
+p="$out/playlist"
+printf '%s' '[{"fileURL": "file:///tmp/a.mp4", "fileName": "a.mp4", "playbackTime": 1200, "duration": 5000}, {"fileURL": "http://127.0.0.1/b.m3u8", "fileName": "b"}]' > "$p/two.json"
+printf '%s' '[{"fileURL": "file:///tmp/c.mkv", "fileName": "c.mkv", "playbackTime": 0, "duration": 0, "localCoverImageData": {"$data": "/9j/4AAQ"}}]' > "$p/cover.json"
+printf '%s' '[]' > "$p/empty.json"
