@@ -173,6 +173,9 @@ void MediaDemuxer::startVideoThread()
         return;
     m_stopVideoThread = false;
     m_videoThreadRunning = true;
+    // Made here, before the thread: the end check on this thread reads it.
+    if (!m_video)
+        m_video = std::make_unique<VideoThreadState>();
     m_videoThread = std::make_unique<std::thread>([this] { videoDecodeThread(); });
 }
 
@@ -182,6 +185,9 @@ void MediaDemuxer::startAudioThread()
         return;
     m_stopAudioThread = false;
     m_audioThreadRunning = true;
+    // Made here, before the thread: the end check on this thread reads it.
+    if (!m_audio)
+        m_audio = std::make_unique<AudioThreadState>();
     m_audioThread = std::make_unique<std::thread>([this] { audioDecodeThread(); });
 }
 
