@@ -19,8 +19,9 @@ int main(int argc, char** argv)
     }
     const int count = std::atoi(argv[1]);
     std::vector<std::string> files(argv + 2, argv + argc);
-    // Never destroyed: callbacks may still be posted to it while the process exits.
-    auto* loop = new Corvex::CXRunLoop;
+    // Never destroyed, and held by a static as a host's main queue is: callbacks may still be posted to it
+    // while the process exits, and what waits in it is not lost.
+    static Corvex::CXRunLoop* const loop = new Corvex::CXRunLoop;
     loop->install();
     auto view = Corvex::CXHeadlessRenderView::create(320, 240, loop);
     auto engine = Corvex::AppleCorvex::create();
@@ -34,6 +35,9 @@ int main(int argc, char** argv)
     std::printf("opened %d\n", count);
     std::fflush(stdout);
     engine.reset();
+    // What is queued on the main queue now runs, as a host's main loop does on its last turn (the last
+    // picture is let go there); nothing waits for the engine's threads.
+    loop->drain();
     view.reset();
     return 0;
 }
