@@ -35,7 +35,7 @@ function(zq_add_gtest name)
   endif()
   add_test(NAME ${name} COMMAND ${cmd})
   set(env "ZQ_TEST_MEDIA_DIR=${ZQ_TEST_MEDIA_DIR}" "ZQ_MODULE_DIR=${ZQ_MODULE_DIR}"
-          "ZQ_BIN_DIR=${ZQ_BIN_DIR}" "SDL_AUDIODRIVER=dummy")
+          "ZQ_BIN_DIR=${ZQ_BIN_DIR}" "SDL_AUDIODRIVER=dummy" ${ZQ_SANITIZER_ENV})
   if(NOT T_XVFB)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()

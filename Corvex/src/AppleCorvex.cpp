@@ -1,6 +1,7 @@
 // AppleCorvex: settings, the current session and the hand-over of callbacks to the main queue.
 #include "Corvex/AppleCorvex.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "Corvex/AppleLogger.h"
@@ -205,6 +206,8 @@ void AppleCorvex::setEnableZeroCopy(bool on)
 
 void AppleCorvex::setDecodingThreads(int32_t threads)
 {
+    // 0 leaves it to the engine; beyond this many frame threads only add memory.
+    threads = std::clamp<int32_t>(threads, 0, kMaxDecodingThreads);
     std::shared_ptr<Session> s;
     {
         std::lock_guard<std::mutex> lock(m_engine->mutex);

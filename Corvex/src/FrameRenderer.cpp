@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -113,8 +114,17 @@ void main() {
 
 }  // namespace
 
-FrameRenderer::FrameRenderer() = default;
-FrameRenderer::~FrameRenderer() { release(); }
+namespace {
+std::atomic<int> g_liveRenderers{0};
+}  // namespace
+
+FrameRenderer::FrameRenderer() { ++g_liveRenderers; }
+FrameRenderer::~FrameRenderer()
+{
+    release();
+    --g_liveRenderers;
+}
+int FrameRenderer::liveCount() { return g_liveRenderers.load(); }
 
 void FrameRenderer::release()
 {

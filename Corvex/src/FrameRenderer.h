@@ -30,6 +30,8 @@ class FrameRenderer {
 public:
     FrameRenderer();
     ~FrameRenderer();  // context must be current
+    // Renderers alive in the process, so that tests can see one left behind.
+    static int liveCount();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 

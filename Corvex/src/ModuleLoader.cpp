@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Corvex/AppleLogger.h"
+#include "EngineThreads.h"
 
 namespace Corvex {
 namespace fs = std::filesystem;
@@ -70,6 +71,7 @@ const Modules& modules()
             if (auto setLog = reinterpret_cast<VelkorSetLog>(dlsym(loaded.velkorHandle, "SetLogFunction")))
                 setLog(&velkorLog, nullptr);
         }
+        finishEngineThreadsAtExit();
         corvexLog("modules, directory:%s, orvane:%s, velkor:%s", loaded.directory.c_str(),
                   loaded.createOrvane ? "loaded" : "missing", loaded.createRender ? "loaded" : "missing");
     });

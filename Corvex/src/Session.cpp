@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Corvex/AppleLogger.h"
+#include "EngineThreads.h"
 
 namespace Corvex {
 using namespace zq::md;
@@ -176,8 +177,7 @@ void Session::shutdown()
     }
     // Joining and releasing can block on the decoder's threads: never on the caller's thread.
     auto self = shared_from_this();
-    std::thread([self]() mutable {
-        nameThread("cx-release");
+    auto release = [self]() mutable {
         if (self->m_videoThread.joinable())
             self->m_videoThread.join();
         if (self->m_audioThread.joinable())
@@ -196,7 +196,10 @@ void Session::shutdown()
             --g_releasing;
         }
         g_releaseCv.notify_all();
-    }).detach();
+    };
+    // Once the process exits no thread may start: the release then runs here.
+    if (!runEngineThread("cx-release", release))
+        release();
 }
 
 bool Session::waitForReleases(int timeoutMs)

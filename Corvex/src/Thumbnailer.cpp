@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Corvex/AppleLogger.h"
+#include "EngineThreads.h"
 #include "ModuleLoader.h"
 #include "VideoPresenter.h"
 
@@ -79,7 +80,7 @@ CXImagePtr frameToImage(void* videoFrame, int maxHeight)
 
 void requestThumbnail(const std::string& path, int32_t ms, std::function<void(int64_t, CXImagePtr)> done)
 {
-    std::thread([path, ms, done = std::move(done)] {
+    runEngineThread("cx-thumbnail", [path, ms, done = std::move(done)] {
         const Modules& mods = modules();
         IOrvaneEx* decoder = mods.createOrvane ? mods.createOrvane() : nullptr;
         if (!decoder) {
@@ -93,7 +94,7 @@ void requestThumbnail(const std::string& path, int32_t ms, std::function<void(in
         CXImagePtr image;
         if (decoder->open(path.c_str(), &thumbEvent, &state)) {
             auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!state.failed && std::chrono::steady_clock::now() < end) {
+            while (!state.failed && !engineThreadsExiting() && std::chrono::steady_clock::now() < end) {
                 IFrameBuffer* frame = decoder->getFrameBuffer(true);
                 if (!frame) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -112,12 +113,14 @@ void requestThumbnail(const std::string& path, int32_t ms, std::function<void(in
         }
         int64_t duration = state.duration.load();
         decoder->release();
+        if (engineThreadsExiting())
+            return;
         if (!image) {
             corvexLog("thumbnail, no picture of %s at %d ms", path.c_str(), ms);
             return;
         }
         done(duration, image);
-    }).detach();
+    });
 }
 
 }  // namespace Corvex

@@ -207,6 +207,10 @@ void VideoPresenter::attach()
         if (auto self = weak.lock())
             self->draw();
     });
+    m_view->setContextReleaser([weak] {
+        if (auto self = weak.lock())
+            self->m_renderer.reset();
+    });
 }
 
 void VideoPresenter::present(zq::md::IVideoFrameBuffer* frame, ShownCallback shown, bool starting)
@@ -322,6 +326,8 @@ void VideoPresenter::shutdown()
         return;
     m_view->setDrawer(nullptr);
     auto self = shared_from_this();
+    // The view's releaser stays installed until this has run: a host that destroys the view first
+    // frees the renderer in its context then.
     postToMainQueue([self] {
         if (!self->m_renderer)
             return;
@@ -330,6 +336,7 @@ void VideoPresenter::shutdown()
             self->m_view->doneCurrent();
         } else {
             // Without the context its GL objects cannot be freed; leaving them is the safe choice.
+            corvexLog("VideoPresenter, no context to free the renderer in; its GL objects stay");
             (void)self->m_renderer.release();
         }
     });

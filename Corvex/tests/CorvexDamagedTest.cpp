@@ -1,5 +1,8 @@
 // Damaged sources through the engine: a file cut short plays what it holds and ends in the failure event; one
 // with flipped bytes ends in exactly one of the two end events.
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <set>
 
 #include "CorvexTestSupport.h"
@@ -50,7 +53,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DamagedSource{"hevc_10bit.mkv", Damage::Head5K, "failed", false},
                       DamagedSource{"h264_aac.mp4", Damage::FirstHalf, "failed", true},
                       DamagedSource{"two_audio_tracks.mkv", Damage::FirstHalf, "failed", true},
-                      DamagedSource{"h264_aac.mp4", Damage::FlippedBytes, "either", true}),
+                      DamagedSource{"h264_aac.mp4", Damage::FlippedBytes, "either", true},
+                      DamagedSource{"h264_aac.mp4", Damage::BrokenMoov, "failed", false},
+                      DamagedSource{"h264_aac.mp4", Damage::ChunksPastEnd, "failed", false},
+                      DamagedSource{"audio_5_1.mp4", Damage::ChunksPastEnd, "failed", false}),
     [](const auto& info) {
         std::string name = std::string(zqtest::damageName(info.param.damage)) + "_" + info.param.source;
         for (char& ch : name)
@@ -84,3 +90,39 @@ TEST_P(SeekPastTheCutTest, EndsInTheFailure)
 
 INSTANTIATE_TEST_SUITE_P(FastAndAccurate, SeekPastTheCutTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "accurate" : "fast"); });
+
+// A FIFO (or a socket, a character device) given as a file: refused at once, never an open that waits for a
+// writer for ever; the engine then stops and releases normally.
+TEST_F(EngineTest, AFifoIsRefusedWithTheFailure)
+{
+    zqtest::TempDir dir;
+    const std::string fifo = (dir / "pipe.mp4").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& source : {fifo, std::string("file://") + fifo, std::string("/dev/zero")}) {
+        recorder->failed = recorder->ended = 0;
+        engine->play(source, view);
+        ASSERT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms)) << source;
+        EXPECT_EQ(recorder->failed, 1) << source;
+        EXPECT_EQ(recorder->ended, 0) << source;
+    }
+    engine->stop();
+    EXPECT_TRUE(Corvex::AppleCorvex::waitForReleases(20000)) << "a release waits on the FIFO";
+}
+
+// Two minutes of sound of which no packet decodes: the engine reports the failure instead of letting the
+// undecodable packets pass at the pace of play for the whole two minutes.
+TEST_F(EngineTest, SoundThatNeverDecodesFailsInsteadOfPlayingSilence)
+{
+    zqtest::TempDir dir;
+    const std::string intact = (dir / "long.m4a").string();
+    const std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+                                "sine=frequency=440:sample_rate=48000:duration=120 -c:a aac -b:a 32k '" + intact + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string damaged = (dir / "undecodable.m4a").string();
+    ASSERT_TRUE(zqtest::writeDamagedCopy(intact, damaged, Damage::UndecodablePayload));
+    engine->play(damaged, view);
+    // The guard is far shorter than the source: only a play that gives up ends inside it.
+    ASSERT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms)) << "no end event";
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(recorder->ended, 0);
+}

@@ -182,6 +182,9 @@ void MediaDemuxer::startAudioThread()
         return;
     m_stopAudioThread = false;
     m_audioThreadRunning = true;
+    // Made here, before the thread: the end check on this thread reads it.
+    if (!m_audio)
+        m_audio = std::make_unique<AudioThreadState>();
     m_audioThread = std::make_unique<std::thread>([this] { audioDecodeThread(); });
 }
 

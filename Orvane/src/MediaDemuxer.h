@@ -278,9 +278,16 @@ protected:
     static constexpr int kUntilWoken = -1;
     // A failed read is retried after a pause that doubles with each failure in a row, up to a ceiling.
     static constexpr int kReadRetryFirstMs = 5;
+    // Past the end of the source, the end of play is looked for again this often, whatever woke (or did
+    // not wake) the threads: a last check that ran too early must not leave the play without an end.
+    static constexpr int kEndRecheckMs = 250;
     static constexpr int kReadRetryMaxMs = 200;
     // The longest sleep of a thread that paces undecodable packets to the clock before it looks again.
     static constexpr int kMaxPacedWaitMs = 100;
+    // Undecodable sound ahead of its pace by more than this has broken times: it is due at once.
+    static constexpr int64_t kMaxUndecodableLeadMs = 2000;
+    // A source of sound alone that has decoded nothing after this long of failing packets has failed.
+    static constexpr int64_t kUndecodableGiveUpMs = 3000;
     int readRetryDelayMs() const;
     static thread_local int t_idleWaitMs;
     uint64_t wakeSequence();
@@ -345,6 +352,7 @@ protected:
     bool m_readFailedLast = false;   // the last read failed without ending: the next one is tried after a pause
     int64_t m_readRetryAt = 0;       // steady ms before which no read is tried again
     bool m_readFailureReported = false;
+    std::atomic<bool> m_undecodableReported{false};
     int64_t m_lastReadEndTime = 0;   // greatest packet end read since opening or the last seek
 
     // Threads and their task queues.
@@ -439,11 +447,14 @@ protected:
         AVFrame* frame = nullptr;
         int64_t origin = 0;             // wall-clock ms at which media time 0 would have played
         bool decodeFailed = false;
+        bool everDecoded = false;       // a packet of this source was taken by the sound decoder
+        int64_t failingSince = 0;       // wall-clock ms of the first undecodable packet of a failing run
+        bool givenUp = false;           // a sound-only source whose packets never decode: no more pacing
         bool headerSent = false;
         bool missingLogged = false;
         bool justOpened = false;
         bool openFailed = false;
-        bool drained = false;
+        std::atomic<bool> drained{false};  // read by the end check on the demux thread
         bool stretchFlushed = false;
         AVFormatContext* codecFormat = nullptr;  // what m_audioCodecContext was opened for
         int codecIndex = -1;
@@ -472,7 +483,7 @@ protected:
     AudioTrackSource* m_readingTrackSource = nullptr;  // demux thread: the track file being read
     std::atomic<AudioTrackSource*> m_audioSourceInUse{nullptr};
     std::atomic<uint64_t> m_framesConsumed{0};             // frames the host has popped
-    std::atomic<uint64_t> m_endCheckedAt{UINT64_MAX};      // m_framesConsumed at the last end-of-play check
+    std::atomic<uint64_t> m_endCheckedAt{UINT64_MAX};      // frames taken and packets queued at the last end check
     std::mutex m_wakeMutex;
     std::condition_variable m_wakeCondition;
     uint64_t m_wakeSequence = 0;

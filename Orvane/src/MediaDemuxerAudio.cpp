@@ -212,8 +212,25 @@ bool MediaDemuxer::decodeAudioOnce()
         st.origin = now - scaledMs(t, speed);
     if (t > m_audioClock)
         m_audioClock = t;
-    if (st.decodeFailed) {
-        const int64_t early = st.origin + scaledMs(t, speed) - now;
+    if (st.decodeFailed && !st.everDecoded && !st.givenUp && (m_videoStreamIndex < 0 || m_onlyAudio) &&
+        now - st.failingSince >= kUndecodableGiveUpMs) {
+        // Nothing of a sound-only source decodes: its packets go by at once and the play ends as failed,
+        // instead of passing them at the pace of play for the whole length of the source.
+        st.givenUp = true;
+        MediaLog("%s, no packet of the sound decoded in %lld ms, play failed", "audioDecodeThread",
+                 static_cast<long long>(now - st.failingSince));
+        if (!m_undecodableReported.exchange(true)) {
+            int32_t value = AVERROR_INVALIDDATA;
+            callbackEvents(zq::md::MDT_PlayFailed, &value, sizeof(value));
+        }
+    }
+    if (st.decodeFailed && !st.givenUp) {
+        int64_t early = st.origin + scaledMs(t, speed) - now;
+        if (early > kMaxUndecodableLeadMs) {
+            // Broken times would hold the sound (and the end of play) back for as long as they claim.
+            st.origin = now - scaledMs(t, speed);
+            early = 0;
+        }
         if (early > 0) {
             // Undecodable packets pass at the pace of play: sleep until this one is due. The packet goes back
             // without waking anyone, or this thread would wake itself at once and spin.
@@ -285,6 +302,8 @@ void MediaDemuxer::setAudioDecodeFailed(bool failed, int result, int64_t pts)
         return;
     MediaLog("%s avcodec_decode_audio4 ret:%d,pts:%lld", "audioDecodeThread", result, static_cast<long long>(pts));
     st.decodeFailed = failed;
+    if (failed)
+        st.failingSince = steadyMs();
     m_status.setFlag(MDS_AUDIO_DECODE_FAILED, failed);
     int32_t value = failed ? 1 : 0;
     callbackEvents(zq::md::MDT_AudioDecodeFail, &value, sizeof(value));
@@ -303,6 +322,7 @@ void MediaDemuxer::decodeAudioPacket(AVPacket* packet, PacketList& queue)
     setAudioDecodeFailed(ret < 0, ret, packet->pts);
     if (ret < 0)
         return;
+    m_audio->everDecoded = true;
     receiveAudioFrames(packet, queue);
 }
 

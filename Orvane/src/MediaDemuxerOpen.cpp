@@ -6,6 +6,8 @@
 #include <exception>
 #include <thread>
 
+#include <sys/stat.h>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
@@ -26,6 +28,34 @@ int64_t steadyMs()
 }
 
 void silentLog(void*, int, const char*, va_list) {}
+
+// A local path (plain or file:) that names something other than a regular file or a folder: a FIFO, a
+// socket or a character device would block the open, or the reads, for as long as nobody writes to it.
+const char* localNonFileKind(const std::string& url)
+{
+    std::string path = url;
+    if (path.empty())
+        return nullptr;
+    if (path.rfind("file://", 0) == 0)
+        path = path.substr(7);
+    else if (path.rfind("file:", 0) == 0)
+        path = path.substr(5);
+    else if (path.front() != '/' && path.find(':') != std::string::npos)
+        return nullptr;  // another protocol
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return nullptr;
+    // Folders (disc structures) and block devices (disc drives) are read as seekable sources.
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || S_ISBLK(st.st_mode))
+        return nullptr;
+    if (S_ISFIFO(st.st_mode))
+        return "a FIFO";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    if (S_ISCHR(st.st_mode))
+        return "a character device";
+    return "not a regular file";
+}
 
 }  // namespace
 
@@ -90,7 +120,15 @@ void MediaDemuxer::demuxThreadMain()
                 } else if (pauseLeft > 0 && !m_status.hasFlag(MDS_DEMUX_EOF)) {
                     wait = static_cast<int>(pauseLeft);
                 }
+                const int32_t now = m_status.value();
+                const bool endPending = (now & MDS_DEMUX_EOF) && !(now & MDS_PLAY_ENDED) && !flushing;
+                if (endPending && (wait == kUntilWoken || wait > kEndRecheckMs))
+                    wait = kEndRecheckMs;
                 waitForWork(seen, wait);
+                if (endPending && m_sourceOpened) {
+                    m_endCheckedAt = UINT64_MAX;
+                    handleBuffering(true);
+                }
             }
         }
     } catch (const std::exception& e) {
@@ -184,6 +222,11 @@ int MediaDemuxer::openSource()
     av_log_set_callback(&silentLog);
     restartDeadline(m_options.streamOpenTimeoutTime);
     const std::string shownUrl = RedactUrl(m_url);
+    if (const char* kind = localNonFileKind(m_url)) {
+        MediaLog("%s, open %s refused: it is %s, which cannot be read as a media file", "openStream",
+                 shownUrl.c_str(), kind);
+        return zq::md::OPEN_FAILED;
+    }
 
     // HLS by URL first; what it cannot play goes to the demuxer plug-ins and ffmpeg (the plug-ins first
     // unless the host asks for ffmpeg first), ffmpeg then opening network protocols only.

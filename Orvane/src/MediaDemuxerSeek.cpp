@@ -101,9 +101,14 @@ void MediaDemuxer::handleBuffering(bool video)
     }
     if (status & MDS_PLAY_ENDED)
         return;
-    // The end can only come from the host taking frames: check again only once it has taken some.
-    const uint64_t consumed = m_framesConsumed;
-    if (m_endCheckedAt.exchange(consumed) == consumed)
+    // The end comes from the host taking frames or from the decode threads taking packets (undecodable ones
+    // give no frame): check again only once one of them moved.
+    uint64_t progress = m_framesConsumed;
+    progress += uint64_t(m_videoPackets.count() & 0xFFFF) << 32;
+    if (SafeMap* lists = m_audioListsInUse.load(); lists && m_audioStreamIndex >= 0)
+        if (const PacketList* queue = lists->find(m_audioStreamIndex))
+            progress += uint64_t(queue->count() & 0xFFFF) << 48;
+    if (m_endCheckedAt.exchange(progress) == progress)
         return;
     m_demuxTasks->queueTask([this, video] {
         if (!m_status.hasFlag(MDS_PACKET_DRAIN)) {
@@ -124,11 +129,15 @@ void MediaDemuxer::handleBuffering(bool video)
         const bool videoDrained = m_onlyAudio || !(m_decodeFlags & zq::md::DECODE_VIDEO) || !m_video || m_video->drained;
         // Sound that runs on past the last picture is still queued as packets: it plays out first.
         int audioPackets = 0;
+        // The sound decoder and the tempo changer may still hold the last sound after its last packet.
+        bool audioDrained = true;
         SafeMap* lists = m_audioListsInUse.load();
         if (lists && m_audioStreamIndex >= 0 && (m_decodeFlags & zq::md::DECODE_AUDIO))
-            if (const PacketList* queue = lists->find(m_audioStreamIndex))
+            if (const PacketList* queue = lists->find(m_audioStreamIndex)) {
                 audioPackets = queue->count();
-        if (frames == 0 && audioFrames == 0 && packets == 0 && audioPackets == 0 && videoDrained) {
+                audioDrained = !m_audioThread || !m_audio || m_audio->drained;
+            }
+        if (frames == 0 && audioFrames == 0 && packets == 0 && audioPackets == 0 && videoDrained && audioDrained) {
             MediaLog("handleBuffering, play ended, video packets:%d,frames:%d;audio frames:%d", packets, frames,
                      audioFrames);
             m_status.setFlag(MDS_PLAY_ENDED);

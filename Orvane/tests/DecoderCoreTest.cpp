@@ -247,13 +247,19 @@ TEST(DecoderOptionStore, DictionaryAndAllocatorRecord)
     // A smaller record lowers the bound of later copies.
     zq::md::VideoFrameAllocator small{12, reinterpret_cast<void*>(0x1234), nullptr, nullptr, nullptr};
     decoder->setOption(zq::md::MDO_VIDEO_FRAME_ALLOCATOR, &small, 12);
-    EXPECT_EQ(decoder->options().frameAllocator.size, 12);
-    EXPECT_EQ(decoder->options().frameAllocator.user, reinterpret_cast<void*>(0x1234));
+    // The record is packed: its fields are read by value, never bound to a reference.
+    const int32_t smallSize = decoder->options().frameAllocator.size;
+    void* const smallUser = decoder->options().frameAllocator.user;
+    EXPECT_EQ(smallSize, 12);
+    EXPECT_EQ(smallUser, reinterpret_cast<void*>(0x1234));
     zq::md::VideoFrameAllocator full{36, nullptr, nullptr, nullptr, nullptr};
     decoder->setOption(zq::md::MDO_VIDEO_FRAME_ALLOCATOR, &full, sizeof(full));
-    EXPECT_EQ(decoder->options().frameAllocator.size, 36);
-    EXPECT_EQ(decoder->options().frameAllocator.user, nullptr);
-    EXPECT_EQ(decoder->options().frameAllocator.alloc, nullptr);
+    const int32_t fullSize = decoder->options().frameAllocator.size;
+    void* const fullUser = decoder->options().frameAllocator.user;
+    const bool noAlloc = decoder->options().frameAllocator.alloc == nullptr;
+    EXPECT_EQ(fullSize, 36);
+    EXPECT_EQ(fullUser, nullptr);
+    EXPECT_TRUE(noAlloc);
 
     // Queued options wait for the thread that owns their value.
     value = 4;

@@ -168,7 +168,21 @@ DefaultsValue decodeTagged(const std::string& tag, const json& inner) {
   throw std::runtime_error("unknown tag " + tag);
 }
 
+// Deeper than any value the program stores; a file nested past it (damaged, or made to exhaust the stack)
+// has that entry skipped instead.
+constexpr int kMaxNesting = 200;
+thread_local int t_nesting = 0;
+
 DefaultsValue decodeValue(const json& j) {
+  struct Nesting {
+    Nesting() {
+      if (++t_nesting > kMaxNesting) {
+        --t_nesting;
+        throw std::runtime_error("nested too deeply");
+      }
+    }
+    ~Nesting() { --t_nesting; }
+  } nesting;
   switch (j.type()) {
     case json::value_t::boolean:
       return DefaultsValue(j.get<bool>());

@@ -208,6 +208,9 @@ TEST_F(UserDefaultsTest, BrokenFileIsKeptAsideAndReadableEntriesSurvive) {
       {"bad entries", R"({"good": 5, "bad": {"$data": "***"}, "nothing": null, "alsoGood": {"$date": 7.5},
                           "unknown": {"$what": 1}})",
        {{"good", 5}, {"alsoGood", DefaultsDate{7.5}}}},
+      // Nested far past anything stored: that entry is skipped instead of exhausting the stack.
+      {"nested a hundred thousand deep",
+       "{\"kept\": true, \"deep\": " + std::string(100000, '[') + std::string(100000, ']') + "}", {{"kept", true}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,9 +21,87 @@ const char* damageName(Damage damage) {
     case Damage::Head5K: return "head5k";
     case Damage::FirstHalf: return "half";
     case Damage::FlippedBytes: return "flipped";
+    case Damage::BrokenMoov: return "brokenmoov";
+    case Damage::ChunksPastEnd: return "chunkspastend";
+    case Damage::UndecodablePayload: return "undecodable";
   }
   return "?";
 }
+
+namespace {
+
+uint32_t readBe32(const std::string& b, size_t at) {
+  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
+         uint32_t(uint8_t(b[at + 3]));
+}
+
+void writeBe32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (24 - 8 * i));
+}
+
+// Every box of the given type inside the MP4 boxes between from and to (descending into containers).
+void findBoxes(const std::string& b, size_t from, size_t to, const char* type, std::vector<size_t>& found) {
+  static const char* containers[] = {"moov", "trak", "mdia", "minf", "stbl", "edts", "dinf"};
+  size_t at = from;
+  while (at + 8 <= to) {
+    uint64_t size = readBe32(b, at);
+    size_t header = 8;
+    if (size == 1 && at + 16 <= to) {
+      size = uint64_t(readBe32(b, at + 8)) << 32 | readBe32(b, at + 12);
+      header = 16;
+    } else if (size == 0) {
+      size = to - at;
+    }
+    if (size < header || at + size > to) return;
+    const std::string name = b.substr(at + 4, 4);
+    if (name == type) found.push_back(at);
+    for (const char* c : containers)
+      if (name == c) findBoxes(b, at + header, size_t(at + size), type, found);
+    at += size_t(size);
+  }
+}
+
+// The chunk-offset or sample-size tables of an MP4, or its media data; false when it has none.
+bool damageTables(std::string& bytes, Damage damage) {
+  std::vector<size_t> boxes;
+  if (damage == Damage::UndecodablePayload) {
+    findBoxes(bytes, 0, bytes.size(), "mdat", boxes);
+    for (size_t box : boxes) {
+      const size_t end = std::min<size_t>(bytes.size(), box + readBe32(bytes, box));
+      for (size_t at = box + 8; at < end; ++at) bytes[at] = char(0xFF);
+    }
+    return !boxes.empty();
+  }
+  if (damage == Damage::BrokenMoov) {
+    findBoxes(bytes, 0, bytes.size(), "stsz", boxes);
+    // version/flags, sample size, count, then one size per sample: a fixed size and every entry all ones.
+    for (size_t box : boxes) {
+      const size_t end = box + readBe32(bytes, box);
+      for (size_t at = box + 12; at + 4 <= end; at += 4)
+        if (at != box + 16) writeBe32(bytes, at, 0xFFFFFFFFu);
+    }
+    return !boxes.empty();
+  }
+  const uint32_t past = uint32_t(std::min<size_t>(bytes.size() + (1u << 20), 0xF0000000u));
+  findBoxes(bytes, 0, bytes.size(), "stco", boxes);
+  for (size_t box : boxes) {
+    const uint32_t count = readBe32(bytes, box + 12);
+    for (uint32_t i = 0; i < count && box + 16 + 4 * (i + 1) <= bytes.size(); ++i)
+      writeBe32(bytes, box + 16 + 4 * i, past + i * 4096);
+  }
+  std::vector<size_t> wide;
+  findBoxes(bytes, 0, bytes.size(), "co64", wide);
+  for (size_t box : wide) {
+    const uint32_t count = readBe32(bytes, box + 12);
+    for (uint32_t i = 0; i < count && box + 16 + 8 * (i + 1) <= bytes.size(); ++i) {
+      writeBe32(bytes, box + 16 + 8 * i, 0);
+      writeBe32(bytes, box + 20 + 8 * i, past + i * 4096);
+    }
+  }
+  return !boxes.empty() || !wide.empty();
+}
+
+}  // namespace
 
 bool writeDamagedCopy(const std::string& source, const std::string& target, Damage damage) {
   std::ifstream in(source, std::ios::binary);
@@ -46,6 +126,11 @@ bool writeDamagedCopy(const std::string& source, const std::string& target, Dama
       }
       break;
     }
+    case Damage::BrokenMoov:
+    case Damage::ChunksPastEnd:
+    case Damage::UndecodablePayload:
+      if (!damageTables(bytes, damage)) return false;
+      break;
   }
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));

@@ -34,11 +34,13 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Handler : CorvexEventDelegator {
-    bool failed = false, ended = false;
+    bool failed = false, ended = false, onlyAudio = false;
     int pictures = 0;
     std::vector<std::pair<CXImagePtr, int32_t>> thumbnails;
     void onPlayFailed() override { failed = true; }
     void onPlayingEnded() override { ended = true; }
+    // No picture will come: nothing waits for a first one.
+    void onOnlyAudioMode() override { onlyAudio = true; }
     void didTokenPicture() override { ++pictures; }
     void didRequestVideoThumbnail(const CXImagePtr& image, int32_t bizType) override { thumbnails.emplace_back(image, bizType); }
 };
@@ -254,7 +256,9 @@ int main(int argc, char** argv)
     engine->setEventHandler(handler);
     if (threads > 0)
         engine->setDecodingThreads(threads);
-    auto firstFrame = [&] { return engine->playbackStats().firstFrameShownAt != 0 || handler->failed || handler->ended; };
+    auto firstFrame = [&] {
+        return engine->playbackStats().firstFrameShownAt != 0 || handler->failed || handler->ended || handler->onlyAudio;
+    };
     engine->play(file, view);
     int rc = 0;
 
@@ -278,14 +282,15 @@ int main(int argc, char** argv)
         double pausedWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         double pausedCpu = (cpuSeconds() - c0) / pausedWall;
         std::string pausedThreads = threadReport(t0, sampleThreads(), pausedWall);
-        std::printf("{\"command\":\"play\",\"file\":\"%s\",\"failed\":%s,\"time_to_first_frame_ms\":%.1f,"
+        std::printf("{\"command\":\"play\",\"file\":\"%s\",\"failed\":%s,\"only_audio\":%s,\"time_to_first_frame_ms\":%.1f,"
                     "\"frames_shown\":%lld,\"frames_dropped\":%lld,\"av_error_mean_ms\":%.1f,\"av_error_max_ms\":%.1f,"
                     "\"av_error_min_ms\":%.1f,\"av_error_max_pos_ms\":%.1f,\"audio_clock\":%s,"
                     "\"steady_shown_from\":%lld,\"steady_av_error_mean_ms\":%.1f,\"steady_av_error_min_ms\":%.1f,"
                     "\"steady_av_error_max_pos_ms\":%.1f,\"steady_av_error_samples\":%lld,\"start_av_error_mean_ms\":%.1f,"
                     "\"start_av_error_min_ms\":%.1f,\"start_av_error_max_pos_ms\":%.1f,\"start_av_error_samples\":%lld,"
                     "\"first_pts\":%lld,\"sound_start_pts\":%lld,\"paused_cpu_percent\":%.2f,\"paused_threads\":%s}\n",
-                    file.c_str(), handler->failed ? "true" : "false", ttff, (long long)s2.framesShown,
+                    file.c_str(), handler->failed ? "true" : "false", handler->onlyAudio ? "true" : "false", ttff,
+                    (long long)s2.framesShown,
                     (long long)s2.framesDropped, s2.avErrorMeanMs, s2.avErrorMaxMs, s2.avErrorMinMs, s2.avErrorMaxPosMs,
                     s2.audioClock ? "true" : "false", (long long)warm.framesShown, s2.steadyAvErrorMeanMs, s2.steadyAvErrorMinMs, s2.steadyAvErrorMaxPosMs,
                     (long long)s2.steadyAvErrorSamples, s2.startAvErrorMeanMs, s2.startAvErrorMinMs, s2.startAvErrorMaxPosMs,

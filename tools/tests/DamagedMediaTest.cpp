@@ -135,6 +135,10 @@ std::vector<Case> everyContainerEveryDamage()
     for (const char* source : sources)
         for (Damage damage : {Damage::Head5K, Damage::FirstHalf, Damage::FlippedBytes})
             cases.push_back({source, damage});
+    // Headers that still read over samples that cannot be.
+    for (const char* source : {"h264_aac.mp4", "audio_5_1.mp4", "external_660.m4a"})
+        for (Damage damage : {Damage::BrokenMoov, Damage::ChunksPastEnd})
+            cases.push_back({source, damage});
     return cases;
 }
 
@@ -197,8 +201,22 @@ TEST_P(CorvexBenchOnDamagedMedia, EndsWithTheFailureAndItsJsonAlone)
     }
 }
 
+// A source of sound alone has no first picture to wait for: the play goes on as soon as the engine says so.
+TEST_F(DamagedMediaTest, CorvexBenchPlaysSoundAloneWithoutWaitingForAPicture)
+{
+    for (const char* source : {"audio_only.mp3", "tone_500_stereo.wav"}) {
+        const zqtest::ChildRun run =
+            zqtest::runChild({binary("corvex-bench"), "play", sourcePath(source), "--seconds", "1"}, privateEnv());
+        ASSERT_TRUE(run.exited) << source << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, 0) << source << "\n" << run.err;
+        EXPECT_NE(run.out.find("\"only_audio\":true"), std::string::npos) << source << ": " << run.out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(CutShortAndFlipped, CorvexBenchOnDamagedMedia,
                          ::testing::Values(EngineCase{"hevc_10bit.mkv", Damage::Head5K, true},
                                            EngineCase{"h264_aac.mp4", Damage::FirstHalf, true},
-                                           EngineCase{"two_audio_tracks.mkv", Damage::FlippedBytes, false}),
+                                           EngineCase{"two_audio_tracks.mkv", Damage::FlippedBytes, false},
+                                           EngineCase{"h264_aac.mp4", Damage::BrokenMoov, true},
+                                           EngineCase{"h264_aac.mp4", Damage::ChunksPastEnd, true}),
                          engineCaseName);

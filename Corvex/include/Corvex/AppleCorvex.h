@@ -36,7 +36,9 @@ public:
     // Used by the next play; zero copy and threads also while playing.
     virtual void setHardwareDecode(bool on);
     virtual void setEnableZeroCopy(bool on);
+    // Held to 0 (automatic) .. kMaxDecodingThreads.
     virtual void setDecodingThreads(int32_t threads);
+    static constexpr int32_t kMaxDecodingThreads = 16;
 
     // Opens asynchronously and draws into renderView (null: sound only).
     virtual void play(const std::string& pathOrUrl, std::shared_ptr<CXRenderView> renderView);

@@ -45,9 +45,31 @@ public:
         m_drawer = std::move(drawer);
     }
 
+    // The engine installs, with its drawer, what frees its GL objects in this view's context.
+    void setContextReleaser(std::function<void()> releaser)
+    {
+        std::lock_guard<std::mutex> lock(m_drawMutex);
+        m_releaser = std::move(releaser);
+    }
+
+    // Called by the host on its main thread, GL context current, before that context goes away:
+    // the engine frees its GL objects while it still can.
+    void releaseContextResources()
+    {
+        std::function<void()> releaser;
+        {
+            std::lock_guard<std::mutex> lock(m_drawMutex);
+            releaser = std::move(m_releaser);
+            m_releaser = nullptr;
+        }
+        if (releaser)
+            releaser();
+    }
+
 private:
     std::mutex m_drawMutex;
     std::function<void()> m_drawer;
+    std::function<void()> m_releaser;
 };
 
 }  // namespace Corvex

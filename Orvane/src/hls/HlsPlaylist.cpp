@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "hls/HlsUrl.h"
 #include "util/UrlText.h"
@@ -136,7 +137,10 @@ HlsPlaylist ParseHlsPlaylist(const std::string& text, const std::string& playlis
                 if (sequence < 0)
                     sequence = out.mediaSequence;
                 pending.uri = resolved;
-                pending.sequence = sequence++;
+                // Numbers a server states are held at the top of the range rather than wrapping.
+                pending.sequence = sequence;
+                if (sequence < std::numeric_limits<int64_t>::max())
+                    ++sequence;
                 pending.key = key;
                 pending.mapUri = mapUri;
                 pending.mapOffset = mapOffset;
@@ -146,7 +150,9 @@ HlsPlaylist ParseHlsPlaylist(const std::string& text, const std::string& playlis
                 if (pending.rangeLength > 0) {
                     if (pending.rangeOffset < 0)
                         pending.rangeOffset = resolved == lastRangeUri ? nextRangeStart : 0;
-                    nextRangeStart = pending.rangeOffset + pending.rangeLength;
+                    nextRangeStart = pending.rangeOffset > std::numeric_limits<int64_t>::max() - pending.rangeLength
+                                         ? std::numeric_limits<int64_t>::max()
+                                         : pending.rangeOffset + pending.rangeLength;
                     lastRangeUri = resolved;
                 }
                 if (out.segments.size() < kHlsMaxSegments) {

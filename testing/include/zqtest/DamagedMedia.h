@@ -8,14 +8,17 @@
 
 namespace zqtest {
 
-enum class Damage { Head5K, FirstHalf, FlippedBytes };
+enum class Damage { Head5K, FirstHalf, FlippedBytes, BrokenMoov, ChunksPastEnd, UndecodablePayload };
 
-// Its name in file names and test names: "head5k", "half", "flipped".
+// Its name in file names and test names: "head5k", "half", "flipped", "brokenmoov", "chunkspastend", "undecodable".
 const char* damageName(Damage damage);
 
 // Writes the damaged copy of source to target; false when the source cannot be read or the copy written.
 // FlippedBytes inverts one byte in every two thousand past the first twentieth of the file (at least eight),
-// at places fixed by a seed, so every run damages the same bytes.
+// at places fixed by a seed, so every run damages the same bytes. The last two are for MP4 sources, whose
+// header then still reads: BrokenMoov fills every sample-size table with bytes of 0xFF (no sample can be read),
+// ChunksPastEnd points every chunk offset past the end of the file, UndecodablePayload fills the media data
+// (every mdat box) with bytes of 0xFF: every packet reads, none decodes.
 bool writeDamagedCopy(const std::string& source, const std::string& target, Damage damage);
 
 struct ChildRun {

@@ -72,7 +72,14 @@ ZQPlayerCanvasView::ZQPlayerCanvasView(QWidget* parent) : QOpenGLWidget(parent) 
 }
 
 ZQPlayerCanvasView::~ZQPlayerCanvasView() {
-  if (renderView_) renderView_->detach();
+  if (!renderView_) return;
+  // The engine's GL objects live in this widget's context: they go with it, not with the process.
+  if (context() && context()->isValid()) {
+    makeCurrent();
+    renderView_->releaseContextResources();
+    doneCurrent();
+  }
+  renderView_->detach();
 }
 
 std::shared_ptr<Corvex::CXRenderView> ZQPlayerCanvasView::renderView() {

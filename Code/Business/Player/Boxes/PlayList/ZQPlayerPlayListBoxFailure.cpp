@@ -1,4 +1,6 @@
 // A medium that failed: the alert that names it and says why, and the move to the next entry.
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -39,6 +41,10 @@ QString ZQPlayerPlayListBox::failureReason(const QUrl& url) {
   const QString path = url.toLocalFile();
   const QFileInfo info(path);
   if (!info.exists()) return text("boxes.playlist.failed.notfound");
+  // A FIFO, socket or device is never opened here: its open would wait for a writer on the main thread.
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    return text("boxes.playlist.failed.notfile");
   QFile file(path);
   if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return text("boxes.playlist.failed.unreadable");
   const QByteArray head = file.read(16);

@@ -3,6 +3,7 @@
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 #include "Business/Player/Boxes/MediaSetting/ZQPlayerEngineMediaSettingController.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 #include <limits>
@@ -60,6 +61,7 @@ int32_t toInt32(int64_t value) {
 }
 
 zq::platform::UserDefaults& defaults() { return ZQPreference::defaults(); }
+
 
 }  // namespace
 

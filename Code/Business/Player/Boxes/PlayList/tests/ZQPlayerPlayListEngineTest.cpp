@@ -1,6 +1,7 @@
 // The playlist box in a window whose box manager makes the real engine box (over the scriptable
 // engine), the real facade and the real open-file box: a folder opened plays its first medium,
 // each end plays the next, and a medium played again resumes where it was left.
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -204,6 +205,9 @@ TEST(PlayListFailureReason, EachCauseIsSaidInWords) {
   const std::string text = dir.write("notes.mp4", "just some words");
   const std::string locked = dir.write("locked.mp4", "x");
   std::filesystem::permissions(locked, std::filesystem::perms::none);
+  // Opening a FIFO would wait for a writer: the reason must come without opening it.
+  const std::string fifo = dir.str() + "/pipe.mp4";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     QUrl url;
     const char* key;
@@ -214,6 +218,7 @@ TEST(PlayListFailureReason, EachCauseIsSaidInWords) {
       {QUrl::fromLocalFile(QString::fromStdString(media)), "boxes.playlist.failed.damaged"},
       {QUrl::fromLocalFile(QString::fromStdString(dir.str())), "boxes.playlist.failed.unreadable"},
       {QUrl("http://127.0.0.1:9/stream.m3u8"), "boxes.playlist.failed.stream"},
+      {QUrl::fromLocalFile(QString::fromStdString(fifo)), "boxes.playlist.failed.notfile"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ZQPlayerPlayListBox::failureReason(c.url), ZQUIKitStyle::localized(c.key, c.key)) << c.key;
