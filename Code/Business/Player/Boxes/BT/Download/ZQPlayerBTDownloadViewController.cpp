@@ -5,12 +5,15 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QUrl>
 
 #include "Business/Player/Boxes/BT/DownLoadList/Model/ZQPlayerBTRowText.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTManager.h"
 #include "Business/Player/PlayList/Model/ZQBookMark.h"
+#include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/Util/Extensions/ZQUnitUtils.h"
@@ -27,6 +30,8 @@ QLabel* makeLabel(QWidget* parent, const QString& value, const char* color) {
   label->adjustSize();
   return label;
 }
+
+QPixmap picture(const char* name) { return QPixmap::fromImage(zqPlayerImageNamed(name)); }
 
 QPushButton* makeButton(QWidget* parent, const QString& title, const QString& style, const QRect& frame) {
   auto* button = new QPushButton(title, parent);
@@ -159,14 +164,16 @@ ZQPlayerBTDownloadViewController::ZQPlayerBTDownloadViewController(QWidget* pare
   setStyleSheet("#btDownload { background: white; border: 1px solid rgba(0,0,0,0.2); border-radius: 3px; }");
   resize(600, 470);
 
-  closeButton = makeButton(this, "×", "border:none; font-size:12px;", QRect(11, 11, 10, 10));
+  closeButton = makeButton(this, QString(), "border:none;", QRect(11, 11, 10, 10));
+  closeButton->setIcon(QIcon(picture("fileinfo_close")));
+  closeButton->setIconSize(QSize(10, 10));
   connect(closeButton, &QPushButton::clicked, this, [this] { closeButtonDidClicked(); });
   titleLabel = makeLabel(this, text("boxes.bt.download.title", "Download task"), "#000000");
   titleLabel->setStyleSheet("color:#000000; font-size:12px; font-weight:bold;");
   titleLabel->setAlignment(Qt::AlignCenter);
   titleLabel->setGeometry(0, 8, 600, 16);
   infoImage = new QLabel(this);
-  infoImage->setObjectName("bt_file_info");
+  infoImage->setPixmap(picture("bt_file_info"));
   infoImage->setGeometry(30, 45, 45, 37);
   infoName = makeLabel(this, QString(), "#333333");
   infoName->setWordWrap(true);
@@ -185,7 +192,9 @@ ZQPlayerBTDownloadViewController::ZQPlayerBTDownloadViewController(QWidget* pare
 
   savaPathText = makeLabel(this, text("boxes.bt.download.savePathTitle", "Save to:"), "#333333");
   savaPathText->move(30, 470 - 118 - savaPathText->height());
-  saveImage = makeButton(this, "…", "border:none;", QRect(600 - 30 - 24, 470 - 78 - 24, 24, 24));
+  saveImage = makeButton(this, QString(), "border:none;", QRect(600 - 30 - 24, 470 - 78 - 24, 24, 24));
+  saveImage->setIcon(QIcon(picture("bt_download_save")));
+  saveImage->setIconSize(QSize(24, 24));
   connect(saveImage, &QPushButton::clicked, this, [this] { onSelectSavePath(); });
   savePathBord = new QWidget(this);
   savePathBord->setObjectName("savePathBord");
