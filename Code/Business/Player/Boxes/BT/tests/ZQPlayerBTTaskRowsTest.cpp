@@ -37,6 +37,7 @@ class BTTaskRowsTest : public ::testing::Test {
   void TearDown() override {
     auto& store = ZQPlayerBTTaskListManager::shared();
     store.removeTasks(store.taskList());
+    store.flushSaves();  // no save may land after the private folders are gone
   }
 };
 
