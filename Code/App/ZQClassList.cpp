@@ -1,5 +1,6 @@
 #include "App/ZQClassList.h"
 
+#include "Business/Player/Boxes/BT/Download/ZQPlayerBTDownloadViewController.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTBox.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlBox.h"
 #include "Business/Player/Boxes/ControlBar/ZQPlayerControlViewBox.h"
@@ -81,6 +82,8 @@ void ZQRegisterApplicationClasses() {
   ZQClassRegistry::registerClass<ZQPlayerDMSBox>("ZQPlayerDMSBox");
   ZQClassRegistry::registerClass<ZQPlayerBTBox>("ZQPlayerBTBox");
   ZQClassRegistry::registerClass<ZQPlayerDMRBox>("ZQPlayerDMRBox");
+  // The torrent box opens its download dialog through this maker.
+  ZQPlayerBTDownloadViewController::install();
   ZQClassRegistry::registerClass<ZQPluginAppDelegate>("ZQPluginAppDelegate");
   ZQClassRegistry::registerClass<ZQPlayerScreenshotBox>("ZQPlayerScreenshotBox");
   ZQClassRegistry::registerClass<ZQPlayerGifBox>("ZQPlayerGifBox");

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "BTTestSupport.h"
+#include "Business/Player/Boxes/BT/DownLoadList/View/ZQPlayerBTTaskListView.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTBox.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTManager.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskListManager.h"
@@ -247,20 +248,33 @@ TEST_F(BTBoxTest, TaskListShowsEachTaskWithItsProgressAndPlaysADoubleClickedFile
   ZQPlayerBTManager::ensureStarted();
   auto* table = window.box->listController()->listView()->tableView();
   table->reloadData();
-  ASSERT_EQ(table->rowCount(), 3);  // the task and its two selected files
-  const std::vector<std::pair<std::string, std::string>> expected{{"show", "50%"}, {"    show/a.mp4", "25%"}, {"    show/b.mkv", "100%"}};
-  for (int row = 0; row < 3; ++row) {
-    EXPECT_EQ(table->item(row, 0)->text().toStdString(), expected[static_cast<size_t>(row)].first);
-    EXPECT_EQ(table->item(row, 1)->text().toStdString(), expected[static_cast<size_t>(row)].second);
-  }
-  // A file's line plays that file and carries the playing mark; the task's own line plays nothing.
-  emit table->cellDoubleClicked(0, 0);
-  emit table->cellDoubleClicked(2, 0);
+  ASSERT_EQ(table->rowCount(), 1);  // no magnet row, one task row
+  auto* row = table->taskRow(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->titleLabel->text().toStdString(), "show");
+  EXPECT_EQ(row->downloadSizeLabel->text().toStdString(), "150B/300B");
+  EXPECT_EQ(table->rowHeight(0), 70);
+  // Expanding shows the two selected files in file-list order.
+  row->toggleExpanded();
+  EXPECT_EQ(table->rowHeight(0), 67 + 38 * 2);
+  row = table->taskRow(0);
+  std::vector<ParentMouseView*> lines;
+  for (QWidget* view : row->itemViews)
+    if (auto* line = qobject_cast<ParentMouseView*>(view)) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0]->info.lock()->name, "show/a.mp4");
+  EXPECT_EQ(lines[1]->info.lock()->name, "show/b.mkv");
+  // A double-clicked file line plays that file and carries the playing mark.
+  row->onDoubleClick(lines[1]->info.lock());
   ASSERT_TRUE(btSpinUntil([&] { return !window.control->plays.empty(); }));
   // Finished, but not on disk: the stream.
   EXPECT_EQ(window.control->plays, (std::vector<std::string>{"torrent://" + t->btHash + "/2"}));
   EXPECT_EQ(store.downloadTaskViewModelList().front()->playIndex, 2);
-  EXPECT_TRUE(table->item(2, 0)->text().startsWith(QStringLiteral("  \u25B6")));
+  row = table->taskRow(0);
+  int playingIcons = 0;
+  for (QWidget* view : row->itemViews)
+    if (view->objectName() == "playlist_playing" && view->isVisibleTo(row)) ++playingIcons;
+  EXPECT_EQ(playingIcons, 1);
 }
 
 TEST_F(BTBoxTest, TaskMarkedToPlayAtOncePlaysItsLargestVideoOnce) {

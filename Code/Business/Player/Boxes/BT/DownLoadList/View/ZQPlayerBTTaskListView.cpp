@@ -1,73 +1,89 @@
 #include "Business/Player/Boxes/BT/DownLoadList/View/ZQPlayerBTTaskListView.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskListManager.h"
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Protocols/ZQPlayerWakeUpBoxInterface.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
-
-namespace {
-
-QString percentText(std::int64_t done, std::int64_t total) {
-  if (total <= 0) return QStringLiteral("0%");
-  return QString::number(static_cast<int>(std::min<std::int64_t>(100, done * 100 / total))) + "%";
-}
-
-}  // namespace
+#include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 
 ZQPlayerBTTaskListTable::ZQPlayerBTTaskListTable(QWidget* parent) : QTableWidget(parent) {
-  setColumnCount(2);
+  setColumnCount(1);
   horizontalHeader()->hide();
   verticalHeader()->hide();
   horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-  horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-    if (row < 0 || row >= static_cast<int>(rows.size()) || rows[static_cast<size_t>(row)].second < 0) return;
-    auto* view = qobject_cast<ZQPlayerBTTaskListView*>(parentWidget());
-    const auto [task, index] = rows[static_cast<size_t>(row)];
-    if (!view) return;
-    // The row is marked first, then the file plays.
-    for (const auto& model : ZQPlayerBTTaskListManager::shared().downloadTaskViewModelList()) {
-      model->playIndex = model->taskInfo == task ? std::optional<std::int32_t>(index) : std::optional<std::int32_t>(-1);
-    }
-    if (view->delegate) view->delegate->playTask(task, index);
-    reloadData();
-  });
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setFocusPolicy(Qt::NoFocus);
+  setShowGrid(false);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setStyleSheet("QTableWidget { background: transparent; }");
 }
 
 void ZQPlayerBTTaskListTable::reloadData() {
-  rows.clear();
-  const auto& models = ZQPlayerBTTaskListManager::shared().downloadTaskViewModelList();
-  std::vector<std::pair<QString, QString>> lines;
-  for (const auto& model : models) {
-    const auto& task = model->taskInfo;
-    if (!task) continue;
-    rows.emplace_back(task, -1);
-    lines.emplace_back(QString::fromStdString(task->name), percentText(task->downloadSize, task->totalSize));
-    for (const auto& file : task->fileList) {
-      if (!file || !file->isSelect) continue;
-      const bool playing = model->playIndex && *model->playIndex == file->fileIndex;
-      rows.emplace_back(task, file->fileIndex);
-      lines.emplace_back((playing ? QStringLiteral("  \u25B6 ") : QStringLiteral("    ")) + QString::fromStdString(file->name),
-                         percentText(file->downloadSize, file->fileSize));
-    }
+  auto* panel = qobject_cast<ZQPlayerBTTaskListView*>(parentWidget());
+  auto& store = ZQPlayerBTTaskListManager::shared();
+  const auto& magnets = store.seekingTaskList();
+  const auto& models = store.downloadTaskViewModelList();
+  const int offset = magnets.empty() ? 0 : 1;
+  clearContents();
+  setRowCount(offset + static_cast<int>(models.size()));
+  const int width = std::max(viewport()->width(), 400);
+  const std::weak_ptr<ZQPlayerBoxManager> manager = panel ? panel->boxManager : std::weak_ptr<ZQPlayerBoxManager>();
+  if (offset) {
+    auto* cell = new ZQPlayerMagnetListViewCell(manager);
+    cell->resize(width, 40 * static_cast<int>(magnets.size()) + 10);
+    cell->reloadList = [panel] {
+      if (panel) panel->reloadList();
+    };
+    cell->update(magnets);
+    setRowHeight(0, 40 * static_cast<int>(magnets.size()) + 10);
+    setCellWidget(0, 0, cell);
   }
-  setRowCount(static_cast<int>(lines.size()));
-  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-    setItem(i, 0, new QTableWidgetItem(lines[static_cast<size_t>(i)].first));
-    setItem(i, 1, new QTableWidgetItem(lines[static_cast<size_t>(i)].second));
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    const int row = offset + static_cast<int>(i);
+    auto* cell = new ZQPlayerBTTaskListViewCell(manager);
+    cell->resize(width, static_cast<int>(models[i]->cellHeight));
+    cell->delegate = panel;
+    cell->update(models[i]);
+    setRowHeight(row, static_cast<int>(models[i]->cellHeight));
+    setCellWidget(row, 0, cell);
   }
 }
 
+ZQPlayerMagnetListViewCell* ZQPlayerBTTaskListTable::magnetRow() const {
+  return qobject_cast<ZQPlayerMagnetListViewCell*>(cellWidget(0, 0));
+}
+
+ZQPlayerBTTaskListViewCell* ZQPlayerBTTaskListTable::taskRow(int row) const {
+  return qobject_cast<ZQPlayerBTTaskListViewCell*>(cellWidget(row, 0));
+}
+
 ZQPlayerBTTaskListView::ZQPlayerBTTaskListView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet("ZQPlayerBTTaskListView { background: rgba(30,30,30,0.92); }");
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(8, 16, 0, 0);
+  auto* title = new QLabel(ZQUIKitStyle::localized("boxes.bt.download.list.title", "Downloads"), this);
+  title->setStyleSheet("color: rgba(255,255,255,0.9); font-size: 16px; font-weight: 500;");
+  title->setFixedHeight(34 - 16 + 16);
+  layout->addWidget(title);
   layout->addWidget(tableView());
 }
+
+void ZQPlayerBTTaskListView::reloadList() { tableView()->reloadData(); }
+
+void ZQPlayerBTTaskListView::playFile(const ZQPlayerBTTaskItemPtr& task, std::int32_t fileIndex) {
+  if (delegate) delegate->playTask(task, fileIndex);
+}
+
+void ZQPlayerBTTaskListView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void ZQPlayerBTTaskListView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 ZQPlayerBTTaskListTable* ZQPlayerBTTaskListView::tableView() {
   if (!table_) table_ = new ZQPlayerBTTaskListTable(this);

@@ -1,12 +1,13 @@
 #pragma once
-// The torrent task list of the right-side panel ("BTTaskList"): one line per task with its name
-// and progress, one indented line per selected file; a double-clicked file line asks the delegate
-// to play that file. The table its rows live in is what the controller reloads.
+// The torrent task list of the right-side panel ("BTTaskList"): a title and a table whose rows
+// come from the task list store at every reload: one magnet row for all magnets still fetching
+// their metadata, then one task row per download task. The controller reloads the table.
 #include <QTableWidget>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
 
+#include "Business/Player/Boxes/BT/DownLoadList/View/ZQPlayerBTTaskListViewCell.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskItem.h"
 #include "Business/Protocols/ZQPlayerRightSideContentViewProtocol.h"
 
@@ -24,13 +25,15 @@ class ZQPlayerBTTaskListTable : public QTableWidget {
   Q_OBJECT
  public:
   explicit ZQPlayerBTTaskListTable(QWidget* parent = nullptr);
-  // Rebuilds the rows from the task list store's row models.
+  // Rebuilds the rows from the task list store.
   void reloadData();
-  // Each row's task and file index (-1 on a task's own line), for the double-click.
-  std::vector<std::pair<ZQPlayerBTTaskItemPtr, std::int32_t>> rows;
+  ZQPlayerMagnetListViewCell* magnetRow() const;
+  ZQPlayerBTTaskListViewCell* taskRow(int row) const;
 };
 
-class ZQPlayerBTTaskListView : public QWidget, public ZQPlayerRightSideContentViewProtocol {
+class ZQPlayerBTTaskListView : public QWidget,
+                               public ZQPlayerRightSideContentViewProtocol,
+                               public ZQPlayerBTTaskListViewCellDelegate {
   Q_OBJECT
  public:
   explicit ZQPlayerBTTaskListView(QWidget* parent = nullptr);
@@ -51,6 +54,14 @@ class ZQPlayerBTTaskListView : public QWidget, public ZQPlayerRightSideContentVi
   bool associateWithContainerEntrance() const override { return true; }
   void contentViewDidShow() override;
   void contentViewDidHide() override;
+
+  void reloadList() override;
+  void playFile(const ZQPlayerBTTaskItemPtr& task, std::int32_t fileIndex) override;
+
+ protected:
+  // Right clicks stay in the panel.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   ZQPlayerBTTaskListTable* table_ = nullptr;
