@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "zqtest/PlayerProcess.h"
+#include "zqtest/ScreenGrab.h"
 
 namespace fs = std::filesystem;
 
@@ -143,11 +144,7 @@ class CaptureProgram : public ::testing::Test {
       return run("timeout 5 xdotool windowfocus --sync " + id).has_value();
     });
   }
-  QImage grab(const std::string& name) {
-    const auto path = box_.root() / (name + ".png");
-    if (!zqtest::saveScreen(path.string())) return {};
-    return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
-  }
+  QImage grab(const std::string& name) { return zqtest::screenImage(box_.root() / (name + ".png")); }
 
   PlayerSandbox box_;
   fs::path clip_, shots_, gifs_;

@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "zqtest/PlayerProcess.h"
+#include "zqtest/ScreenGrab.h"
 
 namespace {
 
@@ -28,19 +29,7 @@ std::filesystem::path makeClip(const PlayerSandbox& box) {
   return std::system(command.c_str()) == 0 ? clip : std::filesystem::path();
 }
 
-class Screen {
- public:
-  explicit Screen(const PlayerSandbox& box) : box_(box) {}
-  QImage grab() {
-    const auto path = box_.root() / ("shot" + std::to_string(count_++) + ".png");
-    if (!zqtest::saveScreen(path.string())) return {};
-    return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
-  }
-
- private:
-  const PlayerSandbox& box_;
-  int count_ = 0;
-};
+using Screen = zqtest::ScreenGrab;
 
 bool sameIn(const QImage& a, const QImage& b, const QRect& area) { return a.copy(area) == b.copy(area); }
 

@@ -17,6 +17,7 @@
 #include <QImage>
 
 #include "zqtest/PlayerProcess.h"
+#include "zqtest/ScreenGrab.h"
 #include "zqtest/TestMedia.h"
 
 namespace {
@@ -85,11 +86,7 @@ double recentTone(const std::string& bytes, const Output& out) {
 
 bool near(double tone, double wanted) { return std::abs(tone - wanted) < wanted * 0.1; }
 
-QImage grab(const PlayerSandbox& box, int n) {
-  const auto path = box.root() / ("shot" + std::to_string(n) + ".png");
-  if (!zqtest::saveScreen(path.string())) return {};
-  return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
-}
+QImage grab(const PlayerSandbox& box, int n) { return zqtest::screenImage(box.root() / ("shot" + std::to_string(n) + ".png")); }
 
 void endPlayer(pid_t player) {
   ::kill(player, SIGTERM);

@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include "zqtest/PlayerProcess.h"
+#include "zqtest/ScreenGrab.h"
 
 namespace {
 
@@ -31,19 +32,7 @@ std::filesystem::path makeRedClip(const PlayerSandbox& box) {
   return std::system(command.c_str()) == 0 ? clip : std::filesystem::path();
 }
 
-class Screen {
- public:
-  explicit Screen(const PlayerSandbox& box) : box_(box) {}
-  QImage grab() {
-    const auto path = box_.root() / ("shot" + std::to_string(count_++) + ".png");
-    if (!zqtest::saveScreen(path.string())) return {};
-    return QImage(QString::fromStdString(path.string())).convertToFormat(QImage::Format_RGB32);
-  }
-
- private:
-  const PlayerSandbox& box_;
-  int count_ = 0;
-};
+using Screen = zqtest::ScreenGrab;
 
 // Whether nearly every pixel of the area is the clip's red (the controls drawn there are not).
 bool isRed(const QImage& image, const QRect& area) {
