@@ -72,7 +72,17 @@ ScriptedController::~ScriptedController() {
 
 bool ScriptedController::waitFor(const std::string& udn, Renderer* out, int seconds) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  auto searchAgainAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (std::chrono::steady_clock::now() < giveUp) {
+    if (std::chrono::steady_clock::now() > searchAgainAt) {
+      // An announcement can go unheard on a busy machine, or be undone by the byebye a device sends before
+      // its first alive: a new search asks every device to answer again, as a real controller does now and then.
+      searchAgainAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      Impl* impl = impl_.get();
+      stack_->post([impl] {
+        for (auto* point : impl->points) gssdp_resource_browser_rescan(GSSDP_RESOURCE_BROWSER(point));
+      });
+    }
     {
       std::lock_guard lock(impl_->mutex);
       for (const auto& [key, renderer] : impl_->found) {
