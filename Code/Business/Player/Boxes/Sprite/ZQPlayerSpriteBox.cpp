@@ -111,9 +111,7 @@ void ZQPlayerSpriteBox::updateSprite(const QPointF& point, const QSize& layer, i
   const int32_t position = requestPosition(x, width, margin_);
   for (const auto& engine : allOf<ZQPlayerEngineBoxInterface>()) engine->requestSpriteThumbnail(position);
   spriteTime_ = spriteTimeAt(x, width, margin_, duration);
-  if (auto* label = snapView_->timeStamp()) {
-    label->setText(QString::fromStdString(DateTimeUtil::shortClockText(static_cast<double>(spriteTime_ / 1000))));
-  }
+  snapView_->setTimeText(QString::fromStdString(DateTimeUtil::shortClockText(static_cast<double>(spriteTime_ / 1000))));
   layoutSprite(x, layer);
 }
 

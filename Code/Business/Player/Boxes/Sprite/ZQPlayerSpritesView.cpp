@@ -24,11 +24,19 @@ void ZQPlayerSpritesView::setImage(const QImage& image) {
   update();
 }
 
-void ZQPlayerSpritesView::resizeEvent(QResizeEvent*) {
+void ZQPlayerSpritesView::setTimeText(const QString& text) {
+  if (!timeStamp_ || timeStamp_->text() == text) return;
+  timeStamp_->setText(text);
+  placeTimeStamp();
+}
+
+void ZQPlayerSpritesView::placeTimeStamp() {
   if (!timeStamp_) return;
   timeStamp_->adjustSize();
   timeStamp_->move(5, height() - 5 - timeStamp_->height());
 }
+
+void ZQPlayerSpritesView::resizeEvent(QResizeEvent*) { placeTimeStamp(); }
 
 void ZQPlayerSpritesView::paintEvent(QPaintEvent*) {
   QPainter p(this);

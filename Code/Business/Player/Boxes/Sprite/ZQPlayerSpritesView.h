@@ -17,6 +17,8 @@ class ZQPlayerSpritesView : public QWidget {
   void setImage(const QImage& image);
   QImage image() const { return image_; }
   QLabel* timeStamp() const { return timeStamp_; }
+  // Shows the pointed time; the label grows with its text so no digit is cut.
+  void setTimeText(const QString& text);
   // The size the view takes: the picture's, or the initial one before any picture.
   QSize imageSize() const;
 
@@ -25,6 +27,8 @@ class ZQPlayerSpritesView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void placeTimeStamp();
+
   QImage image_;
   QPointer<QLabel> timeStamp_;
 };

@@ -132,6 +132,11 @@ TEST_F(SpriteBox, TheFirstOwnAnswerOfASourceArmsThePreviewWhichThenFollowsThePoi
   EXPECT_EQ(w.box->snapView()->timeStamp()->text().toStdString(),
             DateTimeUtil::shortClockText(static_cast<double>(late / 1000)));
   EXPECT_EQ(w.box->snapView()->timeStamp()->text().count(':'), 2) << "hours show from the first hour on";
+  {
+    const QLabel* label = w.box->snapView()->timeStamp();
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << "no digit of the time is cut";
+    EXPECT_EQ(label->geometry().bottom(), w.box->snapView()->height() - 5 - 1) << "in the lower left corner";
+  }
   w.control->length = 100000;
   w.hover(20, 40);
 
