@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include <QLayout>
 #include <QWidget>
 #include <QtGlobal>
 
@@ -97,7 +98,12 @@ void ZQPlayerViewController::viewDidLayout() {
 }
 
 void ZQPlayerViewController::playerWindowWillResize(QWidget*, const QSize& size) {
-  if (isViewLoaded()) view()->setGeometry(0, 0, size.width(), size.height());
+  if (!isViewLoaded()) return;
+  // In its window's layout the view sits below the menu bar and follows the window by itself;
+  // sizing it to the whole window here would leave it under the bar when the window keeps its size.
+  QWidget* host = view()->parentWidget();
+  if (host && host->layout() && host->layout()->indexOf(view()) >= 0) return;
+  view()->setGeometry(0, 0, size.width(), size.height());
 }
 
 void ZQPlayerViewController::openFiles(const std::vector<std::string>& fileNames) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -19,6 +20,7 @@
 #include "Business/Protocols/ZQPlayerHardwareInterface.h"
 #include "Business/Protocols/ZQPlayerOpenFileBoxInterface.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
+#include "Foundation/UIKit/Menu/ZQMainMenu.h"
 #include "Platform/Defaults/UserDefaults.h"
 #include "PlayerTestSupport.h"
 
@@ -421,6 +423,27 @@ TEST_F(PlayerWindowTest, AnAnimatedFrameChangeIsAnnouncedOnceWithItsEndSize) {
   controller->setWindowFrame(QRect(window->pos(), QSize(960, 540)));
   ASSERT_TRUE(spinUntil([&] { return recorder->sizes.size() == 2; }));
   EXPECT_EQ(recorder->sizes.back(), QSize(960, 540));
+}
+
+TEST_F(PlayerWindowTest, AnAnimatedFrameChangeKeepsTheContentBelowTheMenuBar) {
+  ZQMainMenu::setBuilder([](QMenuBar* bar) { bar->addMenu("File"); });
+  auto controller = open();
+  QWidget* window = controller->window();
+  QMenuBar* bar = ZQMainMenu::menuBarOf(window);
+  ASSERT_NE(bar, nullptr);
+  QWidget* view = content(controller)->view();
+  const auto below = [&] {
+    return QRect(0, bar->height(), window->width(), window->height() - bar->height());
+  };
+  ASSERT_TRUE(spinUntil([&] { return bar->height() > 0 && view->geometry() == below(); }));
+  // A new size, then the size the window already has (a second medium of the same shape).
+  for (const QSize size : {QSize(900, 520), QSize(900, 520)}) {
+    controller->updateWindowFrameAnimated(QRect(window->pos(), size));
+    ASSERT_TRUE(spinUntil([&] { return window->size() == size; }));
+    QTest::qWait(300);
+    EXPECT_EQ(view->geometry(), below()) << size.width() << "x" << size.height();
+  }
+  ZQMainMenu::setBuilder(nullptr);
 }
 
 TEST_F(PlayerWindowTest, FullScreenAndBackTellTheBoxesInOrderAndReturnToTheFrame) {
