@@ -38,6 +38,8 @@ void ZQSimpleComboBoxCreater::reload(const std::vector<QString>& itemList, const
   for (std::size_t i = 0; i < itemList_.size(); ++i) {
     if (currentItem_ && itemList_[i] == *currentItem_) selected = static_cast<int>(i);
   }
+  // A current text the list lacks (a font this machine does not have) still shows, unselected.
+  comboBox_->setPlaceholderText(selected < 0 && currentItem_ ? *currentItem_ : QString());
   comboBox_->setCurrentIndex(selected);
   reloading_ = false;
 }

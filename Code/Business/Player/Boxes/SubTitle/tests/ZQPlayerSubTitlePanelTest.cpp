@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 
 #include "Business/Player/Boxes/SubTitle/ZQPlayerSubTitleSettings.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
@@ -119,6 +120,21 @@ TEST_F(SubtitlePanel, APresetIsMarkedAfterTheRefreshAndAnyOtherValueUnmarksIt) {
   EXPECT_EQ(std::string(record->begin(), record->end()), "\"24\"");
   view()->fontSizePicked("big");
   EXPECT_EQ(view()->fontPropertySettings().fontSize(), 24) << "a size that does not read changes nothing";
+}
+
+TEST_F(SubtitlePanel, AFontThisMachineLacksStillShowsItsNameAndAnInstalledOneIsSelected) {
+  QComboBox* names = view()->fontNameComboxCreater()->comboBox();
+  ASSERT_GT(names->count(), 0);
+  view()->fontPropertySettings().setFontName("No Such Family 7");
+  refreshed();
+  EXPECT_EQ(names->currentIndex(), -1);
+  EXPECT_EQ(names->currentText(), QString());
+  EXPECT_EQ(names->placeholderText(), QString("No Such Family 7")) << "the box is not left blank";
+  const QString installed = names->itemText(0);
+  view()->fontPropertySettings().setFontName(installed.toStdString());
+  refreshed();
+  EXPECT_EQ(names->currentText(), installed);
+  EXPECT_EQ(names->placeholderText(), QString());
 }
 
 TEST_F(SubtitlePanel, AColourPickedInTheWellIsStoredWithItsSignSoNoPresetMatchesIt) {

@@ -54,7 +54,6 @@ void ZQPreferenceComboBoxSectionCell::setup(const std::shared_ptr<ZQPreferenceVi
 void ZQPreferenceComboBoxSectionCell::refresh() {
   const QString stored = QString::fromStdString(ZQPreference::defaults().stringForKey(*key_).value_or(std::string()));
   // A stored text outside the list still shows, with no item selected.
-  comboBoxCreater_->comboBox()->setPlaceholderText(stored);
   comboBoxCreater_->reload(itemList_, stored);
 }
 
