@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -492,6 +493,24 @@ TEST_F(PreferenceWindowTest, TheTabListShowsTheSelectedTabsPageFromItsTop) {
   EXPECT_EQ(view.scrollView()->verticalScrollBar()->value(), 0);
   EXPECT_FALSE(tabs->cellAt(0)->isSelected());
   EXPECT_TRUE(tabs->cellAt(2)->isSelected());
+
+  // What the rows look like: a white title and icon on the selection bar, dark ones on the light list.
+  const auto count = [](ZQPreferenceTabCell* cell, QWidget* part, bool (*wanted)(const QColor&)) {
+    const QImage picture = cell->grab().toImage();
+    int hits = 0;
+    const QRect area = part->geometry().intersected(picture.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) hits += wanted(picture.pixelColor(x, y)) ? 1 : 0;
+    return hits;
+  };
+  const auto white = [](const QColor& c) { return c.red() > 220 && c.green() > 220 && c.blue() > 220; };
+  const auto dark = [](const QColor& c) { return c.lightness() < 110; };
+  for (auto [row, selected] : {std::pair{2, true}, std::pair{0, false}}) {
+    ZQPreferenceTabCell* cell = tabs->cellAt(row);
+    ASSERT_TRUE(cell);
+    EXPECT_GT(count(cell, cell->titleView(), selected ? white : dark), 0) << "title of row " << row;
+    EXPECT_GT(count(cell, cell->iconView(), selected ? white : dark), 0) << "icon of row " << row;
+  }
 
   ZQPreferenceView empty;
   empty.reload(nullptr);

@@ -41,9 +41,8 @@ void ZQPreferenceTabCell::setData(const std::shared_ptr<ZQPreferenceTabItem>& ta
 
 void ZQPreferenceTabCell::setSelected(bool selected) {
   selected_ = selected;
-  QPalette palette = titleView_->palette();
-  palette.setColor(QPalette::WindowText, selected ? Qt::white : Qt::black);
-  titleView_->setPalette(palette);
+  // A style sheet, not the palette: the table's own sheet would otherwise keep the title black.
+  titleView_->setStyleSheet(selected ? "QLabel { color: white; }" : "QLabel { color: black; }");
   showIcon(data_ ? (selected ? data_->iconSelected : data_->icon) : std::nullopt);
   update();
 }
