@@ -4,13 +4,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QTreeView>
 #include <algorithm>
 
 ZQOpenPanel::ZQOpenPanel(QWidget* parent) : QFileDialog(parent) {
   // The desktop's native dialog cannot take folders and files together.
   setOption(QFileDialog::DontUseNativeDialog, true);
   setFileMode(QFileDialog::ExistingFiles);
+  // Room for whole names, sizes and dates: the dialog's own widths cut them to "10....MiB".
+  resize(860, 540);
+  if (auto* details = findChild<QTreeView*>("treeView")) {
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
 }
 
 void ZQOpenPanel::setAllowsMultipleSelection(bool allows) {
