@@ -34,8 +34,13 @@ std::filesystem::path makeClip(const PlayerSandbox& box, const std::string& name
   return std::system(command.c_str()) == 0 ? clip : std::filesystem::path();
 }
 
-bool focusWindow(pid_t pid, zqtest::WindowRect* rect) {
-  if (!zqtest::waitFor([&] { return zqtest::settledWindow(pid, rect) && rect->width > 0; })) return false;
+bool focusWindow(const PlayerSandbox& box, pid_t pid, zqtest::WindowRect* rect, bool playing) {
+  // A playing window fits itself to the picture once it has it: measured before, it moves under the
+  // pointer and the menu that the test opens on it.
+  if (!zqtest::waitFor([&] {
+        return (playing ? zqtest::fittedWindow(box, pid, rect) : zqtest::settledWindow(pid, rect)) && rect->width > 0;
+      }))
+    return false;
   const bool focused = zqtest::waitFor([&] {
     const auto id = run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
     return id && !id->empty() && run("timeout 5 xdotool windowfocus --sync " + *id).has_value();
@@ -54,13 +59,17 @@ bool hasWindowOfSize(pid_t pid, int width, int height, zqtest::WindowRect* found
   return false;
 }
 
-// The process's window that is not its player window: the open menu.
-bool popupOf(pid_t pid, const zqtest::WindowRect& main, zqtest::WindowRect* popup) {
-  for (const auto& rect : zqtest::windowsOf(pid)) {
-    if (rect.x != main.x || rect.y != main.y || rect.width != main.width || rect.height != main.height) {
-      *popup = rect;
-      return rect.width > 0 && rect.height > 0;
-    }
+// The process's window that is not its player window (the largest, wherever it is now): the open menu.
+bool popupOf(pid_t pid, zqtest::WindowRect* popup) {
+  const auto windows = zqtest::windowsOf(pid);
+  if (windows.size() < 2) return false;
+  const auto area = [](const zqtest::WindowRect& r) { return long(r.width) * r.height; };
+  const auto main = std::max_element(windows.begin(), windows.end(),
+                                     [&](const auto& a, const auto& b) { return area(a) < area(b); });
+  for (auto it = windows.begin(); it != windows.end(); ++it) {
+    if (it == main || area(*it) >= area(*main)) continue;
+    *popup = *it;
+    return true;
   }
   return false;
 }
@@ -85,7 +94,7 @@ TEST(ServiceWindowsDesktop, TheContextMenusFileInfoOpensTheMediaInformationOfThe
   ASSERT_GT(player, 0);
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
   zqtest::WindowRect window;
-  ASSERT_TRUE(focusWindow(player, &window));
+  ASSERT_TRUE(focusWindow(box, player, &window, true));
   ASSERT_TRUE(run("xdotool click 3").has_value());
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("show context menu: openfile,fileinfo"); })) << box.log();
   // The "fileinfo" row of the menu as the log lists its entries, once the menu is on the screen.
@@ -99,7 +108,7 @@ TEST(ServiceWindowsDesktop, TheContextMenusFileInfoOpensTheMediaInformationOfThe
   const auto row = std::find(entries.begin(), entries.end(), "fileinfo") - entries.begin();
   ASSERT_LT(size_t(row), entries.size());
   zqtest::WindowRect menu;
-  ASSERT_TRUE(zqtest::waitFor([&] { return popupOf(player, window, &menu); })) << "the menu did not open";
+  ASSERT_TRUE(zqtest::waitFor([&] { return popupOf(player, &menu); })) << "the menu did not open";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   screenshot("services-contextmenu.png");
   const int rowY = menu.y + int(menu.height * (double(row) + 0.5) / double(entries.size()));
@@ -117,11 +126,11 @@ TEST(ServiceWindowsDesktop, TheApplicationMenusAboutItemOpensTheAboutWindow) {
   ASSERT_GT(player, 0);
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("applicationDidFinishLaunching(_:) in AppDelegate"); }));
   zqtest::WindowRect window;
-  ASSERT_TRUE(focusWindow(player, &window));
+  ASSERT_TRUE(focusWindow(box, player, &window, false));
   // The application menu is the first of the window's menu bar, at its top left.
   ASSERT_TRUE(zqtest::pointerTo(window.x + 30, window.y + 10, true));
   zqtest::WindowRect menu;
-  ASSERT_TRUE(zqtest::waitFor([&] { return popupOf(player, window, &menu); })) << "the menu did not open";
+  ASSERT_TRUE(zqtest::waitFor([&] { return popupOf(player, &menu); })) << "the menu did not open";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   screenshot("services-appmenu.png");
   // About is the menu's first entry.

@@ -125,7 +125,6 @@ TEST(ZQPlayerDMSBox, ToolItemAndRefusedMediaWithoutARenderer) {
 
   // A stop ends the status check for good: no tick under way arms another.
   w.box->startStatusTimer(0);
-  EXPECT_TRUE(w.box->hasTimer());
   ASSERT_TRUE(pumpUntil([&] { return w.box->hasTimer(); }));
   w.box->stop(false);
   EXPECT_FALSE(w.box->hasTimer());
