@@ -60,19 +60,21 @@ TEST(EngineProgram, AFileOnTheCommandLinePlaysInTheCanvas) {
                                      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound.string()}});
   ASSERT_GT(player, 0);
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // The window fits itself to the picture, centred on the 1600 x 1000 screen: its centre is the video's.
+  zqtest::WindowRect window;
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box, player, &window); })) << box.log();
   const auto shot = box.root() / "screen.png";
-  ASSERT_TRUE(zqtest::saveScreen(shot.string()));
+  QColor centre;
+  const bool red = zqtest::waitFor([&] {
+    if (!zqtest::saveScreen(shot.string())) return false;
+    QImage screen(QString::fromStdString(shot.string()));
+    if (screen.isNull()) return false;
+    centre = screen.pixelColor(window.x + window.width / 2, window.y + window.height / 2 + 10);
+    return centre.red() > 200 && centre.green() < 60 && centre.blue() < 60;
+  });
   if (const char* keep = ::getenv("ZQ_ENGINE_SCREENSHOT"); keep && *keep) std::filesystem::copy_file(
       shot, keep, std::filesystem::copy_options::overwrite_existing);
-
-  // The window opens centred on the 1600 x 1000 screen; its centre is the video's centre.
-  QImage screen(QString::fromStdString(shot.string()));
-  ASSERT_FALSE(screen.isNull());
-  const QColor centre = screen.pixelColor(screen.width() / 2, screen.height() / 2 + 40);
-  EXPECT_GT(centre.red(), 200) << "the clip's red is on screen";
-  EXPECT_LT(centre.green(), 60);
-  EXPECT_LT(centre.blue(), 60);
+  EXPECT_TRUE(red) << "the clip's red is on screen, not " << centre.name().toStdString();
 
   endPlayer(player);
   EXPECT_FALSE(box.logHas("[EngineBox]onPlayFailed")) << box.log();
