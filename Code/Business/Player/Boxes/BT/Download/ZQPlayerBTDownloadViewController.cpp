@@ -374,7 +374,8 @@ void ZQPlayerBTDownloadViewController::download(bool downloadNow) {
       manager->downloadMagnet(btItem->sourceURL.toString().toStdString(), btItem->saveURL.path().toStdString(),
                               indexes, downloadNow, false, false);
     } else {
-      manager->downloadTorrent(btItem->sourceURL.path().toStdString(), folder, indexes, downloadNow);
+      // A task the engine cannot find keeps its dialog open behind the alert.
+      if (!manager->changeTorrentTaskSelection(btItem, indexes, downloadNow)) return;
       notify = true;
     }
   }
