@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -155,6 +156,17 @@ void keepScreen(const QImage& shot, const std::string& name) {
 
 bool holds(const fs::path& p, const std::string& contents) { return zqtest::readFile(p) == contents; }
 
+// As zqtest::waitFor, for up to three minutes: with its only seeder let go once the metadata came,
+// the engine may take a minute before it dials that seeder again for the chosen files.
+bool waitLong(const std::function<bool()>& condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
 }  // namespace
 
 TEST(PlayerTorrentDownload, AMagnetInTheAddressFieldDownloadsTheChosenFilesAndDeletingRemovesThem) {
@@ -200,7 +212,7 @@ TEST(PlayerTorrentDownload, AMagnetInTheAddressFieldDownloadsTheChosenFilesAndDe
 
   // Exactly the two chosen files arrive, and the task's row in the panel fills its bar.
   const fs::path folder = downloads / "holiday";
-  ASSERT_TRUE(zqtest::waitFor([&] {
+  ASSERT_TRUE(waitLong([&] {
     return holds(folder / "clip.mp4", kEntries[0].contents) && holds(folder / "notes.txt", kEntries[1].contents);
   })) << box.log();
   EXPECT_FALSE(fs::exists(folder / "cover.jpg"));

@@ -60,12 +60,16 @@ ZQPlayerBTManager::Options ZQPlayerBTManager::defaultOptions() {
   const std::string device = zq::platform::deviceIdentifier();
   options.deviceId = "mac_" + (device.empty() ? std::string("uuid") : device);
   // Program tests run in a network of their own without trackers: there they name the peers
-  // ("host:port,...") that every torrent dials.
+  // ("host:port,...") that every torrent dials, over TCP only, and nothing else is looked for.
   if (const char* peers = std::getenv("ZQ_BT_TEST_PEERS"); peers && *peers) {
     std::stringstream list(peers);
     for (std::string peer; std::getline(list, peer, ',');)
       if (!peer.empty()) options.settings.staticPeers.push_back(peer);
-    options.settings.allowLocalPeers = true;
+    auto& s = options.settings;
+    s.enableDht = s.enableLsd = s.enableUpnp = s.enableNatpmp = s.enableUtp = false;
+    s.allowLocalPeers = true;
+    // A few peers only: one that let go is dialled again soon, not after a minute.
+    s.minReconnectSeconds = 1;
     btLog("test peers: " + std::string(peers));
   }
   return options;
