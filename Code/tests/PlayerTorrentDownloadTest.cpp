@@ -156,6 +156,17 @@ void keepScreen(const QImage& shot, const std::string& name) {
 
 bool holds(const fs::path& p, const std::string& contents) { return zqtest::readFile(p) == contents; }
 
+// Ends the player when a failed step leaves the test early.
+struct PlayerGuard {
+  pid_t pid = 0;
+  ~PlayerGuard() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    zqtest::waitExit(pid, &status);
+  }
+};
+
 // As zqtest::waitFor, for up to three minutes: with its only seeder let go once the metadata came,
 // the engine may take a minute before it dials that seeder again for the chosen files.
 bool waitLong(const std::function<bool()>& condition) {
@@ -182,6 +193,7 @@ TEST(PlayerTorrentDownload, AMagnetInTheAddressFieldDownloadsTheChosenFilesAndDe
   const pid_t player =
       zqtest::startPlayer(box, {}, {{"SDL_AUDIODRIVER", "dummy"}, {"ZQ_BT_TEST_PEERS", seeder.endpoint()}});
   ASSERT_GT(player, 0);
+  PlayerGuard guard{player};
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("applicationDidFinishLaunching(_:) in AppDelegate"); })) << box.log();
   zqtest::WindowRect window;
   ASSERT_TRUE(focusPlayer(player, &window));
@@ -250,6 +262,7 @@ TEST(PlayerTorrentDownload, AMagnetInTheAddressFieldDownloadsTheChosenFilesAndDe
   ::kill(player, SIGTERM);
   int status = 0;
   ASSERT_TRUE(zqtest::waitExit(player, &status));
+  guard.pid = 0;
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
