@@ -151,7 +151,9 @@ std::vector<Bar> progressBars(const QImage& screen, const zqtest::WindowRect& wi
 
 void keepScreen(const QImage& shot, const std::string& name) {
   const char* dir = std::getenv("ZQ_SCREENSHOT_DIR");
-  if (dir && *dir && !shot.isNull()) EXPECT_TRUE(shot.save(QString::fromStdString((fs::path(dir) / name).string())));
+  if (dir && *dir && !shot.isNull()) {
+    EXPECT_TRUE(shot.save(QString::fromStdString((fs::path(dir) / name).string())));
+  }
 }
 
 bool holds(const fs::path& p, const std::string& contents) { return zqtest::readFile(p) == contents; }
