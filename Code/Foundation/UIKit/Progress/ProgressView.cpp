@@ -15,12 +15,32 @@ constexpr int kSpokes = 12;
 ProgressView::ProgressView(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void ProgressView::startAnimation() {
-  if (!timer_) timer_ = startTimer(1000 / kSpokes);
+  animating_ = true;
+  startTimerIfShown();
 }
 
 void ProgressView::stopAnimation() {
+  animating_ = false;
+  killTurnTimer();
+}
+
+void ProgressView::startTimerIfShown() {
+  if (animating_ && !timer_ && isVisible()) timer_ = startTimer(1000 / kSpokes);
+}
+
+void ProgressView::killTurnTimer() {
   if (timer_) killTimer(timer_);
   timer_ = 0;
+}
+
+void ProgressView::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  startTimerIfShown();
+}
+
+void ProgressView::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  killTurnTimer();
 }
 
 void ProgressView::timerEvent(QTimerEvent* e) {

@@ -14,16 +14,25 @@ class ProgressView : public QWidget {
   qint64 tag() const { return vTag_; }
   void setTag(qint64 tag) { vTag_ = tag; }
 
+  // Started, the spokes turn whenever the indicator is on screen; hidden (itself or through a
+  // parent) its timer stops, so that nothing repaints what nobody sees.
   void startAnimation();
   void stopAnimation();
-  bool isAnimating() const { return timer_ != 0; }
+  bool isAnimating() const { return animating_; }
+  bool isTurning() const { return timer_ != 0; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
   void timerEvent(QTimerEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
 
  private:
+  void startTimerIfShown();
+  void killTurnTimer();
+
   qint64 vTag_ = kDefaultTag;
+  bool animating_ = false;
   int timer_ = 0;
   int step_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "Business/Player/Boxes/BT/ZQPlayerBTFileRemoval.h"
@@ -58,6 +59,19 @@ ZQPlayerBTManager::Options ZQPlayerBTManager::defaultOptions() {
   // The application's own hash of the machine id; the raw id and no hardware serial leave here.
   const std::string device = zq::platform::deviceIdentifier();
   options.deviceId = "mac_" + (device.empty() ? std::string("uuid") : device);
+  // Program tests run in a network of their own without trackers: there they name the peers
+  // ("host:port,...") that every torrent dials, over TCP only, and nothing else is looked for.
+  if (const char* peers = std::getenv("ZQ_BT_TEST_PEERS"); peers && *peers) {
+    std::stringstream list(peers);
+    for (std::string peer; std::getline(list, peer, ',');)
+      if (!peer.empty()) options.settings.staticPeers.push_back(peer);
+    auto& s = options.settings;
+    s.enableDht = s.enableLsd = s.enableUpnp = s.enableNatpmp = s.enableUtp = false;
+    s.allowLocalPeers = true;
+    // A few peers only: one that let go is dialled again soon, not after a minute.
+    s.minReconnectSeconds = 1;
+    btLog("test peers: " + std::string(peers));
+  }
   return options;
 }
 
@@ -205,6 +219,34 @@ void ZQPlayerBTManager::downloadTorrent(const std::string& torrentPath, const st
   task->sourceType = ZQPlayerBTTaskSourceType::torrent;
   setTask(task, !downloadNow);
   store_.addTask(task, false);
+}
+
+bool ZQPlayerBTManager::changeTorrentTaskSelection(const ZQPlayerBTTaskItemPtr& task,
+                                                   const std::vector<std::int32_t>& selectedIndexes, bool downloadNow) {
+  if (!task) return false;
+  const std::string savePath = savePathOf(task);
+  auto info = quillet_->getTorrentInfo(task->btHash);
+  if (!info) {
+    // Not in the session: its file, or the engine's resume data of that file, brings it back.
+    ZQBookMark::startAccessing(task->sourceURL);
+    ZQBookMark::startAccessing(task->saveURL);
+    const auto hash = quillet_->addTorrent(task->sourceURL.toLocalFile().toStdString(), savePath);
+    if (hash && *hash != task->btHash) dropOrphan(*hash);
+    if (hash && *hash == task->btHash) info = quillet_->getTorrentInfo(task->btHash);
+  }
+  if (!info) {
+    btLog("change selection, hash not found: " + task->btHash);
+    showAlert(kParseFailed, ZQAlertStyle::critical);
+    return false;
+  }
+  btLog("change selection: " + task->btHash);
+  auto updated = setFileDownloadTypes(*info, savePath, selectedIndexes);
+  // The task may have gone from the list while its dialog was open: it comes back whole.
+  updated->sourceURL = task->sourceURL;
+  updated->sourceType = task->sourceType;
+  setTask(updated, !downloadNow);
+  store_.addTask(updated, false);
+  return true;
 }
 
 void ZQPlayerBTManager::downloadMagnet(const std::string& magnet, const std::string& savePath,

@@ -55,6 +55,11 @@ class ZQPlayerBTManager : public Corvex::BTAlertDelegator, public std::enable_sh
                                              const std::vector<std::int32_t>& selectedIndexes);
   void downloadTorrent(const std::string& torrentPath, const std::string& savePath,
                        const std::vector<std::int32_t>& selectedIndexes, bool downloadNow);
+  // A new file choice for a torrent task, whether or not its .torrent file is still there (the
+  // engine holds the metadata, or has it in its resume data). False, after an error alert, when
+  // the engine knows the task's hash neither way.
+  bool changeTorrentTaskSelection(const ZQPlayerBTTaskItemPtr& task, const std::vector<std::int32_t>& selectedIndexes,
+                                  bool downloadNow);
   void downloadMagnet(const std::string& magnet, const std::string& savePath,
                       const std::vector<std::int32_t>& selectedIndexes, bool downloadNow, bool moveToFront,
                       bool playImmediately);

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPixmap>
 #include <QScreen>
 #include <QUrl>
@@ -32,6 +34,29 @@ QLabel* makeLabel(QWidget* parent, const QString& value, const char* color) {
 }
 
 QPixmap picture(const char* name) { return QPixmap::fromImage(zqPlayerImageNamed(name)); }
+
+// The tick column: a light box, blue with a white tick when on, whatever the application's palette.
+class TickDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    const QRectF box(option.rect.center().x() - 6.5, option.rect.center().y() - 6.5, 13, 13);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(on ? QColor("#208EFF") : QColor("#8C8C8C"), 1));
+    painter->setBrush(on ? QColor("#208EFF") : QColor(Qt::white));
+    painter->drawRoundedRect(box, 2.5, 2.5);
+    if (on) {
+      painter->setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      painter->setBrush(Qt::NoBrush);
+      const QPointF tick[] = {box.topLeft() + QPointF(3, 6.8), box.topLeft() + QPointF(5.6, 9.4),
+                              box.topLeft() + QPointF(10.2, 3.8)};
+      painter->drawPolyline(tick, 3);
+    }
+    painter->restore();
+  }
+};
 
 QPushButton* makeButton(QWidget* parent, const QString& title, const QString& style, const QRect& frame) {
   auto* button = new QPushButton(title, parent);
@@ -65,6 +90,9 @@ ZQPlayerBTDownloadTableView::ZQPlayerBTDownloadTableView(QWidget* parent) : QWid
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setFocusPolicy(Qt::NoFocus);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setIconSize(QSize(16, 16));
+  table_->setItemDelegateForColumn(0, new TickDelegate(table_));
   table_->setStyleSheet("background: transparent; border: none; font-size: 12px; color: #333333;");
   table_->setColumnWidth(0, 28);
   table_->setColumnWidth(1, 300);
@@ -139,7 +167,9 @@ void ZQPlayerBTDownloadTableView::reload() {
     table_->setItem(row, 0, tick);
     auto* nameItem = new QTableWidgetItem(item->info ? QString::fromStdString(baseName(name)) : QString());
     nameItem->setToolTip(nameItem->text());
-    nameItem->setData(Qt::UserRole, QString::fromStdString(item->info ? typeImage(name) : std::string()));
+    const std::string image = item->info ? typeImage(name) : std::string();
+    nameItem->setData(Qt::UserRole, QString::fromStdString(image));
+    if (!image.empty()) nameItem->setIcon(QIcon(QPixmap::fromImage(zqPlayerImageNamed(image.c_str()))));
     table_->setItem(row, 1, nameItem);
     table_->setItem(row, 2, new QTableWidgetItem(QString::fromStdString(ZQSupportFileUtil::extension(name))));
     auto* sizeItem = new QTableWidgetItem(
@@ -374,7 +404,8 @@ void ZQPlayerBTDownloadViewController::download(bool downloadNow) {
       manager->downloadMagnet(btItem->sourceURL.toString().toStdString(), btItem->saveURL.path().toStdString(),
                               indexes, downloadNow, false, false);
     } else {
-      manager->downloadTorrent(btItem->sourceURL.path().toStdString(), folder, indexes, downloadNow);
+      // A task the engine cannot find keeps its dialog open behind the alert.
+      if (!manager->changeTorrentTaskSelection(btItem, indexes, downloadNow)) return;
       notify = true;
     }
   }

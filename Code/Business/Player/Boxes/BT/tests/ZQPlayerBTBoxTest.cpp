@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "BTTestSupport.h"
+#include "Business/Player/Boxes/BT/Download/ZQPlayerBTDownloadViewController.h"
 #include "Business/Player/Boxes/BT/DownLoadList/View/ZQPlayerBTTaskListView.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTBox.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTManager.h"
@@ -394,6 +395,51 @@ TEST_F(BTBoxTest, OpeningTorrentsKeepsOneWindowPerTorrentAndRefusesWhatIsNone) {
   const auto second = zqtest::writeTorrentFile(tmp.str() + "/b.torrent", "b.mp4", {{{}, "abcdef", {}}});
   window.box->open(second.path);
   EXPECT_EQ(window.box->windowControllerMap().count(second.path), 0u);
+}
+
+TEST_F(BTBoxTest, SavingATasksFileChoiceNeedsNoTorrentFileAndAnUnknownTaskKeepsItsDialog) {
+  const std::string folder = tmp.str() + "/save";
+  ZQPreference::defaults().set(ZQPlayerBTBox::kSavePathKey, folder);
+  auto manager = ZQPlayerBTManager::shared();
+  std::vector<std::string> managerAlerts;
+  const auto previousPresenter = manager->alertPresenter;
+  manager->alertPresenter = [&](const std::string& key, ZQAlertStyle) { managerAlerts.push_back(key); };
+  auto& store = ZQPlayerBTTaskListManager::shared();
+  const auto torrent =
+      zqtest::writeTorrentFile(tmp.str() + "/e.torrent", "e", {{{"a.mp4"}, "0123456789", {}}, {{"b.txt"}, "abc", {}}});
+  manager->downloadTorrent(torrent.path, folder, {0}, false);
+  ASSERT_TRUE(store.task(torrent.hash));
+  std::filesystem::remove(torrent.path);
+
+  struct Dialog {
+    explicit Dialog(const ZQPlayerBTTaskItemPtr& task) {
+      view.willClose = [this] { closed = true; };
+      view.configure(nullptr, std::nullopt, task);
+    }
+    ZQPlayerBTDownloadViewController view;
+    bool closed = false;
+  };
+  Dialog known(store.task(torrent.hash));
+  ASSERT_EQ(known.view.btTable->items.size(), 2u);
+  known.view.btTable->onCellClick(1);
+  known.view.onDownload();
+  EXPECT_TRUE(known.closed);
+  EXPECT_TRUE(managerAlerts.empty());
+  ASSERT_TRUE(store.task(torrent.hash));
+  EXPECT_TRUE(store.task(torrent.hash)->fileList[1]->isSelect);
+
+  auto stranger = task(std::string(40, 'b'), folder, {file("a.mp4", 0, 10, 0)});
+  stranger->sourceURL = QUrl::fromLocalFile(QString::fromStdString(tmp.str() + "/gone.torrent"));
+  Dialog unknown(stranger);
+  unknown.view.onDownload();
+  EXPECT_FALSE(unknown.closed);
+  EXPECT_EQ(managerAlerts, std::vector<std::string>{"boxes.bt.download.list.parse.failed"});
+  EXPECT_FALSE(store.task(stranger->btHash));
+  unknown.view.onCancel();
+  EXPECT_TRUE(unknown.closed);
+
+  manager->deleteTask(store.task(torrent.hash));
+  manager->alertPresenter = previousPresenter;
 }
 
 TEST_F(BTBoxTest, MagnetWaitsWithOrWithoutAStoredFolderAndTimesOutIntoTheQueue) {

@@ -191,6 +191,44 @@ TEST_F(ZQPlayerBTManagerTest, PausedTaskResumesAndARestartRestoresSelectionAndPa
   ASSERT_TRUE(waitComplete(movie.hash, 170000));
 }
 
+TEST_F(ZQPlayerBTManagerTest, ASelectionChangesWithoutTheTorrentFileAndAnUnknownTaskFailsAloud) {
+  launch();
+  manager->downloadTorrent(movie.path, save, {1}, false);
+  ASSERT_TRUE(waitTask(movie.hash, [](auto& t) { return t.downloadState == State::pause && t.totalSize == 20000; }));
+  // The .torrent file goes and the program starts again: only the engine's resume data is left.
+  fs::remove(movie.path);
+  launch();
+  auto task = store->task(movie.hash);
+  ASSERT_TRUE(task);
+  ASSERT_TRUE(manager->changeTorrentTaskSelection(task, {0, 1}, true));
+  EXPECT_TRUE(alerts.empty());
+  ASSERT_EQ(store->taskList().size(), 1u);
+  task = store->task(movie.hash);
+  EXPECT_TRUE(task->fileList[0]->isSelect && task->fileList[1]->isSelect);
+  ASSERT_TRUE(waitComplete(movie.hash, 170000));
+  EXPECT_TRUE(holds(fs::path(save) / "movie/video.mp4", movieEntries[0].contents));
+
+  // Back to one file while the session holds the torrent.
+  ASSERT_TRUE(manager->changeTorrentTaskSelection(task, {0}, true));
+  EXPECT_FALSE(store->task(movie.hash)->fileList[1]->isSelect);
+
+  // A task whose hash the engine has never seen, and whose file is gone, changes nothing.
+  auto stranger = std::make_shared<ZQPlayerBTTaskItem>(*task);
+  stranger->btHash = std::string(40, 'a');
+  stranger->sourceURL = QUrl::fromLocalFile(QString::fromStdString(tmp.str() + "/gone.torrent"));
+  EXPECT_FALSE(manager->changeTorrentTaskSelection(stranger, {0, 1}, true));
+  EXPECT_EQ(alerts, std::vector<std::string>{"boxes.bt.download.list.parse.failed"});
+  EXPECT_FALSE(store->task(stranger->btHash));
+  EXPECT_EQ(store->taskList().size(), 1u);
+
+  // Nor does one whose file now holds another torrent: that torrent is not left in the engine.
+  const auto other = zqtest::writeTorrentFile(tmp.str() + "/other.torrent", "other", {{{}, "someone else's", {}}});
+  stranger->sourceURL = QUrl::fromLocalFile(QString::fromStdString(other.path));
+  EXPECT_FALSE(manager->changeTorrentTaskSelection(stranger, {0}, true));
+  EXPECT_EQ(alerts.size(), 2u);
+  EXPECT_FALSE(manager->torrentInfo(other.hash));
+}
+
 TEST_F(ZQPlayerBTManagerTest, DeletingATaskRemovesExactlyItsFilesAndKeepsAFolderThatWasThere) {
   tmp.write("save/movie/keep.txt", "mine");
   tmp.write("save/other.txt", "mine too");

@@ -2,7 +2,13 @@
 // the task rows, row heights, what a task row shows and its expand and delete-question paths.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPointer>
+
 #include "BTTestSupport.h"
+#include "Foundation/UIKit/Progress/ProgressView.h"
 #include "Business/Player/Boxes/BT/DownLoadList/View/ZQPlayerBTTaskListView.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskListManager.h"
 
@@ -24,6 +30,24 @@ ZQPlayerBTTaskItemPtr task(const std::string& hash, ZQPlayerBTTaskSourceType typ
     t->fileList.push_back(f);
   }
   return t;
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+  int paints = 0;
+};
+
+// Runs the event loop for a while without waiting for anything.
+void runEventsFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 class BTTaskRowsTest : public ::testing::Test {
@@ -101,6 +125,55 @@ TEST_F(BTTaskRowsTest, MagnetRowStandsOverTheTaskRows) {
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->magnetRow(), nullptr);
   EXPECT_EQ(table->taskRow(r - 1)->viewModel->taskInfo, t);
+}
+
+TEST_F(BTTaskRowsTest, MagnetSpinnersTurnOnlyWhileTheirRowIsOnScreen) {
+  auto& store = ZQPlayerBTTaskListManager::shared();
+  for (const char* hash : {"m1", "m2"}) store.addTask(task(hash, ZQPlayerBTTaskSourceType::seeking_magnet), false);
+  store.addTask(task("t1", ZQPlayerBTTaskSourceType::torrent, 1), false);
+  ZQPlayerBTTaskListView panel;
+  panel.resize(450, 600);
+  panel.reloadList();
+  auto* row = panel.tableView()->magnetRow();
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->spinners.size(), 2u);
+  auto turning = [&] {
+    int n = 0;
+    for (auto* spinner : panel.findChildren<ProgressView*>()) n += spinner->isTurning() ? 1 : 0;
+    return n;
+  };
+  // Started but not on screen: no timer yet.
+  for (auto* spinner : row->spinners) EXPECT_TRUE(spinner->isAnimating());
+  EXPECT_EQ(turning(), 0);
+
+  panel.show();
+  ASSERT_TRUE(btSpinUntil([&] { return turning() == 2; }));
+  PaintCounter counter(row->spinners[0]);
+  EXPECT_TRUE(btSpinUntil([&] { return counter.paints >= 3; })) << "the spinner does not turn";
+
+  // Hidden: the timers stop and nothing repaints the spinners.
+  panel.hide();
+  EXPECT_EQ(turning(), 0);
+  counter.paints = 0;
+  runEventsFor(400);
+  EXPECT_EQ(counter.paints, 0);
+  panel.show();
+  EXPECT_TRUE(btSpinUntil([&] { return turning() == 2; }));
+
+  // A rebuild stops the old lines' spinners at once and leaves one set turning.
+  std::vector<QPointer<ProgressView>> old(row->spinners.begin(), row->spinners.end());
+  row->update(store.seekingTaskList());
+  for (const auto& spinner : old) EXPECT_TRUE(!spinner || !spinner->isTurning());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(btSpinUntil([&] { return turning() == 2; }));
+  EXPECT_EQ(panel.findChildren<ProgressView*>().size(), 2u);
+
+  // The last magnet gone: the row goes with its spinners.
+  store.removeTasks(store.seekingTaskList());
+  panel.reloadList();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(panel.tableView()->magnetRow(), nullptr);
+  EXPECT_EQ(turning(), 0);
 }
 
 TEST_F(BTTaskRowsTest, RowWithoutTaskShowsEmptyFigures) {

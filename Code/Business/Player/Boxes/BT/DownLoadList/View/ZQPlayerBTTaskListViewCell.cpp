@@ -16,6 +16,7 @@
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Protocols/ZQPlayerBTBoxInterface.h"
 #include "Foundation/UIKit/Alert/ZQAlert.h"
+#include "Foundation/UIKit/Progress/ProgressView.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 
@@ -283,9 +284,14 @@ ZQPlayerMagnetListViewCell::ZQPlayerMagnetListViewCell(std::weak_ptr<ZQPlayerBox
 void ZQPlayerMagnetListViewCell::update(const std::vector<ZQPlayerBTTaskItemPtr>& tasks) {
   const int w = std::max(width(), 400);
   bgView->setGeometry(20, 0, w - 30, 40 * static_cast<int>(tasks.size()));
-  for (QWidget* view : itemViews) view->deleteLater();
+  // The old lines go at once: a spinner of theirs must not turn until the deferred delete.
+  for (QWidget* view : itemViews) {
+    view->hide();
+    view->deleteLater();
+  }
   itemViews.clear();
   deleteButtons.clear();
+  spinners.clear();
   for (std::size_t i = 0; i < tasks.size(); ++i) {
     const int top = 40 * static_cast<int>(i);
     auto* hash = makeLabel(this, 12, "white");
@@ -297,8 +303,7 @@ void ZQPlayerMagnetListViewCell::update(const std::vector<ZQPlayerBTTaskItemPtr>
     setPicture(button, "delete_magnet");
     const int right = bgView->x() + bgView->width();
     button->setGeometry(right - 10 - 12, top + 14, 12, 12);
-    auto* spinner = makeLabel(this, 12, "white");
-    spinner->setText("…");
+    auto* spinner = new ProgressView(this);
     spinner->setGeometry(button->x() - 10 - 12, top + 14, 12, 12);
     status->setGeometry(spinner->x() - 10 - 50, top + 11, 50, 18);
     hash->setGeometry(bgView->x() + 10, top + 11, std::max(0, status->x() - 10 - bgView->x() - 10), 18);
@@ -314,7 +319,9 @@ void ZQPlayerMagnetListViewCell::update(const std::vector<ZQPlayerBTTaskItemPtr>
       itemViews.push_back(view);
       view->show();
     }
+    spinner->startAnimation();
     deleteButtons.push_back(button);
+    spinners.push_back(spinner);
   }
 }
 

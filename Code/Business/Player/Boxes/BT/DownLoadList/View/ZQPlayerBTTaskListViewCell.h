@@ -12,6 +12,7 @@
 
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskListCellViewModel.h"
 
+class ProgressView;
 class ZQPlayerBoxManager;
 
 class ZQPlayerBTTaskListViewCellDelegate {
@@ -91,5 +92,7 @@ class ZQPlayerMagnetListViewCell : public QWidget {
   std::function<void()> reloadList;  // the panel
   std::vector<QWidget*> itemViews;
   std::vector<QPushButton*> deleteButtons;
+  // One per line; each turns only while the row is on screen.
+  std::vector<ProgressView*> spinners;
   QWidget* bgView = nullptr;
 };
