@@ -190,7 +190,7 @@ TEST(PlayerDesktop, ASecondLaunchHandsItsFileToTheWindowThatIsThere) {
       ++n;
     return n;
   };
-  auto settled = [&](zqtest::WindowRect* rect) { return zqtest::settledWindow(player, rect); };
+  auto settled = [&](zqtest::WindowRect* rect) { return zqtest::fittedWindow(box, player, rect); };
   ASSERT_TRUE(zqtest::waitFor([&] { return headers() >= 1; })) << box.log();
   zqtest::WindowRect before;
   ASSERT_TRUE(zqtest::waitFor([&] { return settled(&before); }));

@@ -124,7 +124,7 @@ class CaptureProgram : public ::testing::Test {
     player_ = zqtest::startPlayer(box_, {clip_.string()}, {{"SDL_AUDIODRIVER", "dummy"}});
     ASSERT_GT(player_, 0);
     ASSERT_TRUE(zqtest::waitFor([&] { return box_.logHas("[EngineBox]onVideoHeader"); })) << box_.log();
-    ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::settledWindow(player_, &window_); })) << "no player window";
+    ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box_, player_, &window_); })) << "no player window";
     ASSERT_TRUE(focus());
   }
   void TearDown() override {

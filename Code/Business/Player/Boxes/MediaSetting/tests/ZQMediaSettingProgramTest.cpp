@@ -120,7 +120,7 @@ TEST(MediaSettingProgram, ThePanelSwitchesTheAudioTrackAndTakesTheColourOut) {
   EXPECT_EQ((*firstMenu)[0], 2);
 
   WindowRect window;
-  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::settledWindow(player, &window); })) << "no player window";
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box, player, &window); })) << "no player window";
   {
     const QImage before = grab(box, 0);
     ASSERT_FALSE(before.isNull());

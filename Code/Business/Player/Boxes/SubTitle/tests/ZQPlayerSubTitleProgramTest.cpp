@@ -73,8 +73,8 @@ std::string engineLog(const PlayerSandbox& box) {
   return text;
 }
 
-bool focusWindow(pid_t pid, zqtest::WindowRect* rect) {
-  if (!zqtest::waitFor([&] { return zqtest::settledWindow(pid, rect) && rect->width > 0; })) return false;
+bool focusWindow(const PlayerSandbox& box, pid_t pid, zqtest::WindowRect* rect) {
+  if (!zqtest::waitFor([&] { return zqtest::fittedWindow(box, pid, rect) && rect->width > 0; })) return false;
   const bool focused = zqtest::waitFor([&] {
     const auto ids = run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
     if (!ids || ids->empty()) return false;
@@ -117,7 +117,7 @@ TEST(PlayerSubtitleUI, ASameNameFileShowsByItselfAndTheKeysStepItsDelay) {
       << "the same-name file is not on the screen: " << red << " red pixels";
 
   zqtest::WindowRect window;
-  ASSERT_TRUE(focusWindow(player, &window));
+  ASSERT_TRUE(focusWindow(box, player, &window));
   ASSERT_TRUE(zqtest::pressKey("e"));
   EXPECT_TRUE(zqtest::waitFor([&] { return engineLog(box).find("subtitle delay 500 ms") != std::string::npos; }))
       << engineLog(box);
@@ -151,7 +151,7 @@ TEST(PlayerSubtitleUI, TheContextMenusSecondTrackChangesTheDrawnText) {
   ASSERT_TRUE(zqtest::waitFor([&] { return seesText(player, box, 'r', &count); })) << count << " red pixels";
 
   zqtest::WindowRect window;
-  ASSERT_TRUE(focusWindow(player, &window));
+  ASSERT_TRUE(focusWindow(box, player, &window));
   ASSERT_TRUE(run("xdotool click 3").has_value());
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("show context menu: "); })) << box.log();
   // The entry's place among the shown entries, from the menu's own log line.
