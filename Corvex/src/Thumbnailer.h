@@ -1,5 +1,6 @@
-// Playlist thumbnails: a short-lived decoder of its own opens the file at the position, takes
-// the first picture and scales it to an RGBA image, all on a worker thread.
+// Playlist thumbnails and durations: the decoder module's media-information helper takes the
+// files of the whole process in turn on one worker thread of its own, opening one file at a time
+// and scaling one picture of it straight to a small RGBA image.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -9,12 +10,9 @@
 
 namespace Corvex {
 
-// done runs on the worker thread with the medium's duration and the picture; it does not run
-// when no picture came (the failure is logged).
+// done runs on the helper's thread with the medium's duration and its picture; the picture is
+// null for a medium without one (sound only). It does not run when the file could not be read
+// (logged). Requests for a file already waiting share its one answer.
 void requestThumbnail(const std::string& path, int32_t ms, std::function<void(int64_t, CXImagePtr)> done);
-
-// The picture of a decoded CPU frame as RGBA, at most maxHeight rows (aspect kept); null when
-// the frame's layout is unknown.
-CXImagePtr frameToImage(void* videoFrame, int maxHeight);
 
 }  // namespace Corvex

@@ -1,8 +1,10 @@
 // Playback through the real modules: libOrvane and libVelkor loaded by name, a headless EGL
 // view, SDL2's dummy audio driver.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "CorvexTestSupport.h"
@@ -355,4 +357,44 @@ TEST_F(EngineTest, PlaylistThumbnailAnswersWithAPicture)
     EXPECT_EQ(thumbs->image->height, 240);
     EXPECT_EQ(thumbs->image->width, 320);
     EXPECT_NEAR(double(thumbs->duration), 5000.0, 100.0);
+}
+
+TEST_F(EngineTest, PlaylistThumbnailsOfAFolderAreAllAnsweredAndASoundOnlyFileGetsItsDuration)
+{
+    struct Answer {
+        int64_t duration = 0;
+        Corvex::CXImagePtr image;
+    };
+    struct ThumbRecorder : Recorder {
+        std::map<std::string, Answer> answers;
+        void didRequestPlaylistThumbnail(const std::string& p, int64_t d, const Corvex::CXImagePtr& i) override
+        {
+            Answer& a = answers[p];
+            a.duration = d, a.image = i;
+        }
+    };
+    auto thumbs = std::make_shared<ThumbRecorder>();
+    engine->setEventHandler(thumbs);
+    const std::string video = zqtest::mediaPath("h264_aac.mp4");
+    const std::string sound = zqtest::mediaPath("audio_only.mp3");
+    const std::string resized = zqtest::mediaPath("size_change.mkv");
+    const std::string missing = zqtest::mediaPath("no-such-file.mp4");
+    // A folder's worth of requests at once, as the rows of a playlist make them; the position the
+    // rows ask for lies past the end of these short files. An unreadable entry holds up no other.
+    for (const std::string& path : {video, missing, sound, resized, video})
+        engine->requestPlaylistThumbnail(path, 60000);
+    ASSERT_TRUE(runUntil([&] { return thumbs->answers.size() == 3; }));
+    loop.runFor(200ms);
+    EXPECT_EQ(thumbs->answers.count(missing), 0u);
+
+    const Answer& pictured = thumbs->answers[video];
+    ASSERT_NE(pictured.image, nullptr) << "a position past the end takes a picture from the middle";
+    EXPECT_EQ(pictured.image->height, 240);
+    EXPECT_EQ(pictured.image->width, 320);
+    EXPECT_NEAR(double(pictured.duration), 5000.0, 100.0);
+    EXPECT_NE(thumbs->answers[resized].image, nullptr);
+
+    const Answer& heard = thumbs->answers[sound];
+    EXPECT_EQ(heard.image, nullptr);
+    EXPECT_NEAR(double(heard.duration), 4000.0, 150.0);
 }

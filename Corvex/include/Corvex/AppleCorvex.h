@@ -85,7 +85,9 @@ public:
     // own; answered by didRequestVideoThumbnail with bizType. Of the requests of one bizType that
     // wait, only the newest is served.
     virtual void requestVideoThumbnail(int32_t height, int32_t position, int32_t bizType, int32_t queue);
-    // Thumbnail of a playlist entry; callable from any thread. Answered by didRequestPlaylistThumbnail.
+    // Thumbnail and duration of a playlist entry; callable from any thread. Answered by
+    // didRequestPlaylistThumbnail, with a null image for a medium without a picture; the entries of
+    // the whole process are read one at a time in the background.
     virtual void requestPlaylistThumbnail(const std::string& path, int32_t miniseconds);
 
     virtual void setQuillet(std::shared_ptr<AppleQuillet> quillet);

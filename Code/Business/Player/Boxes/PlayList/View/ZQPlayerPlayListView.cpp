@@ -217,7 +217,9 @@ void ZQPlayerPlayListView::reloadTable() {
 }
 
 void ZQPlayerPlayListView::makeVisibleRows() {
-  if (!tableView_ || tableView_->rowCount() == 0) return;
+  // A hidden panel makes no rows: each row asks for its entry's thumbnail and duration, which a
+  // closed panel does not need (the panel makes its rows when it is shown).
+  if (!tableView_ || tableView_->rowCount() == 0 || !isVisible()) return;
   const ZQPlayerFolderTiledList list = displayList();
   const int viewportHeight = std::max(tableView_->viewport()->height(), height());
   int first = tableView_->rowAt(0);
@@ -425,6 +427,11 @@ void ZQPlayerPlayListView::resizeEvent(QResizeEvent*) {
   }
   searchBar_->setGeometry(16, 49, std::max(0, w - 32), 30);
   tableView_->setGeometry(0, 90, w, std::max(0, height() - 90));
+  makeVisibleRows();
+}
+
+void ZQPlayerPlayListView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
   makeVisibleRows();
 }
 

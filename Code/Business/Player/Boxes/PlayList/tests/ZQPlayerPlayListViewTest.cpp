@@ -205,6 +205,32 @@ TEST_F(PlayListViewTest, FoldersGroupTheEntriesAndRememberTheirState) {
             true);
 }
 
+TEST_F(PlayListViewTest, AClosedPanelAsksForNoThumbnailsAndAShownOneOnlyForItsVisibleRows) {
+  // A folder of many media opened while the panel is closed: nothing of the folder is read for it.
+  PlayListWindow w;
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("clip" + std::to_string(100 + i) + ".mp4");
+  const auto files = makeFiles(dir.path() / "many", names);
+  w.box->addMedia(files);
+  w.panel()->resize(300, 600);
+  EXPECT_FALSE(w.panel()->isVisible());
+  EXPECT_TRUE(w.engine->thumbnails.empty());
+  EXPECT_EQ(w.panel()->tableView()->rowCount(), 40);
+
+  w.panel()->show();
+  ASSERT_FALSE(w.engine->thumbnails.empty()) << "the shown rows ask for their entries";
+  EXPECT_EQ(w.engine->thumbnails.front(), files.front() + "@60000");
+  EXPECT_LT(w.engine->thumbnails.size(), files.size()) << "rows out of sight wait until they are scrolled to";
+
+  // Scrolling to the end asks for the last entries too.
+  const size_t before = w.engine->thumbnails.size();
+  w.panel()->tableView()->scrollToBottom();
+  QCoreApplication::processEvents();
+  EXPECT_GT(w.engine->thumbnails.size(), before);
+  EXPECT_NE(std::find(w.engine->thumbnails.begin(), w.engine->thumbnails.end(), files.back() + "@60000"),
+            w.engine->thumbnails.end());
+}
+
 TEST_F(PlayListViewTest, AThumbnailAnswerFillsTheCardAndIsStored) {
   auto w = window("1");
   auto* card = dynamic_cast<ZQPlayerPlayListViewCardCell*>(w->panel()->cellView(0));
