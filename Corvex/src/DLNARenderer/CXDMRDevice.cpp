@@ -780,21 +780,7 @@ bool CXDMRDevice::peerInSubnet(const std::string& peer, const std::string& netwo
     return inside;
 }
 
-std::string CXDMRDevice::escapeXml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string CXDMRDevice::escapeXml(const std::string& text) { return AppleDLNAPlayer::escapeXml(text); }
 
 std::string CXDMRDevice::transportLastChange(const std::string& state, const std::string& uri, int64_t durationMs) {
     const std::string duration = AppleDLNAPlayer::formatUPnPTime(durationMs);
