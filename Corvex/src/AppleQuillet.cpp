@@ -90,7 +90,10 @@ std::map<std::string, std::string> readPathIndex(const std::vector<char>& bytes)
     if (ec || node.type() != lt::bdecode_node::dict_t) return index;
     for (int i = 0; i < node.dict_size(); ++i) {
         const auto [key, value] = node.dict_at(i);
-        if (value.type() == lt::bdecode_node::string_t) index[std::string(key)] = std::string(value.string_value());
+        // A value is later part of a file name in the resume folder: only an info-hash is taken.
+        if (value.type() != lt::bdecode_node::string_t) continue;
+        const auto hash = hashFromText(std::string(value.string_value()));
+        if (hash) index[std::string(key)] = hexText(*hash);
     }
     return index;
 }

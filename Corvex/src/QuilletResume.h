@@ -10,7 +10,8 @@
 
 namespace Corvex::quillet {
 
-// The index of .torrent paths: path -> info-hash.
+// The index of .torrent paths: path -> info-hash (40 lower-case hex digits). Entries whose value is no
+// info-hash are left out.
 std::map<std::string, std::string> readPathIndex(const std::vector<char>& bytes);
 // The info-hash of parameters, 40 hex digits; all zeros when they have none.
 std::string hashOf(const libtorrent::add_torrent_params& params);
