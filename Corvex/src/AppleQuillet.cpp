@@ -115,6 +115,10 @@ std::optional<lt::add_torrent_params> readResume(const std::vector<char>& bytes,
 }
 
 void restrictSelection(lt::add_torrent_params& params) {
+    // A stored renaming is where the file is written: one that leaves the save folder is dropped.
+    for (auto it = params.renamed_files.begin(); it != params.renamed_files.end();) {
+        it = AppleQuillet::isSafeRelativePath(it->second) ? std::next(it) : params.renamed_files.erase(it);
+    }
     if (!params.ti) return;
     const lt::file_storage& fs = params.ti->files();
     if (params.file_priorities.size() < static_cast<size_t>(fs.num_files())) params.file_priorities.resize(fs.num_files(), lt::dont_download);

@@ -18,7 +18,7 @@ std::string hashOf(const libtorrent::add_torrent_params& params);
 // A torrent's resume file, or nothing (why says what) when it does not read.
 std::optional<libtorrent::add_torrent_params> readResume(const std::vector<char>& bytes, std::string* why);
 // Entries that must never be written (pad files, links, names leaving the save folder) stay unwanted
-// whatever the stored selection says.
+// whatever the stored selection says, and a stored renaming never leaves the save folder.
 void restrictSelection(libtorrent::add_torrent_params& params);
 
 }  // namespace Corvex::quillet

@@ -68,7 +68,10 @@ r="$out/resume"
 pieces=aaaaaaaaaaaaaaaaaaaa
 info="d5:filesld6:lengthi100e4:pathl5:a.mp4eed6:lengthi50e4:pathl3:sub5:b.srteee4:name4:demo12:piece lengthi16384e6:pieces20:${pieces}e"
 printf '\x00d14:/tmp/a.torrent40:0123456789abcdef0123456789abcdef01234567e' > "$r/index.bin"
-printf '\x01d11:file-format22:libtorrent resume file12:file-versioni1e13:file_priorityli1ei4ee4:info%s12:mapped_filesl0:5:c.srte9:save_path4:/tmpe' "$info" > "$r/full.bin"
+# The info-hash, the SHA-1 of the info dictionary, as 20 bytes: resume data without it does not read.
+hash=$(printf '%s' "$info" | sha1sum | cut -c1-40 | sed 's/../\\x&/g')
+{ printf '\x01d11:file-format22:libtorrent resume file12:file-versioni1e13:file_priorityli1ei4ee4:info%s9:info-hash20:' "$info"
+  printf "$hash"; printf '12:mapped_filesl0:5:c.srte9:save_path4:/tmpe'; } > "$r/full.bin"
 printf '\x01d11:file-format22:libtorrent resume file12:file-versioni1e9:info-hash20:%s4:name4:demo9:save_path4:/tmp8:trackersll20:http://127.0.0.1/anee5:pausedi1ee' "$pieces" > "$r/magnet.bin"
 
 t="$out/tasklist"
