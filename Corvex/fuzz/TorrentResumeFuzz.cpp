@@ -1,7 +1,8 @@
 // The files the torrent engine reads back from its resume folder at start: the index of .torrent paths
 // (first byte even) and a torrent's resume data (first byte odd). What reads must hold only what the
-// engine may act on: index values that are info-hashes, and a selection that wants no entry which
-// must never be written.
+// engine may act on: index values that are info-hashes, resume data of the torrent asked for only, and
+// a selection that wants no entry which must never be written.
+#include <libtorrent/read_resume_data.hpp>
 #include <libtorrent/torrent_info.hpp>
 
 #include <cstdint>
@@ -44,12 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(isHash(hash));
         return 0;
     }
+    // Read as the resume file of the torrent it names, and of another one, which must not take it.
+    lt::error_code ec;
+    const std::string own = Corvex::quillet::hashOf(
+        lt::read_resume_data(lt::span<const char>(bytes.data(), static_cast<long>(bytes.size())), ec));
     std::string why;
-    auto params = Corvex::quillet::readResume(bytes, &why);
+    const std::string other = own == std::string(40, 'f') ? std::string(40, 'e') : std::string(40, 'f');
+    check(!Corvex::quillet::readResume(bytes, other, &why) && !why.empty());
+    why.clear();
+    auto params = Corvex::quillet::readResume(bytes, own, &why);
     if (!params) {
         check(!why.empty());
         return 0;
     }
+    check(Corvex::quillet::hashOf(*params) == own);
     Corvex::quillet::restrictSelection(*params);
     if (!params->ti)
         return 0;

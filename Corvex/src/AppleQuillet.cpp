@@ -104,11 +104,16 @@ std::string hashOf(const lt::add_torrent_params& params) {
                              : (params.ti ? params.ti->info_hashes() : lt::info_hash_t()));
 }
 
-std::optional<lt::add_torrent_params> readResume(const std::vector<char>& bytes, std::string* why) {
+std::optional<lt::add_torrent_params> readResume(const std::vector<char>& bytes, const std::string& hash, std::string* why) {
     lt::error_code ec;
     lt::add_torrent_params params = lt::read_resume_data(lt::span<const char>(bytes.data(), static_cast<long>(bytes.size())), ec);
     if (ec) {
         if (why) *why = ec.message();
+        return std::nullopt;
+    }
+    // Taken for this torrent, another torrent's data would be added in its place.
+    if (hashOf(params) != hash) {
+        if (why) *why = "the data is of torrent " + hashOf(params);
         return std::nullopt;
     }
     return params;
@@ -197,7 +202,7 @@ struct AppleQuillet::Impl {
         const auto bytes = quillet::readWholeFile(resumeFile(hash));
         if (!bytes) return std::nullopt;
         std::string why;
-        auto params = quillet::readResume(*bytes, &why);
+        auto params = quillet::readResume(*bytes, hash, &why);
         if (!params) corvexLog("AppleQuillet, unreadable resume data for %s: %s", hash.c_str(), why.c_str());
         return params;
     }

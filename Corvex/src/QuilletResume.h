@@ -15,8 +15,10 @@ namespace Corvex::quillet {
 std::map<std::string, std::string> readPathIndex(const std::vector<char>& bytes);
 // The info-hash of parameters, 40 hex digits; all zeros when they have none.
 std::string hashOf(const libtorrent::add_torrent_params& params);
-// A torrent's resume file, or nothing (why says what) when it does not read.
-std::optional<libtorrent::add_torrent_params> readResume(const std::vector<char>& bytes, std::string* why);
+// The resume file of the torrent with this info-hash (as hashOf gives it), or nothing (why says what)
+// when it does not read or holds another torrent.
+std::optional<libtorrent::add_torrent_params> readResume(const std::vector<char>& bytes, const std::string& hash,
+                                                          std::string* why);
 // Entries that must never be written (pad files, links, names leaving the save folder) stay unwanted
 // whatever the stored selection says, and a stored renaming never leaves the save folder.
 void restrictSelection(libtorrent::add_torrent_params& params);
