@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Lives for the process: late callbacks of a release may still be posted to it.
     g_loop = new Corvex::CXRunLoop;
     g_loop->install();
+    zqfuzz::keepPluginsLoaded();
     return 0;
 }
 

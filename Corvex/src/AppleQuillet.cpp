@@ -29,6 +29,7 @@
 
 #include "Corvex/AppleLogger.h"
 #include "QuilletFiles.h"
+#include "QuilletResume.h"
 #include "QuilletStreams.h"
 
 namespace lt = libtorrent;
@@ -80,6 +81,59 @@ bool isUsableEntry(const lt::file_storage& fs, lt::file_index_t index) {
 
 }  // namespace
 
+namespace quillet {
+
+std::map<std::string, std::string> readPathIndex(const std::vector<char>& bytes) {
+    std::map<std::string, std::string> index;
+    lt::error_code ec;
+    const lt::bdecode_node node = lt::bdecode(lt::span<const char>(bytes.data(), static_cast<long>(bytes.size())), ec);
+    if (ec || node.type() != lt::bdecode_node::dict_t) return index;
+    for (int i = 0; i < node.dict_size(); ++i) {
+        const auto [key, value] = node.dict_at(i);
+        // A value is later part of a file name in the resume folder: only an info-hash is taken.
+        if (value.type() != lt::bdecode_node::string_t) continue;
+        const auto hash = hashFromText(std::string(value.string_value()));
+        if (hash) index[std::string(key)] = hexText(*hash);
+    }
+    return index;
+}
+
+std::string hashOf(const lt::add_torrent_params& params) {
+    return canonicalHash(params.info_hashes.has_v1() || params.info_hashes.has_v2()
+                             ? params.info_hashes
+                             : (params.ti ? params.ti->info_hashes() : lt::info_hash_t()));
+}
+
+std::optional<lt::add_torrent_params> readResume(const std::vector<char>& bytes, const std::string& hash, std::string* why) {
+    lt::error_code ec;
+    lt::add_torrent_params params = lt::read_resume_data(lt::span<const char>(bytes.data(), static_cast<long>(bytes.size())), ec);
+    if (ec) {
+        if (why) *why = ec.message();
+        return std::nullopt;
+    }
+    // Taken for this torrent, another torrent's data would be added in its place.
+    if (hashOf(params) != hash) {
+        if (why) *why = "the data is of torrent " + hashOf(params);
+        return std::nullopt;
+    }
+    return params;
+}
+
+void restrictSelection(lt::add_torrent_params& params) {
+    // A stored renaming is where the file is written: one that leaves the save folder is dropped.
+    for (auto it = params.renamed_files.begin(); it != params.renamed_files.end();) {
+        it = AppleQuillet::isSafeRelativePath(it->second) ? std::next(it) : params.renamed_files.erase(it);
+    }
+    if (!params.ti) return;
+    const lt::file_storage& fs = params.ti->files();
+    if (params.file_priorities.size() < static_cast<size_t>(fs.num_files())) params.file_priorities.resize(fs.num_files(), lt::dont_download);
+    for (const lt::file_index_t i : fs.file_range()) {
+        if (!isUsableEntry(fs, i)) params.file_priorities[static_cast<size_t>(static_cast<int>(i))] = lt::dont_download;
+    }
+}
+
+}  // namespace quillet
+
 struct AppleQuillet::Impl {
     std::mutex mutex;  // guards everything below except the session pointer's target
     QuilletSettings settings;
@@ -121,14 +175,7 @@ struct AppleQuillet::Impl {
         pathIndex.clear();
         if (resumePath.empty()) return;
         const auto bytes = quillet::readWholeFile(resumePath + "/" + kPathIndexFile);
-        if (!bytes) return;
-        lt::error_code ec;
-        const lt::bdecode_node node = lt::bdecode(lt::span<const char>(bytes->data(), static_cast<long>(bytes->size())), ec);
-        if (ec || node.type() != lt::bdecode_node::dict_t) return;
-        for (int i = 0; i < node.dict_size(); ++i) {
-            const auto [key, value] = node.dict_at(i);
-            if (value.type() == lt::bdecode_node::string_t) pathIndex[std::string(key)] = std::string(value.string_value());
-        }
+        if (bytes) pathIndex = quillet::readPathIndex(*bytes);
     }
 
     void savePathIndexLocked() {
@@ -154,12 +201,9 @@ struct AppleQuillet::Impl {
         if (resumePath.empty()) return std::nullopt;
         const auto bytes = quillet::readWholeFile(resumeFile(hash));
         if (!bytes) return std::nullopt;
-        lt::error_code ec;
-        lt::add_torrent_params params = lt::read_resume_data(lt::span<const char>(bytes->data(), static_cast<long>(bytes->size())), ec);
-        if (ec) {
-            corvexLog("AppleQuillet, unreadable resume data for %s: %s", hash.c_str(), ec.message().c_str());
-            return std::nullopt;
-        }
+        std::string why;
+        auto params = quillet::readResume(*bytes, hash, &why);
+        if (!params) corvexLog("AppleQuillet, unreadable resume data for %s: %s", hash.c_str(), why.c_str());
         return params;
     }
 
@@ -194,9 +238,7 @@ struct AppleQuillet::Impl {
 
     // Adds prepared parameters unless the hash is in the session already. Locked.
     std::optional<std::string> addLocked(lt::add_torrent_params params, const std::string& savePath) {
-        const std::string hash = canonicalHash(params.info_hashes.has_v1() || params.info_hashes.has_v2()
-                                                   ? params.info_hashes
-                                                   : (params.ti ? params.ti->info_hashes() : lt::info_hash_t()));
+        const std::string hash = quillet::hashOf(params);
         if (hash == std::string(40, '0')) return std::nullopt;
         if (find(hash).is_valid()) return hash;
         if (auto resume = storedResume(hash)) {
@@ -211,14 +253,7 @@ struct AppleQuillet::Impl {
         params.flags &= ~lt::torrent_flags::auto_managed;
         params.save_path = savePath;
         addStaticPeers(params);
-        // Entries that must never be written stay unwanted whatever the stored selection says.
-        if (params.ti) {
-            const lt::file_storage& fs = params.ti->files();
-            if (params.file_priorities.size() < static_cast<size_t>(fs.num_files())) params.file_priorities.resize(fs.num_files(), lt::dont_download);
-            for (const lt::file_index_t i : fs.file_range()) {
-                if (!isUsableEntry(fs, i)) params.file_priorities[static_cast<size_t>(static_cast<int>(i))] = lt::dont_download;
-            }
-        }
+        quillet::restrictSelection(params);
         lt::error_code ec;
         lt::torrent_handle h = session->add_torrent(std::move(params), ec);
         if (ec || !h.is_valid()) {

@@ -146,6 +146,11 @@ TEST(DLNARendererRules, MediaAddressesAndPeers) {
   EXPECT_FALSE(CXDMRDevice::peerInSubnet("garbage", "127.0.0.0", 8));
 
   EXPECT_EQ(CXDMRDevice::escapeXml("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+  // A file name's bytes that XML cannot carry: invalid UTF-8 (a lone byte, a cut sequence, an
+  // overlong form, a surrogate), control characters; tab, LF and CR kept as references.
+  EXPECT_EQ(CXDMRDevice::escapeXml("x\xff|\xe4\xb9|\xc0\xaf|\xed\xa0\x80|\x01\x1b\x7f|\t\n\r|\xe9\x9f\xb3"),
+            "x\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|"
+            "\x7f|&#9;&#10;&#13;|\xe9\x9f\xb3");
   const std::string change = CXDMRDevice::transportLastChange("PLAYING", "http://h/a?x=1&y=\"2\"<", 61000);
   EXPECT_NE(change.find("<TransportState val=\"PLAYING\"/>"), std::string::npos) << change;
   EXPECT_NE(change.find("val=\"http://h/a?x=1&amp;y=&quot;2&quot;&lt;\""), std::string::npos) << change;

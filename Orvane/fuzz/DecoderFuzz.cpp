@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         setLog(std::getenv("ZQ_FUZZ_LOG") ? &stderrLog : &quietLog, nullptr);
     if (!g_create)
         std::exit(1);
+    zqfuzz::keepPluginsLoaded();
     return 0;
 }
 

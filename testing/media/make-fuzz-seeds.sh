@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the seed corpora of the fuzz targets: tiny media made as the test media are (lavfi sources through
-# the ffmpeg command line), subtitle files, HLS playlists and defaults files.
+# the ffmpeg command line), subtitle files, HLS playlists, defaults files, DLNA texts, torrent resume
+# files and the stored task list.
 # Usage: make-fuzz-seeds.sh OUTDIR   (one folder per fuzz target inside)
 set -euo pipefail
 out=${1:?output folder}
-mkdir -p "$out"/{media,subtitle,hls,defaults,playlist}
+mkdir -p "$out"/{media,subtitle,hls,defaults,playlist,didl,soap,resume,tasklist}
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 V="testsrc2=size=64x48:rate=10:duration=0.6"
 A="sine=frequency=440:sample_rate=8000:duration=0.6"
@@ -45,3 +46,35 @@ p="$out/playlist"
 printf '%s' '[{"fileURL": "file:///tmp/a.mp4", "fileName": "a.mp4", "playbackTime": 1200, "duration": 5000}, {"fileURL": "http://127.0.0.1/b.m3u8", "fileName": "b"}]' > "$p/two.json"
 printf '%s' '[{"fileURL": "file:///tmp/c.mkv", "fileName": "c.mkv", "playbackTime": 0, "duration": 0, "localCoverImageData": {"$data": "/9j/4AAQ"}}]' > "$p/cover.json"
 printf '%s' '[]' > "$p/empty.json"
+
+# Title, address and type apart by NUL bytes.
+x="$out/didl"
+printf 'My Film (2019).mkv\0http://192.168.1.2:8080/f0c1/My%%20Film.mkv\0video/x-matroska' > "$x/film.bin"
+printf 'Tom & Jerry <1> "a" '"'"'b'"'"'.mp4\0http://[fe80::1]:80/a?x=1&y=2\0video/mp4' > "$x/marks.bin"
+printf '\xe9\x9f\xb3\xe4\xb9\x90.flac\0http://10.0.0.1/b\0audio/flac' > "$x/utf8.bin"
+
+# The first byte picks the action (0 Seek, 1 SetVolume, 2 SetAVTransportURI, 3 transport state, 4 times).
+o="$out/soap"
+printf '\x00REL_TIME\x000:01:30.500' > "$o/seek-rel.bin"
+printf '\x00ABS_TIME\x0012:00:00.1/3' > "$o/seek-abs.bin"
+printf '\x0150' > "$o/volume.bin"
+printf '\x02http://192.168.1.5:9000/media/1.mp4?token=a' > "$o/uri.bin"
+printf '\x02https://127.0.0.1:8443/a.mkv' > "$o/uri-local.bin"
+printf '\x03PAUSED_PLAYBACK' > "$o/state.bin"
+printf '\x040:00:05\x001:02:03.25\x00NOT_IMPLEMENTED\x00+10:00:00.5/10' > "$o/times.bin"
+
+# The first byte: even for the index of .torrent paths, odd for a resume file (bencoded).
+r="$out/resume"
+pieces=aaaaaaaaaaaaaaaaaaaa
+info="d5:filesld6:lengthi100e4:pathl5:a.mp4eed6:lengthi50e4:pathl3:sub5:b.srteee4:name4:demo12:piece lengthi16384e6:pieces20:${pieces}e"
+printf '\x00d14:/tmp/a.torrent40:0123456789abcdef0123456789abcdef01234567e' > "$r/index.bin"
+# The info-hash, the SHA-1 of the info dictionary, as 20 bytes: resume data without it does not read.
+hash=$(printf '%s' "$info" | sha1sum | cut -c1-40 | sed 's/../\\x&/g')
+{ printf '\x01d11:file-format22:libtorrent resume file12:file-versioni1e13:file_priorityli1ei4ee4:info%s9:info-hash20:' "$info"
+  printf "$hash"; printf '12:mapped_filesl0:5:c.srte9:save_path4:/tmpe'; } > "$r/full.bin"
+printf '\x01d11:file-format22:libtorrent resume file12:file-versioni1e9:info-hash20:%s4:name4:demo9:save_path4:/tmp8:trackersll20:http://127.0.0.1/anee5:pausedi1ee' "$pieces" > "$r/magnet.bin"
+
+t="$out/tasklist"
+printf '%s' '[{"btHash":"0123456789abcdef0123456789abcdef01234567","name":"demo","sourceURL":"file:///tmp/a.torrent","saveURL":"file:///tmp/dl","sourceType":0,"downloadState":1,"totalSize":150,"downloadSize":10,"downloadSpeed":3,"accDownloadSpeed":4,"fileList":[{"name":"demo/a.mp4","fileIndex":0,"fileSize":100,"downloadSize":10,"isSelect":true},{"name":"demo/b.srt","fileIndex":1,"fileSize":50}],"playImmediately":true}]' > "$t/torrent.json"
+printf '%s' '[{"btHash":"fedcba9876543210fedcba9876543210fedcba98","name":"magnet","sourceURL":"magnet:?xt=urn:btih:fedcba9876543210fedcba9876543210fedcba98","sourceType":2,"downloadState":0}, {"btHash":"","sourceType":1,"downloadState":3,"saveURL":"file:///home/u/Downloads"}]' > "$t/magnets.json"
+printf '%s' '[]' > "$t/empty.json"

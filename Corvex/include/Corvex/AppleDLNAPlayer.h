@@ -79,6 +79,8 @@ public:
     static uint32_t renderVolume(int32_t volume);
     static std::string mimeTypeForPath(const std::string& path);
     static std::string didlForItem(const std::string& title, const std::string& url, const std::string& mimeType);
+    // Text for an XML document, any bytes in: markup escaped, what XML cannot carry replaced or left out.
+    static std::string escapeXml(const std::string& text);
     // The medium's duration read from the file, ms; 0 when unknown.
     static int64_t localDuration(const std::string& path);
 

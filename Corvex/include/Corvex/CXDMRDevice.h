@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,15 @@ public:
     // A medium address a controller may send: http or https only; a loopback or link-local
     // host only from a controller on this machine. why gets the reason of a refusal.
     static bool acceptableURI(const std::string& uri, bool controllerIsLocal, std::string* why = nullptr);
+    // A Seek request's Unit and Target: the position in ms, or the UPnP error that refuses it
+    // (710 for a mode other than REL_TIME or ABS_TIME, 711 for a target that is no time).
+    struct SeekTarget {
+        int64_t ms = 0;
+        int error = 0;
+    };
+    static SeekTarget parseSeekTarget(const std::string& unit, const std::string& target);
+    // SetVolume's DesiredVolume: a decimal from 0 to 100, else nothing.
+    static std::optional<int32_t> parseDesiredVolume(const std::string& text);
     // Whether peer lies in network/prefixLength (both dotted or IPv6 text).
     static bool peerInSubnet(const std::string& peer, const std::string& network, unsigned prefixLength);
     static std::string escapeXml(const std::string& text);

@@ -107,22 +107,53 @@ std::string AppleDLNAPlayer::mimeTypeForPath(const std::string& path) {
     return "video/mpeg";
 }
 
-namespace {
-std::string escapeXml(const std::string& text) {
+std::string AppleDLNAPlayer::escapeXml(const std::string& text) {
+    // File names need not be UTF-8 nor free of control characters, and XML carries neither: a byte
+    // that starts no valid sequence becomes U+FFFD and a control character is left out, so that the
+    // peer's parser always reads the document. Tab, LF and CR go as references so that they keep.
+    static const char kReplacement[] = "\xEF\xBF\xBD";
     std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            switch (c) {
+                case '&': out += "&amp;"; break;
+                case '<': out += "&lt;"; break;
+                case '>': out += "&gt;"; break;
+                case '"': out += "&quot;"; break;
+                case '\'': out += "&apos;"; break;
+                case '\t': out += "&#9;"; break;
+                case '\n': out += "&#10;"; break;
+                case '\r': out += "&#13;"; break;
+                default:
+                    if (c >= 0x20) out += static_cast<char>(c);
+            }
+            ++i;
+            continue;
+        }
+        const size_t extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc2 ? 1 : 0;
+        uint32_t code = c & (0x3fu >> extra);
+        bool valid = extra > 0 && c <= 0xf4 && i + extra < text.size();
+        for (size_t k = 1; valid && k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(text[i + k]);
+            valid = (d & 0xc0) == 0x80;
+            code = code << 6 | (d & 0x3fu);
+        }
+        static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= kLeast[extra] && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff) &&
+                code != 0xfffe && code != 0xffff;
+        if (valid) {
+            out.append(text, i, extra + 1);
+            i += extra + 1;
+        } else {
+            out += kReplacement;
+            ++i;
         }
     }
     return out;
 }
-}  // namespace
 
 std::string AppleDLNAPlayer::didlForItem(const std::string& title, const std::string& url, const std::string& mimeType) {
     std::string upnpClass = "object.item.videoItem";

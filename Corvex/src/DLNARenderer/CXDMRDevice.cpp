@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -582,17 +584,13 @@ struct CXDMRDevice::Impl {
             }
             if (now != "NO_MEDIA_PRESENT") setState("STOPPED");
         } else if (name == "Seek") {
-            const std::string unit = argument(action, "Unit");
-            const std::string targetTime = argument(action, "Target");
-            if (unit != "REL_TIME" && unit != "ABS_TIME") {
-                gupnp_service_action_return_error(action, 710, "Seek mode not supported");
+            const SeekTarget seek = parseSeekTarget(argument(action, "Unit"), argument(action, "Target"));
+            if (seek.error) {
+                gupnp_service_action_return_error(action, seek.error,
+                                                  seek.error == 710 ? "Seek mode not supported" : "Illegal seek target");
                 return;
             }
-            const int64_t ms = AppleDLNAPlayer::parseUPnPTime(targetTime);
-            if (ms <= 0 && targetTime.rfind("0:00:00", 0) != 0 && targetTime.rfind("00:00:00", 0) != 0) {
-                gupnp_service_action_return_error(action, 711, "Illegal seek target");
-                return;
-            }
+            const int64_t ms = seek.ms;
             if (stateNow() == "NO_MEDIA_PRESENT" || stateNow() == "STOPPED") {
                 gupnp_service_action_return_error(action, 701, "Transition not available");
                 return;
@@ -637,14 +635,12 @@ struct CXDMRDevice::Impl {
             gupnp_service_action_set(action, "CurrentVolume", G_TYPE_UINT, static_cast<guint>(target ? target->volume() : 100),
                                      nullptr);
         } else if (name == "SetVolume") {
-            const std::string text = argument(action, "DesiredVolume");
-            char* end = nullptr;
-            const long volume = std::strtol(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || volume < 0 || volume > 100) {
+            const std::optional<int32_t> volume = parseDesiredVolume(argument(action, "DesiredVolume"));
+            if (!volume) {
                 gupnp_service_action_return_error(action, 402, "Invalid Args");
                 return;
             }
-            if (target) target->setVolume(static_cast<int32_t>(volume));
+            if (target) target->setVolume(*volume);
         } else if (name == "GetMute") {
             gupnp_service_action_set(action, "CurrentMute", G_TYPE_BOOLEAN, FALSE, nullptr);
         } else if (name == "SetMute") {
@@ -752,6 +748,22 @@ bool CXDMRDevice::acceptableURI(const std::string& uri, bool controllerIsLocal, 
     return true;
 }
 
+CXDMRDevice::SeekTarget CXDMRDevice::parseSeekTarget(const std::string& unit, const std::string& target) {
+    if (unit != "REL_TIME" && unit != "ABS_TIME") return {0, 710};
+    const int64_t ms = AppleDLNAPlayer::parseUPnPTime(target);
+    if (ms <= 0 && target.rfind("0:00:00", 0) != 0 && target.rfind("00:00:00", 0) != 0) return {0, 711};
+    return {ms, 0};
+}
+
+std::optional<int32_t> CXDMRDevice::parseDesiredVolume(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long volume = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || volume < 0 || volume > 100) return std::nullopt;
+    return static_cast<int32_t>(volume);
+}
+
 bool CXDMRDevice::peerInSubnet(const std::string& peer, const std::string& network, unsigned prefixLength) {
     GInetAddress* base = g_inet_address_new_from_string(network.c_str());
     GInetAddress* address = g_inet_address_new_from_string(peer.c_str());
@@ -768,21 +780,7 @@ bool CXDMRDevice::peerInSubnet(const std::string& peer, const std::string& netwo
     return inside;
 }
 
-std::string CXDMRDevice::escapeXml(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string CXDMRDevice::escapeXml(const std::string& text) { return AppleDLNAPlayer::escapeXml(text); }
 
 std::string CXDMRDevice::transportLastChange(const std::string& state, const std::string& uri, int64_t durationMs) {
     const std::string duration = AppleDLNAPlayer::formatUPnPTime(durationMs);
