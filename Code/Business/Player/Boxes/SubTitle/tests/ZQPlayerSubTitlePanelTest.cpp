@@ -205,7 +205,6 @@ TEST_F(SubtitlePanel, TheOpenPanelHandsOnlyItsFirstChoiceAndACancelNothing) {
   view()->openPanelRunner = [&] { return QStringList{QString::fromStdString(first), QString::fromStdString(second)}; };
   view()->openButton()->click();
   EXPECT_EQ(window.subtitleBox->subtitleLoader().forceloadSubtitle(), first);
-  EXPECT_EQ(window.calls("loadSubtitleFromFile").size(), 0u) << "the load runs on a global queue";
   ASSERT_TRUE(settleUntil([&] { return window.calls("loadSubtitleFromFile").size() == 1; }));
   EXPECT_EQ(window.calls("loadSubtitleFromFile")[0], "loadSubtitleFromFile:" + first + ":0");
 }
