@@ -96,7 +96,7 @@ constexpr int64_t kPictureShowWaitNs = 150'000'000;
 // The decoder's buffering target, and the one of a torrent stream until its first picture.
 constexpr int kBufferingMs = 4000;
 constexpr int kTorrentStartBufferingMs = 250;
-// Frame threads of the software decoder when the preferences leave it to us.
+// Frame threads the decoder may grow to when it falls behind and the preferences leave the count to it.
 constexpr unsigned kMaxAutoThreads = 16;
 
 // Decoders being released, so that a host can wait for them before it exits.
@@ -126,11 +126,10 @@ bool Session::start(IOrvaneEx* decoder)
         m_stats.playCalledAt = steadyNs();
     }
     decoder->setHardwareDecode(m_settings.hardwareDecode);
-    int threads = m_settings.decodingThreads > 0
-                      ? m_settings.decodingThreads
-                      : int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, kMaxAutoThreads));
+    // 0 lets the decoder size the frame threads to the picture once it knows it: each thread holds a picture.
+    const int threads = std::max(m_settings.decodingThreads, 0);
     setOption(MDO_VIDEO_DECODE_THREAD_NUM, threads);
-    setOption(MDO_MAX_VIDEO_DECODE_THREAD_NUM, std::max(threads, 6));
+    setOption(MDO_MAX_VIDEO_DECODE_THREAD_NUM, threads > 0 ? std::max(threads, 6) : int(kMaxAutoThreads));
     if (m_settings.zeroCopy)
         corvexLog("Session, zero-copy frames are not available with this output; decoding into ordinary frames");
     if (m_settings.channelLayout == 1 || m_settings.channelLayout == 2)

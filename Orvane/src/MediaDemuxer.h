@@ -263,6 +263,8 @@ protected:
     void emitHeldAudio(int64_t time);
     void finishHeldAudio();
     int audioFramesWaiting();
+    // The audio clock less the sound decoded but not yet taken by the host, which has not been heard.
+    int64_t audioClockTaken();
     void syncAudioPackets(int64_t time);
     int64_t adjustTime(int64_t time, AVFormatContext* from, AVFormatContext* to);
     void notifyAudioHeader();

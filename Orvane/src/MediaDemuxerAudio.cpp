@@ -581,6 +581,15 @@ void MediaDemuxer::finishHeldAudio()
     emitHeldAudio(st.heldTime);
 }
 
+int64_t MediaDemuxer::audioClockTaken()
+{
+    const int64_t decoded = m_audioClock;
+    std::lock_guard<std::mutex> guard(m_audioFramesMutex);
+    if (m_audioFrames.empty())
+        return decoded;
+    return std::min(decoded, m_audioFrames.front()->pts());
+}
+
 int MediaDemuxer::audioFramesWaiting()
 {
     std::lock_guard<std::mutex> guard(m_audioFramesMutex);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -61,6 +62,16 @@ bool MediaDemuxer::findVideoStream()
         // Without a picture the source plays as audio only.
         m_onlyAudio = true;
         return false;
+    }
+    // The automatic count (0) becomes one for this picture size; a later adaptation starts from it.
+    if (m_options.videoDecodeThreadNum <= 0) {
+        const AVCodecParameters* par = m_formatContext->streams[index]->codecpar;
+        const int threads =
+            AutoVideoDecodeThreads(par->width, par->height, static_cast<int>(std::thread::hardware_concurrency()));
+        m_options.videoDecodeThreadNum = threads;
+        if (m_options.maxVideoDecodeThreadNum < threads)
+            m_options.maxVideoDecodeThreadNum = threads;
+        MediaLog("%s, automatic video decode threads:%d for %dx%d", "demuxStream", threads, par->width, par->height);
     }
     AVCodecContext* context = openCodecContext(index, m_options.videoDecodeThreadNum, "video");
     if (!context)

@@ -469,7 +469,8 @@ void MediaDemuxer::dropPackets(int& lag)
     if (!m_video || !m_video->beginPlaySent)
         return;
     const int64_t t = videoPacketTime(front) + m_options.vaSyncDelta;
-    const int64_t clock = m_audioClock;
+    // Lateness against the sound handed to the host: the decoded sound waiting for it runs ahead of what plays.
+    const int64_t clock = audioClockTaken();
     lag = static_cast<int>(clock - t);
     if (t + 2000 < clock) {
         dropGOP();
@@ -482,7 +483,7 @@ void MediaDemuxer::dropPackets(int& lag)
 
 void MediaDemuxer::dropGOP()
 {
-    const int64_t clock = m_audioClock;
+    const int64_t clock = audioClockTaken();
     const int delta = m_options.vaSyncDelta;
     const int count = m_videoPackets.count();
     int passed = 0;

@@ -35,6 +35,23 @@ TEST(StreamUtil, DefaultStreamsOfGeneratedMedia)
     }
 }
 
+// The automatic thread count follows the picture size, bounded by the processors.
+TEST(StreamUtil, AutomaticDecodeThreadsFollowThePictureSize)
+{
+    struct Case {
+        int width, height, processors, want;
+    };
+    const Case cases[] = {
+        {640, 360, 15, 4},   {1024, 576, 15, 4},   {1280, 720, 15, 8},   {1920, 1080, 15, 8},
+        {1920, 1080, 6, 6},  {2560, 1440, 15, 8},  {3840, 2160, 15, 8},  {4096, 2304, 64, 8},
+        {7680, 4320, 64, 12}, {7680, 4320, 10, 10}, {1920, 1080, 2, 2},  {3840, 2160, 0, 1},
+        {0, 0, 8, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoVideoDecodeThreads(c.width, c.height, c.processors), c.want)
+            << c.width << "x" << c.height << " on " << c.processors;
+}
+
 TEST(StreamUtil, PictureHelpers)
 {
     int bits = 0;

@@ -11,12 +11,16 @@ import time
 
 
 def main():
-    path, to = sys.argv[1], float(sys.argv[2])
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    keyframes = "--keyframes" in sys.argv
+    args = [a for a in sys.argv[1:] if a != "--keyframes"]
+    path, to = args[0], float(args[1])
+    runs = int(args[2]) if len(args) > 2 else 1
+    flags = "absolute+keyframes" if keyframes else "absolute+exact"
     for run in range(runs):
         sock_path = f"/tmp/mpv-seek-{os.getpid()}-{run}.sock"
         player = subprocess.Popen(
-            ["mpv", "--no-config", "--vo=gpu", "--gpu-context=x11egl", "--ao=null", "--start=0", "--hr-seek=yes",
+            ["mpv", "--no-config", "--vo=gpu", "--gpu-context=x11egl", "--ao=null", "--start=0",
+             "--hr-seek=no" if keyframes else "--hr-seek=yes",
              "--keep-open=yes", f"--input-ipc-server={sock_path}", path],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(500):
@@ -41,9 +45,10 @@ def main():
         wait_for("playback-restart")
         time.sleep(0.3)
         start = time.perf_counter()
-        conn.sendall((json.dumps({"command": ["seek", to, "absolute+exact"]}) + "\n").encode())
+        conn.sendall((json.dumps({"command": ["seek", to, flags]}) + "\n").encode())
         wait_for("playback-restart")
-        print(json.dumps({"mpv_seek_ms": round((time.perf_counter() - start) * 1000, 1), "to_s": to}))
+        print(json.dumps({"mpv_seek_ms": round((time.perf_counter() - start) * 1000, 1), "to_s": to,
+                          "keyframes": keyframes}))
         conn.sendall(b'{"command":["quit"]}\n')
         player.wait(timeout=30)
         conn.close()

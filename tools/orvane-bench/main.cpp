@@ -11,9 +11,102 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include "orvane/OrvaneModule.h"
 
 namespace {
+
+// Buffers the decoder decodes into (its caller-buffer path): a picture is taken where it was decoded, as a
+// host that draws from the decoder's own pictures takes it, with no copy into a frame of the library's.
+class CallerBuffers {
+public:
+    // The descriptor the decoder reads (48 bytes); the rest is ours.
+    struct Buffer {
+        int32_t width, height;
+        uint8_t* planes[3];
+        int32_t lines[3];
+        int32_t state;  // 1 while a frame names it (written by the decoder); set back once we let it go
+        int32_t format;
+        bool decoding;
+        std::vector<uint8_t> memory;
+    };
+
+    ~CallerBuffers()
+    {
+        for (Buffer* b : m_buffers)
+            delete b;
+    }
+    zq::md::VideoFrameAllocator record()
+    {
+        zq::md::VideoFrameAllocator a{};
+        a.size = sizeof(a);
+        a.user = this;
+        a.alloc = &CallerBuffers::alloc;
+        a.free = &CallerBuffers::free;
+        return a;
+    }
+    // The frame (one of the decoder's caller-buffer frames) is released: its buffer may be decoded into again.
+    static void released(zq::md::IFrameBuffer* frame)
+    {
+        int size = 0;
+        uint8_t* content = frame->buffer(&size);
+        Buffer* b = nullptr;
+        if (content && size >= int(sizeof(b)))
+            std::memcpy(&b, content, sizeof(b));
+        if (b)
+            __atomic_store_n(&b->state, 0, __ATOMIC_RELEASE);
+    }
+
+private:
+    static int alloc(int, int width, int height, int lineSize, int format, void* user, void** out)
+    {
+        auto* self = static_cast<CallerBuffers*>(user);
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+        if (!d || !(d->flags & AV_PIX_FMT_FLAG_PLANAR) || d->nb_components != 3 || (d->flags & AV_PIX_FMT_FLAG_RGB))
+            return 1;
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        for (Buffer* b : self->m_buffers) {
+            if (!b->decoding && __atomic_load_n(&b->state, __ATOMIC_ACQUIRE) != 1 && b->format == format &&
+                b->width == width && b->height == height && b->lines[0] == lineSize) {
+                b->decoding = true;
+                *out = b;
+                return 0;
+            }
+        }
+        const int chromaLine = ((lineSize >> d->log2_chroma_w) + 63) / 64 * 64;
+        const int chromaRows = -((-height) >> d->log2_chroma_h);
+        const size_t luma = size_t(lineSize) * height + 256, chroma = size_t(chromaLine) * chromaRows + 256;
+        auto* b = new Buffer{};
+        b->memory.resize(luma + 2 * chroma + 64 * 3);
+        uint8_t* base = b->memory.data() + (64 - reinterpret_cast<uintptr_t>(b->memory.data()) % 64) % 64;
+        b->width = width;
+        b->height = height;
+        b->format = format;
+        b->planes[0] = base;
+        b->planes[1] = base + (luma + 63) / 64 * 64;
+        b->planes[2] = b->planes[1] + (chroma + 63) / 64 * 64;
+        b->lines[0] = lineSize;
+        b->lines[1] = b->lines[2] = chromaLine;
+        b->decoding = true;
+        self->m_buffers.push_back(b);
+        *out = b;
+        return 0;
+    }
+    static void free(void* user, void* descriptor)
+    {
+        auto* self = static_cast<CallerBuffers*>(user);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        static_cast<Buffer*>(descriptor)->decoding = false;
+    }
+
+    std::mutex m_mutex;
+    std::vector<Buffer*> m_buffers;
+};
 
 struct Run {
     std::atomic<int> openResult{99};
@@ -61,7 +154,9 @@ void stderrLog(const char* text, void*)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: orvane-bench FILE [--threads N]  (0: the codec's own choice from the processor count)\n");
+    std::fprintf(stderr, "usage: orvane-bench FILE [--threads N] [--copy]\n"
+                         "  --threads 0: the decoder's own choice for the picture size\n"
+                         "  --copy: pictures copied into the library's frames instead of decoded into the bench's buffers\n");
     return 2;
 }
 
@@ -71,9 +166,12 @@ int main(int argc, char** argv)
 {
     std::string file;
     int threads = 1;
+    bool copy = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
             threads = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--copy") == 0)
+            copy = true;
         else if (file.empty() && argv[i][0] != '-')
             file = argv[i];
         else
@@ -110,6 +208,14 @@ int main(int argc, char** argv)
     decoder->setOption(zq::md::MDO_ENABLE_DROP_VIDEO_PACKETS, &value, sizeof(value));
     decoder->setHardwareDecode(false);
     decoder->setPreferedOperation(zq::md::PREFER_HIGH_BIT_DEPTH, true);
+    // Declared before the decoder's release below: the decoder gives its buffers back while it ends.
+    CallerBuffers buffers;
+    if (!copy) {
+        value = 1;
+        decoder->setOption(zq::md::MDO_ENABLE_ZERO_COPY_VIDEO_FRAME, &value, sizeof(value));
+        zq::md::VideoFrameAllocator record = buffers.record();
+        decoder->setOption(zq::md::MDO_VIDEO_FRAME_ALLOCATOR, &record, sizeof(record));
+    }
 
     Run run;
     const auto start = std::chrono::steady_clock::now();
@@ -135,6 +241,10 @@ int main(int argc, char** argv)
         }
         if (zq::md::IFrameBuffer* frame = decoder->getFrameBuffer(true)) {
             decoder->popFrameBuffer(true);
+            auto* video = static_cast<zq::md::IVideoFrameBuffer*>(frame);
+            const bool caller = video->type() == zq::md::HOT_CALLER_BUFFER;
+            if (caller)
+                CallerBuffers::released(frame);
             frame->release();
             ++videoFrames;
             got = true;

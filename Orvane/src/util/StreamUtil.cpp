@@ -165,6 +165,18 @@ int Align(int value, int alignment)
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
+int AutoVideoDecodeThreads(int width, int height, int processors)
+{
+    // Enough to keep up with 60 pictures a second at each size on a busy machine; one that falls behind gets more.
+    const int64_t pixels = int64_t(width > 0 ? width : 0) * (height > 0 ? height : 0);
+    int wanted = 12;
+    if (pixels <= 1024 * 576)
+        wanted = 4;
+    else if (pixels <= 4096 * 2304)
+        wanted = 8;
+    return processors > 0 ? (processors < wanted ? processors : wanted) : 1;
+}
+
 int64_t FirstStreamStartMs(const AVFormatContext* context)
 {
     if (!context || context->nb_streams == 0)
