@@ -78,9 +78,10 @@ CXImagePtr frameToImage(void* videoFrame, int maxHeight)
     return image;
 }
 
-void requestThumbnail(const std::string& path, int32_t ms, std::function<void(int64_t, CXImagePtr)> done)
+void requestThumbnail(const std::string& path, int32_t ms, std::function<void(int64_t, CXImagePtr)> done,
+                      std::shared_ptr<QuilletStreams> torrentStreams)
 {
-    runEngineThread("cx-thumbnail", [path, ms, done = std::move(done)] {
+    runEngineThread("cx-thumbnail", [path, ms, done = std::move(done), torrentStreams = std::move(torrentStreams)] {
         const Modules& mods = modules();
         IOrvaneEx* decoder = mods.createOrvane ? mods.createOrvane() : nullptr;
         if (!decoder) {
@@ -88,6 +89,8 @@ void requestThumbnail(const std::string& path, int32_t ms, std::function<void(in
             return;
         }
         ThumbState state;
+        if (torrentStreams)
+            decoder->setUserPointer(kQuilletStreamsKey, torrentStreams.get());
         decoder->setDecodeEnable(DECODE_VIDEO);
         int64_t start = std::max<int32_t>(0, ms);
         decoder->setOption(MDO_START_PLAY_TIME, &start, sizeof start);
