@@ -31,8 +31,8 @@ bool g_inNamespace = false;
 std::string makeMovie(const std::filesystem::path& file) {
   const std::string command =
       "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi "
-      "-i 'color=c=0x00c000:s=640x360:r=25:d=16,noise=alls=12:allf=t' "
-      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -b:v 1500k -minrate 1500k -maxrate 1500k -bufsize 1M '" +
+      "-i 'color=c=0x00c000:s=640x360:r=25:d=30,noise=alls=12:allf=t' "
+      "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -b:v 600k -minrate 600k -maxrate 600k -bufsize 600k '" +
       file.string() + "'";
   if (std::system(command.c_str()) != 0) return {};
   std::ifstream in(file, std::ios::binary);
@@ -43,15 +43,22 @@ bool isGreen(const QColor& c) { return c.green() > 130 && c.red() < 90 && c.blue
 // The task row's progress bar colour.
 bool isBarBlue(const QColor& c) { return std::abs(c.red() - 0x20) < 24 && std::abs(c.green() - 0x8e) < 24 && c.blue() > 220; }
 
-// The longest run of progress-bar pixels on one row of the area; 0 when there is none.
-int longestBar(const QImage& screen, const zqtest::WindowRect& area) {
-  int best = 0;
-  for (int y = std::max(0, area.y); y < std::min(screen.height(), area.y + area.height); ++y) {
-    int run = 0;
-    for (int x = std::max(0, area.x); x < std::min(screen.width(), area.x + area.width); ++x) {
+// The longest progress bar in the download view at the window's right: a run of the bar's colour at
+// least 16 pixels long on two rows in a row (the bar is 3 pixels high; blue texts are not); 0 when none.
+int longestBar(const QImage& screen, const zqtest::WindowRect& w) {
+  const int left = std::max(0, w.x + w.width - 440), right = std::min(screen.width(), w.x + w.width);
+  const auto runOn = [&](int y) {
+    int best = 0, run = 0;
+    for (int x = left; x < right; ++x) {
       run = isBarBlue(screen.pixelColor(x, y)) ? run + 1 : 0;
       best = std::max(best, run);
     }
+    return best;
+  };
+  int best = 0;
+  for (int y = std::max(0, w.y); y + 1 < std::min(screen.height(), w.y + w.height); ++y) {
+    const int bar = std::min(runOn(y), runOn(y + 1));
+    if (bar >= 16) best = std::max(best, bar);
   }
   return best;
 }
@@ -100,7 +107,8 @@ TEST(TorrentProgram, ATorrentFileOnTheCommandLinePlaysWhileItDownloadsAndTheDown
   const std::string movie = makeMovie(box.root() / "green.mp4");
   ASSERT_FALSE(movie.empty()) << "ffmpeg could not make the movie";
 
-  // The seeder's pace keeps the download going for several seconds after the picture shows.
+  // The seeder's pace, above the movie's rate, keeps the download going for several seconds after the
+  // picture shows.
   zqtest::TorrentSeeder seeder;
   zqtest::LoopbackHttpServer tracker;
   tracker.route("/announce", [&seeder](const zqtest::HttpRequest&) {
@@ -113,7 +121,7 @@ TEST(TorrentProgram, ATorrentFileOnTheCommandLinePlaysWhileItDownloadsAndTheDown
   const auto torrent = zqtest::writeTorrentFileWithTracker((box.root() / "green.torrent").string(), "green", entries,
                                                            tracker.url("/announce"), 64 * 1024);
   ASSERT_TRUE(seeder.seed(torrent, entries, (box.root() / "seed").string()));
-  seeder.setUploadRateLimit(256 * 1024);
+  seeder.setUploadRateLimit(128 * 1024);
 
   const pid_t player = zqtest::startPlayer(box, {torrent.path}, {{"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_GT(player, 0);
@@ -167,7 +175,12 @@ TEST(TorrentProgram, ATorrentFileOnTheCommandLinePlaysWhileItDownloadsAndTheDown
   // The download button at the window's right edge, below the playlist's, shows the download view
   // again; it lists the task with its progress bar.
   const int edgeX = window.x + window.width - 15, downloadY = window.y + window.height / 2 + 33;
+  // Collapsed again by a click on its name, the row shows its progress bar.
   int firstBar = 0;
+  bool completeAtFirstLook = false;
+  // Complete when the file on disk holds the whole movie; the view learns it later, at its next poll.
+  const auto complete = [&] { return zqtest::readFile(saveFolder / "green" / "green.mp4") == movie; };
+  tries = 0;
   ASSERT_TRUE(zqtest::waitFor([&] {
     const QImage screen = grab.grab();
     if (screen.isNull()) return false;
@@ -176,17 +189,26 @@ TEST(TorrentProgram, ATorrentFileOnTheCommandLinePlaysWhileItDownloadsAndTheDown
       zqtest::pointerTo(edgeX, downloadY, true);
       return false;
     }
-    return (firstBar = longestBar(screen, window)) > 0;
+    if (rowExpanded(screen, headX + 200, fileY, window.y + window.height - 120)) {
+      if (tries++ % 10 == 0) zqtest::pointerTo(headX, headY, true);
+      return false;
+    }
+    // Looked at after the shot, a file not yet complete means the bar on the shot was not full.
+    firstBar = longestBar(screen, window);
+    completeAtFirstLook = complete();
+    return firstBar > 0;
   })) << box.log();
   ASSERT_GT(greenShare(grab.grab(), window), 0.5) << "the movie still shows beside the view";
 
-  // The bar grows as the download goes on, and ends longer than it began.
+  // Once the download is complete, the bar is full: longer than it was while it downloaded.
+  ASSERT_TRUE(zqtest::waitFor(complete)) << box.log();
   int lastBar = firstBar;
   EXPECT_TRUE(zqtest::waitFor([&] {
     const QImage screen = grab.grab();
     if (!screen.isNull()) lastBar = std::max(lastBar, longestBar(screen, window));
-    return lastBar > firstBar + 20;
+    return completeAtFirstLook || lastBar > firstBar;
   })) << "bar " << firstBar << " -> " << lastBar;
+  EXPECT_FALSE(completeAtFirstLook) << "the download ended before the view was looked at";
 
   if (const char* keep = std::getenv("ZQ_TORRENT_SCREENSHOT"); keep && *keep) {
     const QImage screen = grab.grab();
