@@ -56,7 +56,7 @@ struct States : BTAlertDelegator {
 };
 
 std::shared_ptr<AppleQuillet> startEngine(const std::string& folder, const std::string& peer,
-                                          std::shared_ptr<BTAlertDelegator> delegator)
+                                          std::shared_ptr<BTAlertDelegator> delegator, int tickMs)
 {
     QuilletSettings settings;
     settings.listenInterfaces = "127.0.0.1:0";
@@ -64,7 +64,7 @@ std::shared_ptr<AppleQuillet> startEngine(const std::string& folder, const std::
     settings.enableUtp = false;
     settings.staticPeers = {peer};
     settings.allowLocalPeers = true;
-    settings.tickIntervalMs = 100;
+    settings.tickIntervalMs = tickMs;
     settings.minReconnectSeconds = 1;
     auto quillet = std::make_shared<AppleQuillet>();
     quillet->setSettings(settings);
@@ -100,6 +100,7 @@ int main(int argc, char** argv)
     double rateMib = 4;
     int seconds = 64;
     int tickMs = 100;
+    int engineTickMs = 100;
     bool stages = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -111,10 +112,12 @@ int main(int argc, char** argv)
             seconds = std::max(2, std::atoi(argv[++i]));
         else if (a == "--seeder-tick-ms" && i + 1 < argc)
             tickMs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--engine-tick-ms" && i + 1 < argc)
+            engineTickMs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--stages")
             stages = true;
         else {
-            std::fprintf(stderr, "usage: torrent-bench [--runs N] [--rate-mib MiB/s] [--seconds S] [--seeder-tick-ms MS] [--stages]\n");
+            std::fprintf(stderr, "usage: torrent-bench [--runs N] [--rate-mib MiB/s] [--seconds S] [--seeder-tick-ms MS] [--engine-tick-ms MS] [--stages]\n");
             return 2;
         }
     }
@@ -158,7 +161,7 @@ int main(int argc, char** argv)
         double firstFrame = -1, download = -1;
         {
             const std::string folder = tmp.str() + "/stream" + std::to_string(run);
-            auto quillet = startEngine(folder, seeder.endpoint(), nullptr);
+            auto quillet = startEngine(folder, seeder.endpoint(), nullptr, engineTickMs);
             auto engine = AppleCorvex::create();
             auto handler = std::make_shared<Handler>();
             engine->setEventHandler(handler);
@@ -208,7 +211,7 @@ int main(int argc, char** argv)
             const std::string folder = tmp.str() + "/download" + std::to_string(run);
             auto states = std::make_shared<States>();
             states->wanted = movieBytes;
-            auto quillet = startEngine(folder, seeder.endpoint(), states);
+            auto quillet = startEngine(folder, seeder.endpoint(), states, engineTickMs);
             const auto t0 = Clock::now();
             const auto hash = quillet->addTorrent(torrent.path, folder + "/save");
             if (hash) {
