@@ -438,12 +438,17 @@ void AppleCorvex::requestVideoThumbnail(int32_t height, int32_t position, int32_
 void AppleCorvex::requestPlaylistThumbnail(const std::string& path, int32_t miniseconds)
 {
     std::weak_ptr<Engine> weak = m_engine;
+    std::shared_ptr<QuilletStreams> streams;
+    {
+        std::lock_guard<std::mutex> lock(m_engine->mutex);
+        streams = m_engine->quillet;
+    }
     requestThumbnail(path, miniseconds, [weak, path](int64_t duration, CXImagePtr image) {
         if (auto engine = weak.lock())
             engine->deliverAlways([path, duration, image](CorvexEventDelegator& h) {
                 h.didRequestPlaylistThumbnail(path, duration, image);
             });
-    });
+    }, std::move(streams));
 }
 
 void AppleCorvex::setQuillet(std::shared_ptr<AppleQuillet> quillet)

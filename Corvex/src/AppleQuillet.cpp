@@ -669,6 +669,7 @@ void AppleQuillet::setFiledownloadType(const std::string& hash, const std::vecto
     const lt::file_storage& fs = ti->files();
     std::vector<lt::download_priority_t> priorities = h.get_file_priorities();
     priorities.resize(static_cast<size_t>(fs.num_files()), lt::dont_download);
+    const std::vector<lt::download_priority_t> before = priorities;
     for (const BTFileDownloadType& type : filetypes) {
         if (type.fileindex < 0 || type.fileindex >= fs.num_files()) continue;
         const lt::file_index_t index{type.fileindex};
@@ -676,6 +677,7 @@ void AppleQuillet::setFiledownloadType(const std::string& hash, const std::vecto
             (type.downloadtype != 0 && isUsableEntry(fs, index)) ? lt::default_priority : lt::dont_download;
     }
     h.prioritize_files(priorities);
+    d.streams->onFilePriorities(h, canonicalHash(h.info_hashes()), before, priorities);
     d.requestResumeSave(h);
 }
 

@@ -39,12 +39,17 @@ struct StreamState {
     lt::torrent_handle handle;
     std::string hash;
     std::string name;
+    int fileIndex = 0;
+    // The file's own priority as last set (the session reports a new one only once its disk job ran).
+    lt::download_priority_t filePriority = lt::default_priority;
     int64_t fileOffset = 0;  // in the torrent's byte space
     int64_t fileSize = 0;
     int64_t pieceLength = 0;
     int firstPiece = 0;
     int lastPiece = 0;  // inclusive; firstPiece - 1 for an empty file
     bool gone = false;
+    // Its file was deselected while it was open: nothing more is fetched for it.
+    bool parked = false;
     uint64_t cancels = 0;
 
     struct Piece {
@@ -70,10 +75,17 @@ struct StreamState {
         }
     }
 
-    // Asks for a piece to be read back as soon as it is downloaded (at once when it is).
+    // Asks for a piece to be read back as soon as it is downloaded (at once when it is). A parked
+    // stream only reads back what is on disk already.
     void request(int piece) {
-        requested[piece] = Clock::now();
         try {
+            if (parked) {
+                if (!handle.have_piece(lt::piece_index_t(piece))) return;
+                requested[piece] = Clock::now();
+                handle.read_piece(lt::piece_index_t(piece));
+                return;
+            }
+            requested[piece] = Clock::now();
             // The ordinary picker takes it first too: a deadline alone waits behind requests already queued.
             handle.piece_priority(lt::piece_index_t(piece), lt::top_priority);
             handle.set_piece_deadline(lt::piece_index_t(piece), 0, lt::torrent_handle::alert_when_available);
@@ -82,10 +94,14 @@ struct StreamState {
         }
     }
 
-    void setDeadline(int piece, int ms) {
+    // A deadline makes the piece top priority, and the ordinary picker takes top-priority pieces in
+    // no particular order: only the pieces awaited now (a read's, the ends at the open) stay at the
+    // top, the rest of the window comes in order behind them (the torrent downloads sequentially
+    // while it streams).
+    void setDeadline(int piece, int ms, bool top) {
         try {
-            handle.piece_priority(lt::piece_index_t(piece), lt::top_priority);
             handle.set_piece_deadline(lt::piece_index_t(piece), ms);
+            handle.piece_priority(lt::piece_index_t(piece), top ? lt::top_priority : lt::default_priority);
         } catch (const std::exception&) {
             gone = true;
         }
@@ -99,10 +115,23 @@ struct StreamState {
         }
     }
 
+    // Pieces this stream no longer needs first go back to their file's own priority.
+    void release(const std::set<int>& pieces) {
+        try {
+            const lt::download_priority_t own = filePriority;
+            for (int p : pieces) {
+                handle.reset_piece_deadline(lt::piece_index_t(p));
+                handle.piece_priority(lt::piece_index_t(p), own);
+            }
+        } catch (const std::exception&) {
+            gone = true;
+        }
+    }
+
     // The pieces ahead of the read position are fetched first, in order; a jump (a seek) lets the
     // old window go.
     void moveWindow(int piece) {
-        if (piece == windowAnchor) return;
+        if (parked || piece == windowAnchor) return;
         const int pieces = std::max<int>(kMinWindowPieces, static_cast<int>(kWindowBytes / pieceLength));
         const int end = std::min(lastPiece, piece + pieces - 1);
         // Containers read their tracks' chunks a little apart: a step back inside the window's
@@ -110,19 +139,49 @@ struct StreamState {
         if (windowAnchor >= 0 && piece < windowAnchor && piece >= windowAnchor - pieces) return;
         const bool jump = windowAnchor < 0 || piece < windowAnchor || piece > windowAnchor + pieces;
         if (jump) {
+            std::set<int> old;
             for (int p : window) {
-                if ((p < piece || p > end) && !endPieces.count(p) && !requested.count(p)) resetDeadline(p);
+                if ((p < piece || p > end) && !endPieces.count(p) && !requested.count(p)) old.insert(p);
             }
+            release(old);
             window.clear();
         }
         int step = 0;
         for (int p = piece; p <= end; ++p, ++step) {
-            if (window.insert(p).second && !requested.count(p)) setDeadline(p, step * kDeadlineStepMs);
+            if (window.insert(p).second && !requested.count(p) && !endPieces.count(p)) setDeadline(p, step * kDeadlineStepMs, false);
         }
         for (auto it = window.begin(); it != window.end();) {
             it = *it < piece ? window.erase(it) : std::next(it);
         }
         windowAnchor = piece;
+    }
+
+    // Its file is no longer wanted: every deadline it set goes, so its pieces keep the files' own
+    // priorities (nothing, unless a wanted neighbour shares the piece).
+    void park() {
+        std::set<int> pieces = window;
+        pieces.insert(endPieces.begin(), endPieces.end());
+        for (const auto& [p, at] : requested) pieces.insert(p);
+        release(pieces);
+        window.clear();
+        endPieces.clear();
+        requested.clear();
+        windowAnchor = -1;
+        parked = true;
+    }
+
+    // The pieces it asked for first, again first: a change of the files' priorities resets every piece's.
+    void reassertPriorities() {
+        std::set<int> pieces(endPieces.begin(), endPieces.end());
+        for (const auto& [p, at] : requested) pieces.insert(p);
+        try {
+            for (int p : pieces) handle.piece_priority(lt::piece_index_t(p), lt::top_priority);
+            for (int p : window) {
+                if (!pieces.count(p)) handle.piece_priority(lt::piece_index_t(p), lt::default_priority);
+            }
+        } catch (const std::exception&) {
+            gone = true;
+        }
     }
 };
 
@@ -181,6 +240,7 @@ public:
                 if (next <= s.lastPiece && !s.cache.count(next) && !s.requested.count(next)) s.request(next);
                 return n;
             }
+            s.moveWindow(piece);  // a stream whose file was selected again starts its window afresh
             const auto asked = s.requested.find(piece);
             // Not asked yet, answered with an error, or unanswered for a while: asked (again).
             if (asked == s.requested.end() || Clock::now() - asked->second > kRequestAgain) s.request(piece);
@@ -275,6 +335,7 @@ std::unique_ptr<QuilletFileStream> StreamHub::open(const lt::torrent_handle& han
     state->handle = handle;
     state->hash = hash;
     state->name = fs.file_path(index);
+    state->fileIndex = fileIndex;
     state->fileOffset = fs.file_offset(index);
     state->fileSize = fs.file_size(index);
     state->pieceLength = ti->piece_length();
@@ -284,6 +345,16 @@ std::unique_ptr<QuilletFileStream> StreamHub::open(const lt::torrent_handle& han
         std::lock_guard lock(mutex);
         if (m_stopped) return nullptr;
         live();
+        if (const auto known = m_filePriorities.find(hash);
+            known != m_filePriorities.end() && static_cast<size_t>(fileIndex) < known->second.size()) {
+            state->filePriority = known->second[static_cast<size_t>(fileIndex)];
+        } else {
+            try {
+                state->filePriority = handle.file_priority(index);
+            } catch (const std::exception&) {
+                return nullptr;
+            }
+        }
         m_streams.push_back(state);
         try {
             // What is fetched besides the deadlines comes in order too, so it is what the stream needs next.
@@ -298,7 +369,7 @@ std::unique_ptr<QuilletFileStream> StreamHub::open(const lt::torrent_handle& han
             int step = 0;
             for (int p = state->firstPiece; p <= head; ++p) state->endPieces.insert(p);
             for (int p = std::max(tail, head + 1); p <= state->lastPiece; ++p) state->endPieces.insert(p);
-            for (int p : state->endPieces) state->setDeadline(p, (step++) * kDeadlineStepMs);
+            for (int p : state->endPieces) state->setDeadline(p, (step++) * kDeadlineStepMs, true);
         }
     }
     corvexLog("AppleQuillet, stream of %s file %d opened (%lld bytes)", hash.c_str(), fileIndex,
@@ -338,9 +409,36 @@ void StreamHub::onPieceFinished(const lt::torrent_handle& handle) {
     changed.notify_all();
 }
 
+void StreamHub::onFilePriorities(const lt::torrent_handle& handle, const std::string& hash,
+                                 const std::vector<lt::download_priority_t>& before,
+                                 const std::vector<lt::download_priority_t>& after) {
+    const auto wanted = [](const std::vector<lt::download_priority_t>& list, int index) {
+        return index >= 0 && static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)] != lt::dont_download;
+    };
+    {
+        std::lock_guard lock(mutex);
+        m_filePriorities[hash] = after;
+        for (const auto& weak : live()) {
+            auto s = weak.lock();
+            if (!s || s->gone || !(s->handle == handle)) continue;
+            if (static_cast<size_t>(s->fileIndex) < after.size()) s->filePriority = after[static_cast<size_t>(s->fileIndex)];
+            if (wanted(before, s->fileIndex) && !wanted(after, s->fileIndex)) {
+                s->park();
+                corvexLog("AppleQuillet, stream of %s file %d deselected: it fetches nothing more", s->hash.c_str(), s->fileIndex);
+            } else if (s->parked && wanted(after, s->fileIndex)) {
+                s->parked = false;  // its next read sets its window again
+            } else if (!s->parked) {
+                s->reassertPriorities();
+            }
+        }
+    }
+    changed.notify_all();
+}
+
 void StreamHub::onRemoved(const std::string& hash) {
     {
         std::lock_guard lock(mutex);
+        m_filePriorities.erase(hash);
         for (const auto& weak : live()) {
             if (auto s = weak.lock(); s && s->hash == hash) s->gone = true;
         }

@@ -5,6 +5,7 @@
 #include <libtorrent/torrent_handle.hpp>
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,13 @@ public:
     // From the engine's alert thread.
     void onPieceRead(const libtorrent::read_piece_alert& alert);
     void onPieceFinished(const libtorrent::torrent_handle& handle);
+    // The torrent's file priorities were just set from `before` to `after`: the streams of a file that
+    // became unwanted fetch nothing more (their deadlines go; what is on disk still reads), and those
+    // of a file wanted again fetch ahead of their reads once more. A stream opened on an unwanted file
+    // (a file played that was not ticked for download) still fetches what it reads.
+    void onFilePriorities(const libtorrent::torrent_handle& handle, const std::string& hash,
+                          const std::vector<libtorrent::download_priority_t>& before,
+                          const std::vector<libtorrent::download_priority_t>& after);
     // The torrent left the session: its streams fail their reads from now on.
     void onRemoved(const std::string& hash);
     void onStopped();
@@ -36,6 +44,8 @@ public:
 private:
     std::vector<std::weak_ptr<StreamState>> live();
     std::vector<std::weak_ptr<StreamState>> m_streams;
+    // The file priorities each torrent was last given.
+    std::map<std::string, std::vector<libtorrent::download_priority_t>> m_filePriorities;
     bool m_stopped = false;
 };
 

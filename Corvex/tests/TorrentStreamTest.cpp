@@ -3,10 +3,12 @@
 // network namespace whose upload is capped at 4 MiB/s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <random>
@@ -200,6 +202,99 @@ TEST_F(TorrentStreamTest, WaitingReadEndsOnCancelInterruptRemovalAndStop) {
   EXPECT_EQ(stopped.ended(), kQuilletReadGone);
 }
 
+int64_t bytesHeld(QuilletFileStream& stream) {
+  int64_t sum = 0;
+  for (const auto& [begin, end] : stream.ranges()) sum += end - begin;
+  return sum;
+}
+
+// A player reading a file from its start to its end, on its own thread, until it is told to give up.
+struct SequentialReader {
+  std::atomic<int64_t> position{0};
+  std::atomic<bool> giveUp{false};
+  std::string got;
+  std::thread thread;
+  static int64_t check(void* context) {
+    return static_cast<SequentialReader*>(context)->giveUp ? kQuilletReadInterrupted : 0;
+  }
+  void start(QuilletFileStream& stream) {
+    got.assign(static_cast<size_t>(stream.size()), '\0');
+    thread = std::thread([this, &stream] {
+      while (position < stream.size()) {
+        const int64_t at = position;
+        const int64_t n = stream.read(at, got.data() + at, std::min<int64_t>(16384, stream.size() - at),
+                                      QuilletReadControl{&SequentialReader::check, this});
+        if (n <= 0) return;
+        position = at + n;
+      }
+    });
+  }
+  void stop() {
+    giveUp = true;
+    if (thread.joinable()) thread.join();
+  }
+  ~SequentialReader() { stop(); }
+};
+
+TEST_F(TorrentStreamTest, ADeselectedFileFetchesNothingMoreWhileItsStreamReadsAndResumesWhenSelectedAgain) {
+  const std::vector<zqtest::TorrentEntry> entries{{{"a.bin"}, randomBytes(6 << 20, 5), {}},
+                                                  {{"b.bin"}, randomBytes(1 << 20, 6), {}},
+                                                  {{"c.bin"}, randomBytes(1 << 20, 7), {}}};
+  const auto torrent = zqtest::writeTorrentFile(tmp.str() + "/three.torrent", "three", entries, 65536);
+  ASSERT_TRUE(seeder->seed(torrent, entries, tmp.str() + "/seed"));
+  seeder->setUploadRateLimit(256 * 1024);
+  auto quillet = startEngine(tmp.str(), seeder->endpoint());
+  const auto hash = quillet->addTorrent(torrent.path, tmp.str() + "/save");
+  ASSERT_TRUE(hash);
+  const auto select = [&](std::initializer_list<int> wanted) {
+    std::vector<BTFileDownloadType> types;
+    for (int i = 0; i < 3; ++i) {
+      BTFileDownloadType t;
+      t.setFileindex(i);
+      t.setDownloadtype(std::find(wanted.begin(), wanted.end(), i) != wanted.end() ? 4 : 0);
+      types.push_back(t);
+    }
+    quillet->setFiledownloadType(*hash, types);
+  };
+  const auto waitUntil = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 6000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+  };
+  select({0, 1});
+  auto a = quillet->openFileStream(*hash, 0);
+  ASSERT_NE(a, nullptr);
+  SequentialReader reader;
+  reader.start(*a);
+  ASSERT_TRUE(waitUntil([&] { return reader.position >= 512 * 1024; }));
+
+  // Only b stays selected, while the reader of a goes on asking for more of it.
+  select({1});
+  const int64_t heldAtDeselect = bytesHeld(*a);
+  ASSERT_LT(heldAtDeselect, 2 << 20);
+  auto b = quillet->openFileStream(*hash, 1);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return b->have(0, b->size()); }));
+  // The seeder answers requests in order: what was asked for a before the deselection is in by now.
+  const int64_t heldAfterB = bytesHeld(*a);
+  EXPECT_LT(heldAfterB - heldAtDeselect, 3 << 19) << "held " << heldAtDeselect << " at the deselection";
+  // From here on nothing of a arrives, however long its reader waits: c downloads meanwhile.
+  select({1, 2});
+  auto c = quillet->openFileStream(*hash, 2);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return c->have(0, c->size()); }));
+  EXPECT_EQ(bytesHeld(*a), heldAfterB);
+  EXPECT_LT(reader.position, a->size());
+  EXPECT_LE(reader.position, heldAfterB);
+
+  // Selected again, it downloads and the reader reads it to its end, byte for byte.
+  seeder->setUploadRateLimit(kSeedRate);
+  select({0, 1, 2});
+  ASSERT_TRUE(waitUntil([&] { return reader.position == a->size(); })) << reader.position;
+  reader.stop();
+  EXPECT_TRUE(reader.got == entries[0].contents);
+  quillet->stop();
+}
+
 // The movie is made once for the suite; each test downloads it afresh.
 class TorrentPlaybackTest : public PlaybackTest {
  protected:
@@ -306,9 +401,37 @@ TEST_F(TorrentPlaybackTest, AccurateSeekToTheMiddleShowsTheTargetFrame) {
   EXPECT_EQ(recorder.count(MDT_PlayFailed), 0u);
 }
 
+TEST_F(TorrentPlaybackTest, SeekBarPicturesOfATorrentStreamAreMade) {
+  makeStreamingDecoder();
+  open(url);
+  ASSERT_EQ(openResult(), 1);
+  // Positions whose pieces the playback has not reached: the extractor's own stream fetches them.
+  for (const int64_t at : {int64_t(40000), int64_t(12000)}) {
+    const size_t before = recorder.count(MDT_VideoThumbnail);
+    RequestVideoThumbnail request{};
+    request.pts = at;
+    request.width = 160;
+    request.height = 90;
+    request.keep = 1;
+    ASSERT_TRUE(decoder->setOption(MDO_REQUEST_VIDEO_THUMBNAIL, &request, sizeof(request)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (recorder.count(MDT_VideoThumbnail) == before && std::chrono::steady_clock::now() < deadline) {
+      takeSound(INT64_MAX / 2, true);
+      PulledFrame f{};
+      if (!pullOne(f)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(recorder.count(MDT_VideoThumbnail), before + 1) << "a picture at " << at << " ms";
+  }
+  EXPECT_EQ(recorder.count(MDT_PlayFailed), 0u);
+}
+
 struct Ends : CorvexEventDelegator {
   int failed = 0;
+  int pictures = 0;
   void onPlayFailed() override { ++failed; }
+  void didRequestPlaylistThumbnail(const std::string&, int64_t, const CXImagePtr& image) override {
+    if (image) ++pictures;
+  }
 };
 
 TEST_F(TorrentPlaybackTest, PlaybackEngineOpensTorrentStreamsOnceItHasTheTorrentEngine) {
@@ -331,6 +454,9 @@ TEST_F(TorrentPlaybackTest, PlaybackEngineOpensTorrentStreamsOnceItHasTheTorrent
   engine->play(url, view);
   EXPECT_TRUE(loop.runUntil([&] { return engine->playbackStats().firstFrameShownAt != 0; }, std::chrono::milliseconds(60000)));
   EXPECT_EQ(ends->failed, 1);
+  // A playlist picture of the torrent stream, from a decoder of its own, comes through the same engine.
+  engine->requestPlaylistThumbnail(url, 20000);
+  EXPECT_TRUE(loop.runUntil([&] { return ends->pictures > 0; }, std::chrono::milliseconds(60000)));
   engine->stop();
   engine.reset();
   loop.runFor(std::chrono::milliseconds(50));

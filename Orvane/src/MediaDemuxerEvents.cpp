@@ -129,6 +129,7 @@ void MediaDemuxer::startThumbnails()
 {
     const std::string path = m_options.thumbnailFilePath.empty() ? m_url : m_options.thumbnailFilePath;
     m_thumbnail.setPluginDirectory(m_options.pluginDirectory);
+    m_thumbnail.setUserPointers(m_userPointers);
     m_thumbnail.start(path, [this](zq::md::IVideoFrameBuffer* frame) {
         callbackEvents(zq::md::MDT_VideoThumbnail, frame, 8);
     }, m_serviceContext.load());

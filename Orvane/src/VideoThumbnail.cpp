@@ -33,6 +33,47 @@ VideoFrame* createFrame(const SiuFactory& factory)
     return out ? static_cast<VideoFrame*>(static_cast<zq::md::IVideoFrameBuffer*>(out)) : nullptr;
 }
 
+// What the extractor's plug-ins see as their decoder: the user pointers it was lent, and nothing else.
+class UserPointerLender final : public zq::md::IOrvaneEx {
+public:
+    explicit UserPointerLender(std::map<std::string, void*> pointers) : m_pointers(std::move(pointers)) {}
+
+    bool open(const char*, zq::md::OrvaneCallback, void*) override { return false; }
+    zq::md::IFrameBuffer* getFrameBuffer(bool) override { return nullptr; }
+    zq::md::IFrameBuffer* popFrameBuffer(bool) override { return nullptr; }
+    void release() override {}
+    void setHardwareDecode(bool) override {}
+    zq::md::INameValuePairList* getMetaData() override { return nullptr; }
+    void setHardwareOutputType(zq::md::HardwareOutputType) override {}
+    void setDecodeEnable(zq::md::DecodingFlags) override {}
+    void setVideoFrameColorFormat(zq::md::VideoFrameColorFormat) override {}
+    zq::md::IFrameBuffer* getNextBuffer(zq::md::IFrameBuffer*) override { return nullptr; }
+    void seek(int64_t) override {}
+    void setMaxBufferingTime(int) override {}
+    void setAudioSpeed(float) override {}
+    void setServiceContext(zq::md::ServiceContext) override {}
+    void setVolumn(int) override {}
+    void cleanCachedFrames() override {}
+    void removeCallback() override {}
+    void setPreferedOperation(zq::md::PreferredOperations, bool) override {}
+    bool isPreferredOperation(zq::md::PreferredOperations) override { return false; }
+    bool setOption(zq::md::OrvaneOptions, void*, int) override { return false; }
+    int getType() override { return zq::md::ORVANE_TYPE_FFMPEG; }
+    zq::md::IMediaPluginManager* getPluginManager() override { return nullptr; }
+    void dispatchEvent(const char*, void*, int) override {}
+    void setUserPointer(const char*, void*) override {}
+    void* getUserPointer(const char* key) override
+    {
+        if (!key)
+            return nullptr;
+        const auto it = m_pointers.find(key);
+        return it == m_pointers.end() ? nullptr : it->second;
+    }
+
+private:
+    std::map<std::string, void*> m_pointers;
+};
+
 }  // namespace
 
 VideoThumbnail::~VideoThumbnail() { stop(); }
@@ -91,6 +132,7 @@ void VideoThumbnail::stop()
     if (m_format && !(m_plugins && m_plugins->closeStream(m_format)))
         avformat_close_input(&m_format);
     m_plugins.reset();
+    m_lender.reset();
     m_streamIndex = -1;
 }
 
@@ -107,6 +149,9 @@ bool VideoThumbnail::openInput()
     m_plugins = std::make_unique<DemuxerPluginManager>();
     m_plugins->initialize(m_pluginDir);
     m_plugins->setInterrupt([this] { return interrupt(this); });
+    // A plug-in whose source lives with the playing decoder (the torrent engine's streams) finds it here.
+    m_lender = std::make_shared<UserPointerLender>(m_userPointers);
+    m_plugins->setDecoder(m_lender.get());
     if (AVFormatContext* byPlugin = m_plugins->openStream(m_path.c_str())) {
         m_format = byPlugin;
         return findVideoStream();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,6 +41,9 @@ public:
     void setChapter(int32_t chapter) { m_chapter = chapter; }
     // The folder its own demuxer plug-ins load from when it starts; empty: none.
     void setPluginDirectory(const std::wstring& dir) { m_pluginDir = dir; }
+    // The playing decoder's user pointers (a plug-in's source, such as the torrent engine's streams),
+    // lent to its own plug-ins; set before it starts.
+    void setUserPointers(std::map<std::string, void*> pointers) { m_userPointers = std::move(pointers); }
 
     static int interrupt(void* self);
 
@@ -59,9 +63,12 @@ private:
     void closeCodec();
 
     AVFormatContext* m_format = nullptr;
-    // Its own demuxer plug-ins (no decoder in their environment), used on the extractor's thread only.
+    // Its own demuxer plug-ins, used on the extractor's thread only. The decoder in their environment
+    // only lends the playing decoder's user pointers: no plug-in reaches the playback through it.
     std::unique_ptr<DemuxerPluginManager> m_plugins;
+    std::shared_ptr<zq::md::IOrvaneEx> m_lender;
     std::wstring m_pluginDir;
+    std::map<std::string, void*> m_userPointers;
     AVCodecContext* m_codec = nullptr;
     AVFrame* m_frame = nullptr;
     SwsContext* m_scale = nullptr;

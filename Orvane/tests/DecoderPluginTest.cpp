@@ -270,6 +270,6 @@ TEST_F(PluginTest, TheThumbnailExtractorOpensAPlugInSourceThroughItsOwnPlugIns)
     ASSERT_TRUE(recorder.waitFor(MDT_VideoThumbnail));
     auto otherOpens = symbolOf<int (*)()>(demux, "TestDemuxPluginOtherOpens");
     ASSERT_NE(otherOpens, nullptr);
-    EXPECT_EQ(otherOpens(), 1);  // its own stream, with no decoder in its environment
+    EXPECT_EQ(otherOpens(), 1);  // its own stream, outside the playback environment
     EXPECT_EQ(demuxCounts().opens, 1);
 }

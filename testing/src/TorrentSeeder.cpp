@@ -88,6 +88,20 @@ TorrentFile writeTorrentFile(const std::string& torrentPath, const std::string& 
   return result;
 }
 
+TorrentFile writeTorrentFileWithTracker(const std::string& torrentPath, const std::string& name,
+                                        const std::vector<TorrentEntry>& entries, const std::string& announceUrl,
+                                        int pieceLength) {
+  TorrentFile result = writeTorrentFile(torrentPath, name, entries, pieceLength);
+  std::ifstream in(torrentPath, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  // "announce" sorts before "info", the only other key: it goes first in the dictionary.
+  const std::string key = "8:announce" + std::to_string(announceUrl.size()) + ":" + announceUrl;
+  bytes.insert(1, key);
+  std::ofstream(torrentPath, std::ios::binary | std::ios::trunc) << bytes;
+  return result;
+}
+
 struct TorrentSeeder::Impl {
   std::unique_ptr<lt::session> session;
 };
@@ -124,6 +138,18 @@ void TorrentSeeder::setUploadRateLimit(int bytesPerSecond) {
   lt::settings_pack pack;
   pack.set_int(lt::settings_pack::upload_rate_limit, bytesPerSecond);
   impl_->session->apply_settings(std::move(pack));
+}
+
+void TorrentSeeder::setTickInterval(int ms) {
+  lt::settings_pack pack;
+  pack.set_int(lt::settings_pack::tick_interval, ms);
+  impl_->session->apply_settings(std::move(pack));
+}
+
+std::string TorrentSeeder::announceReply() const {
+  const int p = port();
+  std::string peer = {'\x7f', '\0', '\0', '\x01', static_cast<char>((p >> 8) & 0xff), static_cast<char>(p & 0xff)};
+  return "d8:intervali5e5:peers6:" + peer + "e";
 }
 
 std::string TorrentSeeder::endpoint() const { return "127.0.0.1:" + std::to_string(port()); }

@@ -1,6 +1,7 @@
 // Time to the first frame of a torrent's movie played while it downloads, against the time the same
 // file takes to download in full, both from the moment the torrent is added.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -27,6 +28,12 @@ namespace {
 
 struct Handler : CorvexEventDelegator {
     bool failed = false, ended = false;
+    std::atomic<int64_t> headerAt{0};
+    void onVideoHeader(const std::optional<CXVideoHeader>&) override
+    {
+        if (!headerAt)
+            headerAt = Clock::now().time_since_epoch().count();
+    }
     void onPlayFailed() override { failed = true; }
     void onPlayingEnded() override { ended = true; }
 };
@@ -49,7 +56,7 @@ struct States : BTAlertDelegator {
 };
 
 std::shared_ptr<AppleQuillet> startEngine(const std::string& folder, const std::string& peer,
-                                          std::shared_ptr<BTAlertDelegator> delegator)
+                                          std::shared_ptr<BTAlertDelegator> delegator, int tickMs)
 {
     QuilletSettings settings;
     settings.listenInterfaces = "127.0.0.1:0";
@@ -57,7 +64,7 @@ std::shared_ptr<AppleQuillet> startEngine(const std::string& folder, const std::
     settings.enableUtp = false;
     settings.staticPeers = {peer};
     settings.allowLocalPeers = true;
-    settings.tickIntervalMs = 100;
+    settings.tickIntervalMs = tickMs;
     settings.minReconnectSeconds = 1;
     auto quillet = std::make_shared<AppleQuillet>();
     quillet->setSettings(settings);
@@ -92,6 +99,9 @@ int main(int argc, char** argv)
     int runs = 3;
     double rateMib = 4;
     int seconds = 64;
+    int tickMs = 100;
+    int engineTickMs = 100;
+    bool stages = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc)
@@ -100,8 +110,14 @@ int main(int argc, char** argv)
             rateMib = std::atof(argv[++i]);
         else if (a == "--seconds" && i + 1 < argc)
             seconds = std::max(2, std::atoi(argv[++i]));
+        else if (a == "--seeder-tick-ms" && i + 1 < argc)
+            tickMs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--engine-tick-ms" && i + 1 < argc)
+            engineTickMs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--stages")
+            stages = true;
         else {
-            std::fprintf(stderr, "usage: torrent-bench [--runs N] [--rate-mib MiB/s] [--seconds S]\n");
+            std::fprintf(stderr, "usage: torrent-bench [--runs N] [--rate-mib MiB/s] [--seconds S] [--seeder-tick-ms MS] [--engine-tick-ms MS] [--stages]\n");
             return 2;
         }
     }
@@ -131,6 +147,7 @@ int main(int argc, char** argv)
         return 1;
     }
     seeder.setUploadRateLimit(static_cast<int>(rateMib * 1024 * 1024));
+    seeder.setTickInterval(tickMs);
 
     CXRunLoop loop;
     loop.install();
@@ -144,7 +161,7 @@ int main(int argc, char** argv)
         double firstFrame = -1, download = -1;
         {
             const std::string folder = tmp.str() + "/stream" + std::to_string(run);
-            auto quillet = startEngine(folder, seeder.endpoint(), nullptr);
+            auto quillet = startEngine(folder, seeder.endpoint(), nullptr, engineTickMs);
             auto engine = AppleCorvex::create();
             auto handler = std::make_shared<Handler>();
             engine->setEventHandler(handler);
@@ -154,10 +171,35 @@ int main(int argc, char** argv)
             if (hash) {
                 selectMovie(*quillet, *hash);
                 engine->play("torrent://" + *hash + "/0", view);
+                // With --stages, a probe stream of the same file watches when its head and tail arrive
+                // (it asks for the same pieces first as the playback's own stream does).
+                std::unique_ptr<QuilletFileStream> probe = stages ? quillet->openFileStream(*hash, 0) : nullptr;
+                std::atomic<double> headMs{-1}, tailMs{-1};
+                std::atomic<bool> watching{probe != nullptr};
+                std::thread watcher([&] {
+                    while (watching) {
+                        if (headMs < 0 && probe->have(0, 1))
+                            headMs = ms(Clock::now() - t0);
+                        if (tailMs < 0 && probe->have(probe->size() - 1, 1))
+                            tailMs = ms(Clock::now() - t0);
+                        std::this_thread::sleep_for(2ms);
+                    }
+                });
                 loop.runUntil([&] { return engine->playbackStats().firstFrameShownAt != 0 || handler->failed; }, 60000ms);
+                watching = false;
+                watcher.join();
                 const auto s = engine->playbackStats();
+                const int64_t t0ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
                 if (s.firstFrameShownAt)
-                    firstFrame = (s.firstFrameShownAt - std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count()) / 1e6;
+                    firstFrame = (s.firstFrameShownAt - t0ns) / 1e6;
+                if (stages) {
+                    const double playMs = s.playCalledAt ? (s.playCalledAt - t0ns) / 1e6 : -1;
+                    const double headerMs = handler->headerAt ? (handler->headerAt - t0ns) / 1e6 : -1;
+                    std::printf("{\"run\":%d,\"stages_ms\":{\"play\":%.0f,\"first_head_piece\":%.0f,\"last_tail_piece\":%.0f,"
+                                "\"opened\":%.0f,\"first_frame\":%.0f}}\n",
+                                run, playMs, headMs.load(), tailMs.load(), headerMs, firstFrame);
+                }
+                probe.reset();
             }
             engine->stop();
             engine.reset();
@@ -169,7 +211,7 @@ int main(int argc, char** argv)
             const std::string folder = tmp.str() + "/download" + std::to_string(run);
             auto states = std::make_shared<States>();
             states->wanted = movieBytes;
-            auto quillet = startEngine(folder, seeder.endpoint(), states);
+            auto quillet = startEngine(folder, seeder.endpoint(), states, engineTickMs);
             const auto t0 = Clock::now();
             const auto hash = quillet->addTorrent(torrent.path, folder + "/save");
             if (hash) {

@@ -94,7 +94,9 @@ struct QuilletSettings {
     std::vector<std::string> staticPeers;
     // Allows several peers on one address and the session's own loopback (tests only).
     bool allowLocalPeers = false;
-    int tickIntervalMs = 500;
+    // The session asks for the pieces a stream awaits once a tick: a coarse tick holds back a stream's
+    // first pieces (the first picture of a torrent came about half a second later at 500 ms).
+    int tickIntervalMs = 100;
     // How long a peer that was let go waits before it is dialled again.
     int minReconnectSeconds = 60;
 };

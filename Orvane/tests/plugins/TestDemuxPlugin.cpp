@@ -45,7 +45,8 @@ extern "C" {
 
 __attribute__((visibility("default"))) AVFormatContext* OpenCustomStream(const char* url, MediaPlugin::StreamSourcePluginEnv* env)
 {
-    const bool fromDecoder = env && env->decoder;
+    // The playing decoder's environment; the thumbnail extractor's lends only user pointers.
+    const bool fromDecoder = env && env->decoder && env->businessType == MediaPlugin::BUSINESS_PLAYBACK;
     if (fromDecoder) {
         std::lock_guard<std::mutex> lock(g_mutex);
         ++g_decoderOffers[url];

@@ -26,6 +26,11 @@ struct TorrentFile {
 TorrentFile writeTorrentFile(const std::string& torrentPath, const std::string& name,
                              const std::vector<TorrentEntry>& entries, int pieceLength = 16384);
 
+// As writeTorrentFile, with the tracker a client announces to ("announce"); the info hash is the same.
+TorrentFile writeTorrentFileWithTracker(const std::string& torrentPath, const std::string& name,
+                                        const std::vector<TorrentEntry>& entries, const std::string& announceUrl,
+                                        int pieceLength = 16384);
+
 class TorrentSeeder {
  public:
   // Listens on 127.0.0.1 on a port the system picks. Call inside the test's own namespace.
@@ -36,6 +41,11 @@ class TorrentSeeder {
 
   int port() const;
   std::string endpoint() const;  // "127.0.0.1:<port>"
+  // A tracker's answer to an announce that names this seeder as the one peer (compact form).
+  std::string announceReply() const;
+
+  // How often the seeder's session runs its timers, in ms (100 unless set).
+  void setTickInterval(int ms);
 
   // Caps what the seeder sends, in bytes a second, loopback peers included (0: no cap).
   void setUploadRateLimit(int bytesPerSecond);

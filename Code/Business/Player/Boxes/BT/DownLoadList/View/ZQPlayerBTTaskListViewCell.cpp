@@ -82,6 +82,9 @@ ZQPlayerBTTaskListViewCell::ZQPlayerBTTaskListViewCell(std::weak_ptr<ZQPlayerBox
   expandedIcon->setText("▸");
   setPicture(deleteIcon, "delete");
   setPicture(downloadListIcon, "bt_download_list");
+  // The head's texts lie over its click area: a click on the name or the sizes expands the row too.
+  for (QLabel* label : {expandedIcon, titleLabel, downloadSizeLabel, durationLabel, downloadSpeedLabel, downloadAccelerateLabel})
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
   connect(clickButton, &QPushButton::clicked, this, [this] { toggleExpanded(); });
   connect(deleteIcon, &QPushButton::clicked, this, [this] { confirmDelete(); });
   connect(downloadStateIcon, &QPushButton::clicked, this, [this] { stateIconClicked(); });
