@@ -1,11 +1,14 @@
 // The whole program receiving a forwarded request of thousands of paths from a second launch:
 // memory stays bounded, the request is answered, the window keeps answering later launches,
-// the list is stored once in its own file, and refused sources never reach the engine.
+// the list is stored once in its own file, and refused sources never reach the engine; and twenty quick
+// opens, from the command line and later launches, followed at once by quitting.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "zqtest/DamagedMedia.h"
@@ -55,6 +58,17 @@ long forwardedGrowth(const std::vector<std::string>& paths, const PlayerSandbox&
   return peak - before;
 }
 
+// The player whose memory is measured. Under AddressSanitizer freed memory is held back in a quarantine of
+// up to 256 MiB, which would count as growth: that player frees at once.
+std::map<std::string, std::string> measuredEnv() {
+#if defined(__SANITIZE_ADDRESS__)
+  const char* options = ::getenv("ASAN_OPTIONS");
+  return {{"ASAN_OPTIONS", std::string(options ? options : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"}};
+#else
+  return {};
+#endif
+}
+
 std::vector<std::string> makeMedia(const std::filesystem::path& folder, int count) {
   std::filesystem::create_directories(folder);
   const auto clip = folder / "0000.mp4";
@@ -79,7 +93,7 @@ TEST(PlayerForward, TwoThousandForwardedPathsCostAboutWhatOneDoesAndTheWindowKee
     PlayerSandbox box;
     const auto paths = makeMedia(box.root() / "media", counts[run]);
     ASSERT_EQ(paths.size(), static_cast<std::size_t>(counts[run]));
-    const pid_t pid = zqtest::startPlayer(box, {});
+    const pid_t pid = zqtest::startPlayer(box, {}, measuredEnv());
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("applicationDidFinishLaunching(_:)"); }));
     ASSERT_TRUE(zqtest::waitFor([&] { return residentKiB(pid) > 0; }));
@@ -99,6 +113,28 @@ TEST(PlayerForward, TwoThousandForwardedPathsCostAboutWhatOneDoesAndTheWindowKee
   }
   std::printf("resident memory growth: %ld KiB for one path, %ld KiB for 2,000\n", growth[0], growth[1]);
   EXPECT_LT(growth[1], growth[0] + 64 * 1024) << "2,000 paths cost less than 64 MiB more than one";
+}
+
+// Twenty files opened one after another as fast as launches come: the first from the command line, the
+// others forwarded by later launches over the single-instance socket, each replacing the play before it. The
+// player quits at once after the last open; under the sanitizer build its leak check and any use of freed
+// memory by a thread still running at exit would end it with the sanitizer's own exit code.
+TEST(PlayerForward, QuittingRightAfterTwentyQuickOpensIsClean) {
+  PlayerSandbox box;
+  const auto paths = makeMedia(box.root() / "media", 20);
+  ASSERT_EQ(paths.size(), 20u);
+  const pid_t pid = zqtest::startPlayer(box, {paths.front()});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("applicationDidFinishLaunching(_:)"); }));
+  for (std::size_t i = 1; i < paths.size(); ++i) EXPECT_TRUE(forward(box, {paths[i]})) << "open " << i;
+  EXPECT_TRUE(zqtest::waitFor([&] { return count(box.log(), "play source: ") >= paths.size(); }))
+      << "every open reaches the engine\n" << box.log();
+  EXPECT_TRUE(box.logHas(paths.back()));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(zqtest::waitExit(pid, &status)) << "the player does not quit";
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 }  // namespace

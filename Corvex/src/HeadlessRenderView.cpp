@@ -25,6 +25,7 @@ std::shared_ptr<CXHeadlessRenderView> CXHeadlessRenderView::create(int width, in
     std::shared_ptr<CXHeadlessRenderView> view(new CXHeadlessRenderView);
     view->m_egl = std::make_unique<Egl>();
     view->m_loop = loop;
+    view->m_shown = loop != nullptr;
     view->m_width = width;
     view->m_height = height;
     Egl& e = *view->m_egl;

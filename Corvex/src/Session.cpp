@@ -91,8 +91,11 @@ constexpr int64_t kSoundHoldNs = 2'000'000'000;
 // A first sample later than the picture by more than this is preceded by silence, so the clock starts with it.
 constexpr int64_t kSoundGapMs = 20;
 constexpr int64_t kMaxSoundGapMs = 2000;
-// The clock and the sound wait this long at most for the first picture to be drawn.
+// The clock and the sound wait this long at most for the first picture to be drawn in a hidden view,
+// which may never paint; a shown view is waited for until it draws, but a host that stopped painting
+// (its GL context lost) does not hold playback for ever.
 constexpr int64_t kPictureShowWaitNs = 150'000'000;
+constexpr int64_t kShownPictureWaitNs = 10'000'000'000;
 // The decoder's buffering target, and the one of a torrent stream until its first picture.
 constexpr int kBufferingMs = 4000;
 constexpr int kTorrentStartBufferingMs = 250;
@@ -238,7 +241,7 @@ void Session::rebaseWallLocked(int64_t mediaMs, int64_t nowNs)
 int64_t Session::clockLocked(int64_t nowNs)
 {
     if (m_pictureShowPending) {
-        if (nowNs - m_pictureShowSinceNs < kPictureShowWaitNs)
+        if (nowNs - m_pictureShowSinceNs < pictureShowWaitNs())
             return m_pictureShowPts;
         // The picture was not drawn in time (a hidden view): the clock and the sound start without it.
         startPictureClockLocked(nowNs);
@@ -828,6 +831,12 @@ void Session::holdClockForPictureLocked(int64_t pts, int64_t nowNs)
     m_lastClock = pts;
 }
 
+int64_t Session::pictureShowWaitNs() const
+{
+    const bool shown = m_presenter && m_presenter->view() && m_presenter->view()->isShown();
+    return shown ? kShownPictureWaitNs : kPictureShowWaitNs;
+}
+
 void Session::startPictureClockLocked(int64_t shownNs)
 {
     m_pictureShowPending = false;
@@ -864,12 +873,13 @@ void Session::pictureStartedLocked(int64_t pts)
 bool Session::soundHeldLocked(int64_t nowNs, int64_t& waitNs)
 {
     waitNs = 0;
-    if (m_pictureShowPending && nowNs - m_pictureShowSinceNs >= kPictureShowWaitNs)
+    if (m_pictureShowPending && nowNs - m_pictureShowSinceNs >= pictureShowWaitNs())
         startPictureClockLocked(nowNs);
     if (m_pictureStarted || m_noVideo || !m_hasVideo)
         return false;
     if (m_pictureShowPending) {
-        waitNs = m_pictureShowSinceNs + kPictureShowWaitNs - nowNs;
+        // Looked at again at the hidden view's pace: the view may be hidden meanwhile.
+        waitNs = std::min(m_pictureShowSinceNs + pictureShowWaitNs() - nowNs, kPictureShowWaitNs);
         return true;
     }
     if (!m_soundHeldSinceNs)

@@ -87,6 +87,8 @@ private:
     void enterAudioOnlyMode();
     void holdClockForPictureLocked(int64_t pts, int64_t nowNs);
     void startPictureClockLocked(int64_t shownNs);
+    // How long the clock holds for a starting picture to be drawn: long for a shown view, short for a hidden one.
+    int64_t pictureShowWaitNs() const;
     void startingPictureShown(uint64_t generation, int64_t shownNs);
     void pictureStartedLocked(int64_t pts);
     bool soundHeldLocked(int64_t nowNs, int64_t& waitNs);

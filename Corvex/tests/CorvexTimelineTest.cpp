@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <thread>
 
 #include "CorvexTestSupport.h"
 #include "zqtest/MediaTimeline.h"
@@ -72,3 +73,41 @@ INSTANTIATE_TEST_SUITE_P(Containers, TimelineTest, ::testing::ValuesIn(kClips), 
             c = '_';
     return name;
 });
+
+// A host busy elsewhere while the first picture waits to be drawn: the clock of a shown view holds at that
+// picture until it is drawn, however late; a hidden view, which may never paint, lets the clock run without it.
+TEST_F(EngineTest, TheClockWaitsForTheFirstPictureOfAShownViewAndNotOfAHiddenOne)
+{
+    const std::string path = zqtest::mediaPath("sync_x264_aac_25.mp4");
+    const std::vector<int64_t> frames = zqtest::probeVideoFrameTimes(path);
+    ASSERT_FALSE(frames.empty());
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown view" : "hidden view");
+        view->setShown(shown);
+        engine->play(path, view);
+        const int64_t paintsBefore = view->paints();
+        // The run loop does not run here, so nothing is painted: a second is far longer than the short wait
+        // a hidden view gets, and long enough for the engine to have its first picture on most machines.
+        const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < busyUntil)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (shown) {
+            EXPECT_LE(engine->currentPosition(), frames.front()) << "the clock started before the picture was drawn";
+        } else {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (engine->currentPosition() <= frames.front() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_GT(engine->currentPosition(), frames.front()) << "the clock waits for a view that does not paint";
+        }
+        EXPECT_EQ(view->paints(), paintsBefore);
+        ASSERT_TRUE(waitFirstFrame());
+        if (shown) {
+            EXPECT_EQ(engine->playbackStats().landedPts, frames.front());
+        }
+        // Either way the clock runs on once pictures are drawn.
+        const int64_t at = engine->currentPosition();
+        EXPECT_TRUE(runUntil([&] { return engine->currentPosition() > at; }));
+        engine->stop();
+        loop.runFor(std::chrono::milliseconds(50));
+    }
+}

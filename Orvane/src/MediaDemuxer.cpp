@@ -173,6 +173,9 @@ void MediaDemuxer::startVideoThread()
         return;
     m_stopVideoThread = false;
     m_videoThreadRunning = true;
+    // Made here, before the thread: the end check on the demux thread reads it.
+    if (!m_video)
+        m_video = std::make_unique<VideoThreadState>();
     m_videoThread = std::make_unique<std::thread>([this] { videoDecodeThread(); });
 }
 

@@ -226,16 +226,17 @@ TEST(MainQueue, BlocksPostedBeforeTheApplicationRunInOrderOnItsLoop) {
   // Another thread: async, delayed and sync blocks all land on the main thread.
   std::thread other([&] {
     EXPECT_FALSE(main->isCurrent());
-    main->asyncAfter(50ms, [&] {
-      recorder.add(6);
-      onMain = onMain && main->isCurrent();
-      QCoreApplication::quit();
-    });
     main->sync([&] {
       recorder.add(4);
       onMain = onMain && std::this_thread::get_id() == mainId;
     });
     main->async([&] { recorder.add(5); });
+    // Posted last: a delay counted from before the other two would let a slow thread post 5 after it ran.
+    main->asyncAfter(50ms, [&] {
+      recorder.add(6);
+      onMain = onMain && main->isCurrent();
+      QCoreApplication::quit();
+    });
   });
   QTimer::singleShot(30s, &app, [] { QCoreApplication::exit(1); });
   EXPECT_EQ(app.exec(), 0);

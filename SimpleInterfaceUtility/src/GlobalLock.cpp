@@ -12,15 +12,25 @@ struct GlobalLockContext {
     std::recursive_mutex mutex;
 };
 
-std::map<void*, GlobalLockContext*> g_globalLock;
-std::mutex g_globalLockLocker;
+struct LockTable {
+    std::map<void*, GlobalLockContext*> locks;
+    std::mutex locker;
+};
 
-// Caller holds g_globalLockLocker.
+// Never destroyed: a decoder still alive when the process exits (its pool held by the last picture shown)
+// locks and releases its context after the static destructors have begun.
+LockTable& lockTable()
+{
+    static LockTable* const table = new LockTable;
+    return *table;
+}
+
+// Caller holds the table's locker.
 void dropReference(std::map<void*, GlobalLockContext*>::iterator it)
 {
     if (--it->second->refCount == 0) {
         delete it->second;
-        g_globalLock.erase(it);
+        lockTable().locks.erase(it);
     }
 }
 
@@ -30,27 +40,30 @@ extern "C" {
 
 void GlobalLockNewInstance(void* key)
 {
-    std::lock_guard<std::mutex> guard(g_globalLockLocker);
-    auto it = g_globalLock.find(key);
-    if (it != g_globalLock.end())
+    LockTable& table = lockTable();
+    std::lock_guard<std::mutex> guard(table.locker);
+    auto it = table.locks.find(key);
+    if (it != table.locks.end())
         ++it->second->refCount;
     else
-        g_globalLock.emplace(key, new GlobalLockContext);
+        table.locks.emplace(key, new GlobalLockContext);
 }
 
 void GlobalLockAddRef(void* key)
 {
-    std::lock_guard<std::mutex> guard(g_globalLockLocker);
-    auto it = g_globalLock.find(key);
-    if (it != g_globalLock.end())
+    LockTable& table = lockTable();
+    std::lock_guard<std::mutex> guard(table.locker);
+    auto it = table.locks.find(key);
+    if (it != table.locks.end())
         ++it->second->refCount;
 }
 
 void GlobalLockRelease(void* key)
 {
-    std::lock_guard<std::mutex> guard(g_globalLockLocker);
-    auto it = g_globalLock.find(key);
-    if (it != g_globalLock.end())
+    LockTable& table = lockTable();
+    std::lock_guard<std::mutex> guard(table.locker);
+    auto it = table.locks.find(key);
+    if (it != table.locks.end())
         dropReference(it);
 }
 
@@ -58,9 +71,10 @@ void GlobalLockLock(void* key)
 {
     GlobalLockContext* context = nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_globalLockLocker);
-        auto it = g_globalLock.find(key);
-        if (it == g_globalLock.end())
+        LockTable& table = lockTable();
+        std::lock_guard<std::mutex> guard(table.locker);
+        auto it = table.locks.find(key);
+        if (it == table.locks.end())
             return;
         context = it->second;
         ++context->refCount;
@@ -71,9 +85,10 @@ void GlobalLockLock(void* key)
 
 void GlobalLockUnlock(void* key)
 {
-    std::lock_guard<std::mutex> guard(g_globalLockLocker);
-    auto it = g_globalLock.find(key);
-    if (it == g_globalLock.end())
+    LockTable& table = lockTable();
+    std::lock_guard<std::mutex> guard(table.locker);
+    auto it = table.locks.find(key);
+    if (it == table.locks.end())
         return;
     it->second->mutex.unlock();
     dropReference(it);
@@ -81,9 +96,10 @@ void GlobalLockUnlock(void* key)
 
 bool GLobalLockTryLock(void* key)
 {
-    std::lock_guard<std::mutex> guard(g_globalLockLocker);
-    auto it = g_globalLock.find(key);
-    if (it == g_globalLock.end())
+    LockTable& table = lockTable();
+    std::lock_guard<std::mutex> guard(table.locker);
+    auto it = table.locks.find(key);
+    if (it == table.locks.end())
         return false;
     if (!it->second->mutex.try_lock())
         return false;

@@ -26,6 +26,9 @@ public:
     void doneCurrent() override;
     CXPixelSize sizeInPixels() const override;
     void requestRedraw() override;
+    // Shown while it has a run loop to paint on, unless told otherwise.
+    bool isShown() const override { return m_shown.load(); }
+    void setShown(bool shown) { m_shown = shown; }
 
     // Paints now on the calling thread (the run loop's thread).
     void paint();
@@ -49,6 +52,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::atomic<bool> m_paintPending{false};
+    std::atomic<bool> m_shown{false};
     std::atomic<int64_t> m_paints{0};
     std::mutex m_observerMutex;
     std::function<void(int64_t)> m_paintObserver;

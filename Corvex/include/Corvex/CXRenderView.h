@@ -25,6 +25,9 @@ public:
     virtual void requestRedraw() = 0;
     // Framebuffer object the host's paint draws into (a QOpenGLWidget draws into its own FBO).
     virtual unsigned int framebufferObject() const { return 0; }
+    // Whether the host paints the view now; thread-safe. The engine's clock waits for the first picture
+    // of a shown view to be drawn, and only briefly for a hidden one, which may never paint.
+    virtual bool isShown() const { return true; }
 
     // Called by the host's paint, GL context current. Draws the engine's current frame.
     void draw()

@@ -87,11 +87,12 @@ CXUPnPStack::CXUPnPStack() : m_impl(std::make_unique<Impl>()) {
         g_signal_connect(impl->manager, "context-available", G_CALLBACK(Impl::onAvailable), impl);
         g_signal_connect(impl->manager, "context-unavailable", G_CALLBACK(Impl::onUnavailable), impl);
         {
+            // Notified under the lock: the constructor returns, and its condition variable goes, only after.
             std::lock_guard lock(mutex);
             impl->loopThreadId = std::this_thread::get_id();
             ready = true;
+            started.notify_all();
         }
-        started.notify_all();
         g_main_loop_run(impl->loop);
         // Teardown on the loop's own thread, where the objects were made.
         impl->handlers.clear();

@@ -7,7 +7,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
+#include <QHideEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
 #include "Corvex/CXRenderView.h"
@@ -35,6 +37,7 @@ class ZQPlayerCanvasView::RenderView : public Corvex::CXRenderView,
   }
   Corvex::CXPixelSize sizeInPixels() const override { return {width_.load(), height_.load()}; }
   unsigned int framebufferObject() const override { return framebuffer_.load(); }
+  bool isShown() const override { return shown_.load(); }
 
   void requestRedraw() override {
     if (redrawPending_.exchange(true)) return;
@@ -52,6 +55,7 @@ class ZQPlayerCanvasView::RenderView : public Corvex::CXRenderView,
     height_ = height;
   }
   void setFramebuffer(unsigned int framebuffer) { framebuffer_ = framebuffer; }
+  void setShown(bool shown) { shown_ = shown; }
 
  private:
   QPointer<ZQPlayerCanvasView> canvas_;
@@ -59,6 +63,7 @@ class ZQPlayerCanvasView::RenderView : public Corvex::CXRenderView,
   std::atomic<int> height_{0};
   std::atomic<unsigned int> framebuffer_{0};
   std::atomic<bool> redrawPending_{false};
+  std::atomic<bool> shown_{false};
 };
 
 ZQPlayerCanvasView::ZQPlayerCanvasView(QWidget* parent) : QOpenGLWidget(parent) {
@@ -87,6 +92,7 @@ std::shared_ptr<Corvex::CXRenderView> ZQPlayerCanvasView::renderView() {
     renderView_ = std::make_shared<RenderView>(this);
     const qreal scale = devicePixelRatioF();
     renderView_->setPixelSize(int(width() * scale), int(height() * scale));
+    renderView_->setShown(isVisible());
   }
   return renderView_;
 }
@@ -142,6 +148,18 @@ void ZQPlayerCanvasView::resizeEvent(QResizeEvent* event) {
   }
   updateVideoConstraints();
   layoutRenderArea();
+}
+
+// Shown and hidden with the canvas, and with its window when it is minimised or restored: a hidden canvas
+// does not paint, so the engine does not wait for it to draw a first picture.
+void ZQPlayerCanvasView::showEvent(QShowEvent* event) {
+  QOpenGLWidget::showEvent(event);
+  if (renderView_) renderView_->setShown(true);
+}
+
+void ZQPlayerCanvasView::hideEvent(QHideEvent* event) {
+  QOpenGLWidget::hideEvent(event);
+  if (renderView_) renderView_->setShown(false);
 }
 
 void ZQPlayerCanvasView::layoutRenderArea() {

@@ -54,6 +54,8 @@ class ZQPlayerCanvasView : public QOpenGLWidget {
   void initializeGL() override;
   void paintGL() override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   // The one drawing call of a frame.
