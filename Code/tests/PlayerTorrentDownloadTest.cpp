@@ -169,17 +169,6 @@ struct PlayerGuard {
   }
 };
 
-// As zqtest::waitFor, for up to three minutes: with its only seeder let go once the metadata came,
-// the engine may take a minute before it dials that seeder again for the chosen files.
-bool waitLong(const std::function<bool()>& condition) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
-}
-
 }  // namespace
 
 TEST(PlayerTorrentDownload, AMagnetInTheAddressFieldDownloadsTheChosenFilesAndDeletingRemovesThem) {
@@ -226,17 +215,22 @@ TEST(PlayerTorrentDownload, AMagnetInTheAddressFieldDownloadsTheChosenFilesAndDe
 
   // Exactly the two chosen files arrive, and the task's row in the panel fills its bar.
   const fs::path folder = downloads / "holiday";
-  ASSERT_TRUE(waitLong([&] {
+  // The seeder is kept through the metadata's arrival: the chosen files come at once, not a minute later.
+  ASSERT_TRUE(zqtest::waitFor([&] {
     return holds(folder / "clip.mp4", kEntries[0].contents) && holds(folder / "notes.txt", kEntries[1].contents);
   })) << box.log();
   EXPECT_FALSE(fs::exists(folder / "cover.jpg"));
   EXPECT_FALSE(fs::exists(folder / "song.mp3"));
+  // The same full bar in two looks in a row: while the panel still slides in, the bar stands elsewhere.
   std::vector<Bar> bars;
+  std::vector<Bar> previous;
   QImage panelShot;
   const bool full = zqtest::waitFor([&] {
     panelShot = grab.grab();
+    previous = bars;
     bars = progressBars(panelShot, window);
-    return bars.size() == 1 && bars[0].full;
+    return bars.size() == 1 && bars[0].full && previous.size() == 1 && previous[0].left == bars[0].left &&
+           previous[0].right == bars[0].right && previous[0].y == bars[0].y;
   });
   keepScreen(panelShot, "torrent-panel.png");
   ASSERT_TRUE(full) << "the task row's bar is not full; bars seen: " << bars.size();

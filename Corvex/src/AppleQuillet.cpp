@@ -548,6 +548,9 @@ bool AppleQuillet::start() {
     pack.set_bool(lt::settings_pack::enable_incoming_utp, d.settings.enableUtp);
     pack.set_int(lt::settings_pack::tick_interval, d.settings.tickIntervalMs);
     pack.set_int(lt::settings_pack::min_reconnect_time, d.settings.minReconnectSeconds);
+    // A magnet waiting for the user's choice of files wants nothing yet and counts as finished:
+    // its seeds are kept rather than let go, so the chosen files start at once, not a minute later.
+    pack.set_bool(lt::settings_pack::close_redundant_connections, false);
     if (d.settings.allowLocalPeers) {
         pack.set_bool(lt::settings_pack::allow_multiple_connections_per_ip, true);
         pack.set_bool(lt::settings_pack::enable_ip_notifier, false);
