@@ -28,13 +28,13 @@ ZQPlayerBTTaskItemPtr makeTask(State state, const std::vector<FileSpec>& files, 
   task->downloadSpeed = speed;
   task->accDownloadSpeed = acc;
   std::int32_t index = 0;
-  for (const auto& spec : files) {
+  for (const auto& entry : files) {
     auto file = std::make_shared<ZQPlayerBTTaskFileInfo>();
-    file->name = spec.name;
+    file->name = entry.name;
     file->fileIndex = index++;
-    file->fileSize = spec.size;
-    file->downloadSize = spec.done;
-    file->isSelect = spec.selected;
+    file->fileSize = entry.size;
+    file->downloadSize = entry.done;
+    file->isSelect = entry.selected;
     task->fileList.push_back(file);
   }
   return task;
