@@ -3,8 +3,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QWidget>
+
+#include "Foundation/UIKit/WindowController/ZQWindowController.h"
 
 namespace ZQServiceWindow {
 
@@ -15,12 +16,7 @@ void setUp(QWidget* window, QSize size, bool floating, bool light) {
   window->setWindowFlags(flags);
   window->setAttribute(Qt::WA_TranslucentBackground, false);
   if (light) window->setPalette(QGuiApplication::palette());
-  window->setMinimumSize(size);
-  window->resize(size);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect visible = screen->availableGeometry();
-    window->move(visible.center() - QPoint(size.width() / 2, size.height() / 2));
-  }
+  ZQWindowController::centreOnMainScreen(window, size);
 }
 
 QPushButton* makeButton(QWidget* parent, const QString& title, const QString& style) {

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -102,6 +103,16 @@ bool ZQWindowController::init(const ZQSceneCoder& coder) {
 }
 
 QWidget* ZQWindowController::makeWindow() { return new QWidget(nullptr, Qt::Window); }
+
+void ZQWindowController::centreOnMainScreen(QWidget* window, QSize size) {
+  if (!window) return;
+  window->setMinimumSize(size);
+  window->resize(size);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect visible = screen->availableGeometry();
+    window->move(visible.center() - QPoint(size.width() / 2, size.height() / 2));
+  }
+}
 
 void ZQWindowController::loadWindow(const std::shared_ptr<ZQViewController>& content) {
   window_ = makeWindow();

@@ -55,6 +55,8 @@ class ZQWindowController : public ZQObject, public std::enable_shared_from_this<
   // The identity of a window for its per-window bus key; assigned once per window from the
   // process-wide counter.
   static std::string windowHash(const QWidget* window);
+  // A window of one size at least, centred on the main screen's visible frame.
+  static void centreOnMainScreen(QWidget* window, QSize size);
 
   // Entry points of the window's notifications (the window reports to its controller).
   void onWindowWillClose(QWidget* window);

@@ -3,8 +3,6 @@
 #include <mutex>
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "Business/Player/Boxes/DLNA/View/ZQPlayerDMSViewController.h"
 #include "Foundation/UIKit/Scene/ZQSceneRegistry.h"
@@ -38,9 +36,5 @@ void ZQPlayerDMSWindowController::windowDidLoad() {
   if (!w) return;
   // A light window, unlike the dark player chrome.
   w->setPalette(QPalette(Qt::white));
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect visible = screen ? screen->availableGeometry() : QRect();
-  w->setGeometry(visible.x(), visible.y(), kWidth, kHeight);
-  w->setMinimumSize(kWidth, kHeight);
-  if (screen) w->move(visible.center() - QPoint(kWidth / 2, kHeight / 2));
+  centreOnMainScreen(w, QSize(kWidth, kHeight));
 }

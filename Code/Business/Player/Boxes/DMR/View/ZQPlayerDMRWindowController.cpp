@@ -2,8 +2,6 @@
 
 #include <mutex>
 
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "Business/Player/Boxes/DMR/View/ZQPlayerDMRViewController.h"
 #include "Foundation/UIKit/Scene/ZQSceneRegistry.h"
@@ -20,9 +18,5 @@ void ZQPlayerDMRWindowController::windowDidLoad() {
   QWidget* w = window();
   if (!w) return;
   w->setPalette(QPalette(Qt::white));
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect visible = screen ? screen->availableGeometry() : QRect();
-  w->setGeometry(visible.x(), visible.y(), kWidth, kHeight);
-  w->setMinimumSize(kWidth, kHeight);
-  if (screen) w->move(visible.center() - QPoint(kWidth / 2, kHeight / 2));
+  centreOnMainScreen(w, QSize(kWidth, kHeight));
 }
