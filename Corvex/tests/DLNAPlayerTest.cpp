@@ -17,6 +17,7 @@
 
 #include "Corvex/AppleDLNAPlayer.h"
 #include "DLNAFileServer.h"
+#include "zqtest/Eventually.h"
 #include "zqtest/LoopbackHttpServer.h"
 #include "zqtest/NetNamespace.h"
 #include "zqtest/ScriptedRenderer.h"
@@ -32,15 +33,7 @@ bool g_inNamespace = false;
 #define REQUIRE_NAMESPACE() \
   if (!g_inNamespace) GTEST_SKIP() << "no private network namespace"
 
-// Waits until the condition holds; false after a generous give-up time.
-bool eventually(const std::function<bool()>& condition, int seconds = 30) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using zqtest::eventually;
 
 class RecordingHandler : public AppleDLNAEventDelegator {
  public:

@@ -24,6 +24,7 @@
 #include "Corvex/CXHeadlessRenderView.h"
 #include "Corvex/CXUPnPStack.h"
 #include "CorvexTestSupport.h"
+#include "zqtest/Eventually.h"
 #include "zqtest/LoopbackHttpServer.h"
 #include "zqtest/NetNamespace.h"
 #include "zqtest/ScriptedController.h"
@@ -39,14 +40,7 @@ bool g_inNamespace = false;
 #define REQUIRE_NAMESPACE() \
   if (!g_inNamespace) GTEST_SKIP() << "no private network namespace"
 
-bool eventually(const std::function<bool()>& condition, int seconds = 30) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using zqtest::eventually;
 
 // What the device asked of its engine side.
 class RecordingDelegate : public CXDMRDevice::Delegate {
