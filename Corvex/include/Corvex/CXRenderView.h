@@ -1,5 +1,5 @@
-// What the engine draws into. The application's canvas implements it over a QOpenGLWidget;
-// tests and tools use CXHeadlessRenderView. The host calls draw() from its paint with its
+// What the engine draws into. The application's canvas implements it over a QOpenGLWidget or an offscreen
+// framebuffer; tests and tools use CXHeadlessRenderView. The host calls draw() from its paint with its
 // GL context current; the engine calls requestRedraw() from any thread when a frame is due.
 #pragma once
 #include <functional>
@@ -23,7 +23,7 @@ public:
     virtual CXPixelSize sizeInPixels() const = 0;
     // Asks the host to paint soon on its main thread; thread-safe and cheap.
     virtual void requestRedraw() = 0;
-    // Framebuffer object the host's paint draws into (a QOpenGLWidget draws into its own FBO).
+    // Framebuffer object the host's paint draws into (the widget's own, or the offscreen one).
     virtual unsigned int framebufferObject() const { return 0; }
     // Whether the host paints the view now; thread-safe. The engine's clock waits for the first picture
     // of a shown view to be drawn, and only briefly for a hidden one, which may never paint.

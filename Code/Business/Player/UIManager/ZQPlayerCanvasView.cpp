@@ -3,17 +3,25 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QSurfaceFormat>
 #include <QHideEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLWidget>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QSurfaceFormat>
 
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
 #include "Corvex/CXRenderView.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
+#include "Foundation/Util/Log/ZQLog.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 // The engine reaches the canvas only through this object: size and framebuffer are copied on
@@ -27,13 +35,9 @@ class ZQPlayerCanvasView::RenderView : public Corvex::CXRenderView,
   // Main thread: the canvas is going away.
   void detach() { canvas_ = nullptr; }
 
-  bool makeCurrent() override {
-    if (!canvas_ || !canvas_->context()) return false;
-    canvas_->makeCurrent();
-    return canvas_->context()->isValid();
-  }
+  bool makeCurrent() override { return canvas_ && canvas_->makeContextCurrent(); }
   void doneCurrent() override {
-    if (canvas_) canvas_->doneCurrent();
+    if (canvas_) canvas_->doneContextCurrent();
   }
   Corvex::CXPixelSize sizeInPixels() const override { return {width_.load(), height_.load()}; }
   unsigned int framebufferObject() const override { return framebuffer_.load(); }
@@ -46,7 +50,7 @@ class ZQPlayerCanvasView::RenderView : public Corvex::CXRenderView,
       auto self = weak.lock();
       if (!self) return;
       self->redrawPending_ = false;
-      if (self->canvas_) self->canvas_->update();
+      if (self->canvas_) self->canvas_->redraw();
     });
   }
 
@@ -66,25 +70,141 @@ class ZQPlayerCanvasView::RenderView : public Corvex::CXRenderView,
   std::atomic<bool> shown_{false};
 };
 
-ZQPlayerCanvasView::ZQPlayerCanvasView(QWidget* parent) : QOpenGLWidget(parent) {
-  // The render system draws with the 3.2 core profile into the context it borrows.
+namespace {
+
+// The render system draws with the 3.2 core profile into the context it borrows.
+QSurfaceFormat canvasFormat() {
   QSurfaceFormat format = QSurfaceFormat::defaultFormat();
   format.setVersion(3, 2);
   format.setProfile(QSurfaceFormat::CoreProfile);
-  setFormat(format);
+  return format;
+}
+
+bool softwareRenderer(const char* renderer) {
+  if (!renderer) return false;
+  for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"})
+    if (std::strstr(renderer, name)) return true;
+  return false;
+}
+
+constexpr unsigned int kPackInvertMesa = 0x8758;  // GL_PACK_INVERT_MESA: rows read top down
+
+}  // namespace
+
+// GPU path: Qt composes this widget's framebuffer under the controls.
+class ZQPlayerCanvasView::Surface : public QOpenGLWidget {
+ public:
+  explicit Surface(ZQPlayerCanvasView* canvas) : QOpenGLWidget(canvas), canvas_(canvas) {
+    setFormat(canvasFormat());
+    // Pointer and drops belong to the canvas, as if the surface were not there.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintGL() override { canvas_->drawFrame(defaultFramebufferObject()); }
+
+ private:
+  ZQPlayerCanvasView* canvas_;
+};
+
+bool ZQPlayerCanvasView::drawsOffscreen() {
+  static bool offscreen = [] {
+    if (const char* choice = std::getenv("QUORVEL_CANVAS")) {
+      if (std::strcmp(choice, "gl") == 0) return false;
+      if (std::strcmp(choice, "offscreen") == 0) return true;
+    }
+    QOpenGLContext context;
+    context.setFormat(canvasFormat());
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!context.create() || !context.makeCurrent(&surface)) return false;
+    const auto* renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    const bool software = softwareRenderer(renderer);
+    ZQLog::log(2, "ZQPlayerCanvasView", std::string("renderer ") + (renderer ? renderer : "?") +
+                                            (software ? ": frames are read back and painted as images"
+                                                      : ": frames are composed by OpenGL"));
+    context.doneCurrent();
+    return software;
+  }();
+  return offscreen;
+}
+
+ZQPlayerCanvasView::ZQPlayerCanvasView(QWidget* parent) : QWidget(parent) {
+  if (!drawsOffscreen()) {
+    surface_ = new Surface(this);
+    surface_->setGeometry(rect());
+  } else {
+    // Every pixel comes from the frame image; nothing behind needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
   // Hidden until the engine box paints it: an OpenGL surface cannot let the backdrop through.
   setVisible(false);
 }
 
 ZQPlayerCanvasView::~ZQPlayerCanvasView() {
-  if (!renderView_) return;
-  // The engine's GL objects live in this widget's context: they go with it, not with the process.
-  if (context() && context()->isValid()) {
-    makeCurrent();
-    renderView_->releaseContextResources();
-    doneCurrent();
+  if (renderView_) {
+    // The engine's GL objects live in this canvas's context: they go with it, not with the process.
+    if (makeContextCurrent()) {
+      renderView_->releaseContextResources();
+      doneContextCurrent();
+    }
+    renderView_->detach();
   }
-  renderView_->detach();
+  releaseOffscreen();
+}
+
+QOpenGLContext* ZQPlayerCanvasView::glContext() const {
+  return surface_ ? surface_->context() : offscreenContext_;
+}
+
+bool ZQPlayerCanvasView::makeContextCurrent() {
+  if (surface_) {
+    if (!surface_->context()) return false;
+    surface_->makeCurrent();
+    return surface_->context()->isValid();
+  }
+  if (!offscreenContext_ && !offscreenFailed_) {
+    offscreenContext_ = new QOpenGLContext;
+    offscreenContext_->setFormat(canvasFormat());
+    offscreenSurface_ = new QOffscreenSurface;
+    offscreenSurface_->setFormat(offscreenContext_->format());
+    offscreenSurface_->create();
+    if (!offscreenContext_->create()) {
+      ZQLog::log(3, "ZQPlayerCanvasView", "no OpenGL context for the video canvas");
+      offscreenFailed_ = true;
+    }
+  }
+  if (offscreenFailed_) return false;
+  return offscreenContext_->makeCurrent(offscreenSurface_);
+}
+
+void ZQPlayerCanvasView::doneContextCurrent() {
+  if (surface_)
+    surface_->doneCurrent();
+  else if (offscreenContext_)
+    offscreenContext_->doneCurrent();
+}
+
+void ZQPlayerCanvasView::releaseOffscreen() {
+  if (!offscreenContext_) return;
+  if (framebuffer_ && offscreenContext_->makeCurrent(offscreenSurface_)) {
+    QOpenGLExtraFunctions* gl = offscreenContext_->extraFunctions();
+    gl->glDeleteFramebuffers(1, &framebuffer_);
+    gl->glDeleteRenderbuffers(1, &colourBuffer_);
+    offscreenContext_->doneCurrent();
+  }
+  framebuffer_ = colourBuffer_ = 0;
+  delete offscreenContext_;
+  offscreenContext_ = nullptr;
+  delete offscreenSurface_;
+  offscreenSurface_ = nullptr;
+}
+
+void ZQPlayerCanvasView::redraw() {
+  frameDirty_ = true;
+  if (surface_) surface_->update();
+  update();
 }
 
 std::shared_ptr<Corvex::CXRenderView> ZQPlayerCanvasView::renderView() {
@@ -124,6 +244,7 @@ void ZQPlayerCanvasView::addSubview(QWidget* view) {
   if (view) {
     view->setParent(this);
     view->show();
+    view->raise();
   }
   updateVideoConstraints();
 }
@@ -131,17 +252,18 @@ void ZQPlayerCanvasView::addSubview(QWidget* view) {
 void ZQPlayerCanvasView::updateVideoConstraints() {
   videoRect_ = aspectFitRect(videoAspect, QSizeF(size()));
   if (subview_) subview_->setGeometry(videoRect_.toAlignedRect());
-  update();
+  redraw();
 }
 
 void ZQPlayerCanvasView::setBackgroundColor(const QColor& color) {
   backgroundColor_ = color;
   setVisible(color.alpha() > 0);
-  update();
+  redraw();
 }
 
 void ZQPlayerCanvasView::resizeEvent(QResizeEvent* event) {
-  QOpenGLWidget::resizeEvent(event);
+  QWidget::resizeEvent(event);
+  if (surface_) surface_->setGeometry(rect());
   if (renderView_) {
     const qreal scale = devicePixelRatioF();
     renderView_->setPixelSize(int(width() * scale), int(height() * scale));
@@ -153,12 +275,12 @@ void ZQPlayerCanvasView::resizeEvent(QResizeEvent* event) {
 // Shown and hidden with the canvas, and with its window when it is minimised or restored: a hidden canvas
 // does not paint, so the engine does not wait for it to draw a first picture.
 void ZQPlayerCanvasView::showEvent(QShowEvent* event) {
-  QOpenGLWidget::showEvent(event);
+  QWidget::showEvent(event);
   if (renderView_) renderView_->setShown(true);
 }
 
 void ZQPlayerCanvasView::hideEvent(QHideEvent* event) {
-  QOpenGLWidget::hideEvent(event);
+  QWidget::hideEvent(event);
   if (renderView_) renderView_->setShown(false);
 }
 
@@ -169,16 +291,78 @@ void ZQPlayerCanvasView::layoutRenderArea() {
   for (const auto& engine : *engines) engine->resize(renderSize.width(), renderSize.height());
 }
 
-void ZQPlayerCanvasView::initializeGL() {}
-
-void ZQPlayerCanvasView::paintGL() { drawFrame(); }
-
-void ZQPlayerCanvasView::drawFrame() {
-  QOpenGLFunctions* gl = context()->functions();
+void ZQPlayerCanvasView::drawFrame(unsigned int framebuffer) {
+  QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
   gl->glClearColor(backgroundColor_.redF(), backgroundColor_.greenF(), backgroundColor_.blueF(),
                    backgroundColor_.alphaF());
   gl->glClear(GL_COLOR_BUFFER_BIT);
   if (!renderView_) return;
-  renderView_->setFramebuffer(defaultFramebufferObject());
+  renderView_->setFramebuffer(framebuffer);
   renderView_->draw();
+}
+
+bool ZQPlayerCanvasView::renderOffscreen() {
+  const qreal scale = devicePixelRatioF();
+  const QSize pixels(std::max(1, int(width() * scale)), std::max(1, int(height() * scale)));
+  if (!makeContextCurrent()) return false;
+  QOpenGLExtraFunctions* gl = offscreenContext_->extraFunctions();
+  if (!framebuffer_ || framebufferSize_ != pixels) {
+    if (!framebuffer_) {
+      gl->glGenFramebuffers(1, &framebuffer_);
+      gl->glGenRenderbuffers(1, &colourBuffer_);
+      packInvert_ = offscreenContext_->hasExtension("GL_MESA_pack_invert");
+    }
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer_);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, pixels.width(), pixels.height());
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer_);
+    if (gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      ZQLog::log(3, "ZQPlayerCanvasView", "the video canvas's framebuffer is incomplete");
+      doneContextCurrent();
+      return false;
+    }
+    framebufferSize_ = pixels;
+  }
+  gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  gl->glViewport(0, 0, pixels.width(), pixels.height());
+  drawFrame(framebuffer_);
+  if (frame_.size() != pixels) {
+    frame_ = QImage(pixels, QImage::Format_RGB32);
+    frame_.setDevicePixelRatio(scale);
+  }
+  // The framebuffer's rows run bottom up; read them top down where the driver can.
+  gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl->glPixelStorei(GL_PACK_ROW_LENGTH, int(frame_.bytesPerLine() / 4));
+  if (packInvert_) gl->glPixelStorei(kPackInvertMesa, 1);
+  gl->glReadPixels(0, 0, pixels.width(), pixels.height(), GL_BGRA, GL_UNSIGNED_BYTE, frame_.bits());
+  if (packInvert_) gl->glPixelStorei(kPackInvertMesa, 0);
+  gl->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  doneContextCurrent();
+  if (!packInvert_) frame_.mirror(false, true);
+  return true;
+}
+
+void ZQPlayerCanvasView::paintEvent(QPaintEvent* event) {
+  if (surface_) return;
+  QPainter painter(this);
+  const qreal scale = devicePixelRatioF();
+  const QSize pixels(std::max(1, int(width() * scale)), std::max(1, int(height() * scale)));
+  // Paints of the controls above reuse the last frame; only the engine's redraws draw a new one.
+  if ((frameDirty_ || frame_.size() != pixels) && renderOffscreen()) frameDirty_ = false;
+  if (frame_.isNull() || frame_.size() != pixels) {
+    painter.fillRect(event->rect(), backgroundColor_);
+    return;
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(event->rect(), frame_, QRectF(QPointF(event->rect().topLeft()) * scale,
+                                                  QSizeF(event->rect().size()) * scale));
+}
+
+QImage ZQPlayerCanvasView::grabFrame() {
+  if (surface_) return surface_->grabFramebuffer();
+  if (frameDirty_ || frame_.isNull()) {
+    if (renderOffscreen()) frameDirty_ = false;
+  }
+  return frame_;
 }

@@ -4,19 +4,28 @@
 // until the engine box gives it a background colour. A render view handed to addSubview is kept
 // in that rectangle too; the canvas owns it and holds at most one. The canvas is also the
 // engine's render view: the engine draws its frame inside the canvas's paint.
+//
+// Two ways to reach the screen. With a GPU the frame is drawn into a QOpenGLWidget that Qt composes
+// under the controls. With a software rasteriser that composition would cost as much as the picture
+// itself, so the frame is drawn into an offscreen framebuffer, read back once and painted as an image:
+// Qt's raster engine then puts the controls over it at little cost.
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <QColor>
-#include <QOpenGLWidget>
+#include <QImage>
+#include <QWidget>
 #include <QPointer>
 
 namespace Corvex {
 class CXRenderView;
 }
 
-class ZQPlayerCanvasView : public QOpenGLWidget {
+class QOpenGLContext;
+class QOffscreenSurface;
+
+class ZQPlayerCanvasView : public QWidget {
   Q_OBJECT
  public:
   static constexpr double kDefaultVideoAspect = 16.0 / 9.0;
@@ -50,16 +59,32 @@ class ZQPlayerCanvasView : public QOpenGLWidget {
   static QRectF aspectFitRect(double aspect, const QSizeF& bounds);
   static QRectF aspectFitRect(const QSizeF& videoSize, const QSizeF& bounds);
 
+  // Whether canvases draw offscreen and paint the read-back image (software rasteriser) rather than
+  // through a composed OpenGL widget. Decided once per process from the GL renderer; the environment
+  // variable QUORVEL_CANVAS ("gl" or "offscreen") overrides it.
+  static bool drawsOffscreen();
+  // What the canvas shows now, as the window would: the last drawn frame, or the background colour.
+  QImage grabFrame();
+
  protected:
-  void initializeGL() override;
-  void paintGL() override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
-  // The one drawing call of a frame.
-  void drawFrame();
+  class Surface;
+  // The one drawing call of a frame, into the given framebuffer, context current.
+  void drawFrame(unsigned int framebuffer);
+  // Asks for the engine's frame to be drawn again at the next paint.
+  void redraw();
+  // The GL context the engine draws with, made current on this thread; false when there is none.
+  bool makeContextCurrent();
+  void doneContextCurrent();
+  QOpenGLContext* glContext() const;
+  // Offscreen path: draws into the framebuffer and reads it back into frame_; false on failure.
+  bool renderOffscreen();
+  void releaseOffscreen();
   // Tells the window's engine box the render size in points.
   void layoutRenderArea();
 
@@ -68,4 +93,16 @@ class ZQPlayerCanvasView : public QOpenGLWidget {
   QColor backgroundColor_ = Qt::transparent;
   class RenderView;
   std::shared_ptr<RenderView> renderView_;
+
+  Surface* surface_ = nullptr;  // GPU path
+  // Offscreen path.
+  QOpenGLContext* offscreenContext_ = nullptr;
+  QOffscreenSurface* offscreenSurface_ = nullptr;
+  unsigned int framebuffer_ = 0;
+  unsigned int colourBuffer_ = 0;
+  QSize framebufferSize_;
+  bool offscreenFailed_ = false;
+  bool frameDirty_ = true;
+  bool packInvert_ = false;
+  QImage frame_;
 };

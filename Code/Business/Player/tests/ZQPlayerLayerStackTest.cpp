@@ -1,6 +1,7 @@
 // The layer stack on real widgets: layer order and size, the backdrop picture's frame, aspect
 // fitting of the video, the render size told to the engine box, clicks falling through empty
-// layers, drops handed to the delegate, and the canvas painting once it has a colour.
+// layers, drops handed to the delegate, the canvas painting once it has a colour, and the engine's
+// drawing reaching the screen upright and only when the engine asks for it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,11 +9,14 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPushButton>
 #include <QUrl>
 
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Player/tests/ZQEngineBoxInterfaceStub.h"
+#include "Corvex/CXRenderView.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "PlayerTestSupport.h"
 
@@ -219,11 +223,51 @@ TEST_F(LayerStackTest, DropsAnywhereGoToTheDelegateAndAreRefusedWithoutOne) {
 TEST_F(LayerStackTest, CanvasPaintsItsColourOnceTheEngineBoxGivesOne) {
   stack.videoLayout->setBackgroundColor(Qt::black);
   ASSERT_TRUE(spinUntil([&] { return stack.videoLayout->isVisible(); }));
-  const QImage frame = stack.videoLayout->grabFramebuffer();
+  const QImage frame = stack.videoLayout->grabFrame();
   ASSERT_FALSE(frame.isNull());
   EXPECT_EQ(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(Qt::black));
   stack.videoLayout->setBackgroundColor(Qt::transparent);
   EXPECT_FALSE(stack.videoLayout->isVisible());
+}
+
+// The engine's drawer paints the upper half red and the lower half blue (GL rows run bottom up).
+TEST_F(LayerStackTest, TheEngineDrawsWhenItAsksAndItsPictureIsUpright) {
+  ZQPlayerCanvasView& canvas = *stack.videoLayout;
+  const auto view = canvas.renderView();
+  int draws = 0;
+  view->setDrawer([&] {
+    ++draws;
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    const Corvex::CXPixelSize size = view->sizeInPixels();
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, view->framebufferObject());
+    gl->glEnable(GL_SCISSOR_TEST);
+    gl->glScissor(0, size.height / 2, size.width, size.height - size.height / 2);
+    gl->glClearColor(1, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glScissor(0, 0, size.width, size.height / 2);
+    gl->glClearColor(0, 0, 1, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glDisable(GL_SCISSOR_TEST);
+  });
+  canvas.setBackgroundColor(Qt::black);
+  ASSERT_TRUE(spinUntil([&] { return canvas.isVisible() && draws > 0; }));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  const int drawn = draws;
+  // A layer above repaints (the controls change): the frame on screen is reused, not drawn again.
+  stack.attachLayout->repaint();
+  stack.flipLayout->repaint();
+  EXPECT_EQ(draws, drawn);
+  view->requestRedraw();
+  EXPECT_TRUE(spinUntil([&] { return draws > drawn; })) << "the engine's redraw reaches its drawer";
+
+  for (const QImage& shot : {canvas.grabFrame(), container.grab().toImage()}) {
+    ASSERT_FALSE(shot.isNull());
+    const int x = shot.width() / 2;
+    EXPECT_EQ(shot.pixelColor(x, shot.height() / 4), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(x, shot.height() * 3 / 4), QColor(Qt::blue));
+  }
+  view->setDrawer(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // One player window for the engine box tests: a layer stack in a container that is never shown
-// (the canvas is a QOpenGLWidget), a stand-in window controller, the box manager making only the
+// (the canvas draws with OpenGL), a stand-in window controller, the box manager making only the
 // engine box, a journal of every engine-box notification, and the scriptable engine.
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 // The whole program under the test's X server: a file given on the command line plays in the
-// first window's canvas (a screenshot after one second shows the clip's colour, not black) and
+// first window's canvas (a screenshot shows the clip's colours upright, on both canvas paths) and
 // its sound reaches SDL2's disk driver; an undecodable file ends in the failure's alert and stop.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -78,6 +78,39 @@ TEST(EngineProgram, AFileOnTheCommandLinePlaysInTheCanvas) {
 
   endPlayer(player);
   EXPECT_FALSE(box.logHas("[EngineBox]onPlayFailed")) << box.log();
+}
+
+// Both ways the canvas reaches the screen show the picture upright and in its colours: a clip red
+// above and blue below, drawn through the composed OpenGL widget and through the read-back image.
+TEST(EngineProgram, BothCanvasPathsShowThePictureUpright) {
+  for (const char* path : {"gl", "offscreen"}) {
+    SCOPED_TRACE(path);
+    PlayerSandbox box;
+    const auto clip = box.root() / "red-over-blue.mp4";
+    const std::string command =
+        "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=red:s=320x240:r=25:d=6 "
+        "-vf drawbox=x=0:y=120:w=320:h=120:color=blue:t=fill -c:v libx264 -pix_fmt yuv420p '" +
+        clip.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "ffmpeg could not make the clip";
+    pid_t player = zqtest::startPlayer(box, {clip.string()}, {{"QUORVEL_CANVAS", path}});
+    ASSERT_GT(player, 0);
+    zqtest::WindowRect window;
+    ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box, player, &window); })) << box.log();
+    const auto shot = box.root() / "screen.png";
+    QColor upper, lower;
+    const bool upright = zqtest::waitFor([&] {
+      if (!zqtest::saveScreen(shot.string())) return false;
+      QImage screen(QString::fromStdString(shot.string()));
+      if (screen.isNull()) return false;
+      const int x = window.x + window.width / 2;
+      upper = screen.pixelColor(x, window.y + window.height * 3 / 10);
+      lower = screen.pixelColor(x, window.y + window.height * 7 / 10);
+      return upper.red() > 200 && upper.blue() < 60 && lower.blue() > 200 && lower.red() < 60;
+    });
+    EXPECT_TRUE(upright) << "red above and blue below, not " << upper.name().toStdString() << " over "
+                         << lower.name().toStdString();
+    endPlayer(player);
+  }
 }
 
 TEST(EngineProgram, AFileOnTheCommandLineSoundsOnTheDiskDriver) {
