@@ -3,11 +3,15 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <atomic>
 #include <cstring>
 #include <string>
 
 #include "Corvex/AppleLogger.h"
+#include "Corvex/CXRenderView.h"
 #include "ModuleLoader.h"
 #include "RSViewDescriptor.h"
 #include "SubtitleOverlay.h"
@@ -198,6 +202,7 @@ bool FrameRenderer::ensure(int width, int height)
         m_failed = true;
         return false;
     }
+    m_softwareRasteriser = isSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     corvexLog("FrameRenderer, render system ready %dx%d", width, height);
     return true;
 }
@@ -230,6 +235,48 @@ FrameRenderer::PixelProgram* FrameRenderer::pixelProgram(int kind, int tone, int
     return &p;
 }
 
+bool FrameRenderer::packChroma(const ZQPixelBuffer& picture, ZQPixelBuffer& packed)
+{
+    if (picture.struct_size < sizeof(ZQPixelBuffer) || picture.format != ZQ_PIXEL_FORMAT_I420 ||
+        picture.plane_count != 3)
+        return false;
+    const int w = picture.plane_width[1], h = picture.plane_height[1];
+    if (w <= 0 || h <= 0 || picture.plane_width[2] != w || picture.plane_height[2] != h || !picture.data[1] ||
+        !picture.data[2] || picture.stride[1] < w || picture.stride[2] < w)
+        return false;
+    m_chroma.resize(size_t(w) * 2 * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* u = picture.data[1] + size_t(y) * picture.stride[1];
+        const uint8_t* v = picture.data[2] + size_t(y) * picture.stride[2];
+        uint8_t* out = m_chroma.data() + size_t(y) * 2 * w;
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 16 <= w; x += 16) {
+            const __m128i us = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + x));
+            const __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi8(us, vs));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 16), _mm_unpackhi_epi8(us, vs));
+        }
+#endif
+        for (; x < w; ++x) {
+            out[2 * x] = u[x];
+            out[2 * x + 1] = v[x];
+        }
+    }
+    packed = picture;
+    packed.format = ZQ_PIXEL_FORMAT_NV12;
+    packed.plane_count = 2;
+    packed.data[1] = m_chroma.data();
+    packed.stride[1] = w * 2;
+    packed.data[2] = nullptr;
+    packed.stride[2] = 0;
+    packed.plane_width[2] = packed.plane_height[2] = 0;
+    // Uploads copy the samples at once: nothing holds this description afterwards.
+    packed.retain = nullptr;
+    packed.release = nullptr;
+    return true;
+}
+
 bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHeight, unsigned hostFramebuffer,
                          int64_t ptsMs, int* followUpMs)
 {
@@ -238,6 +285,7 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
     if (viewWidth <= 0 || viewHeight <= 0 || !ensure(viewWidth, viewHeight))
         return false;
     float mix = 1.f;
+    ZQPixelBuffer packed;
     if (picture) {
         // Two textures for the whole stream, taking turns: the render system refills a texture's
         // planes in place while the format and size stay, and makes new ones only when they change.
@@ -246,6 +294,10 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
             next = m_textures[0] = m_rs->createTexture();
         else if (next == m_textures[1] && !m_textures[1])
             next = m_textures[1] = m_rs->createTexture();
+        const bool pack = m_chromaPacking == ChromaPacking::Packed ||
+                          (m_chromaPacking == ChromaPacking::Automatic && m_softwareRasteriser);
+        if (pack && packChroma(*picture, packed))
+            picture = &packed;
         if (next && next->createFromSharedHandle(const_cast<ZQPixelBuffer*>(picture))) {
             const bool sameLayout = m_texture && m_format == picture->format && m_picWidth == picture->width &&
                                     m_picHeight == picture->height;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "IRenderSystem.h"
 #include "PictureAdjust.h"
@@ -42,6 +43,10 @@ public:
               int64_t ptsMs = 0, int* followUpMs = nullptr);
     void setPictureAdjust(const PictureAdjust& adjust) { m_adjust = adjust; }
     void setRenderOptions(const RenderOptions& options) { m_options = options; }
+    // How the chroma of three-plane 4:2:0 pictures is uploaded. Automatic packs it on a software
+    // rasteriser, where each texture fetch per pixel costs as much as the rest of the shading.
+    enum class ChromaPacking { Automatic, Packed, Planar };
+    void setChromaPacking(ChromaPacking packing) { m_chromaPacking = packing; }
     int64_t blendedDraws() const { return m_blendedDraws; }
     // The subtitles drawn over the picture at the shown picture's time; null draws none.
     void setSubtitles(std::shared_ptr<SubtitleTracks> tracks) { m_subtitles = std::move(tracks); }
@@ -60,6 +65,9 @@ private:
     };
 
     bool ensure(int width, int height);
+    // Interleaves the U and V planes of a three-plane 4:2:0 picture into m_chroma and describes the
+    // result as a two-plane picture in packed; false when the picture is not of that kind.
+    bool packChroma(const ZQPixelBuffer& picture, ZQPixelBuffer& packed);
     PixelProgram* pixelProgram(int kind, int tone, int blend);
 
     rs::IRenderSystem* m_rs = nullptr;
@@ -80,6 +88,9 @@ private:
     int m_picWidth = 0, m_picHeight = 0;
     int m_planeW[3] = {}, m_planeH[3] = {};
     bool m_failed = false;
+    ChromaPacking m_chromaPacking = ChromaPacking::Automatic;
+    bool m_softwareRasteriser = false;
+    std::vector<uint8_t> m_chroma;  // interleaved chroma, reused from picture to picture
     std::shared_ptr<SubtitleTracks> m_subtitles;
     std::unique_ptr<SubtitleOverlay> m_overlay;
 };

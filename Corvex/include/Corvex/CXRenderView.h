@@ -2,10 +2,22 @@
 // framebuffer; tests and tools use CXHeadlessRenderView. The host calls draw() from its paint with its
 // GL context current; the engine calls requestRedraw() from any thread when a frame is due.
 #pragma once
+#include <cstring>
 #include <functional>
 #include <mutex>
 
 namespace Corvex {
+
+// Whether a GL_RENDERER string names a software rasteriser, where every pixel is shaded on the CPU.
+inline bool isSoftwareRasteriser(const char* glRenderer)
+{
+    if (!glRenderer)
+        return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"})
+        if (std::strstr(glRenderer, name))
+            return true;
+    return false;
+}
 
 struct CXPixelSize {
     int width = 0;

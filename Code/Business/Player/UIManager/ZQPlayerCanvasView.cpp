@@ -80,13 +80,6 @@ QSurfaceFormat canvasFormat() {
   return format;
 }
 
-bool softwareRenderer(const char* renderer) {
-  if (!renderer) return false;
-  for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR", "swrast"})
-    if (std::strstr(renderer, name)) return true;
-  return false;
-}
-
 constexpr unsigned int kPackInvertMesa = 0x8758;  // GL_PACK_INVERT_MESA: rows read top down
 
 }  // namespace
@@ -120,7 +113,7 @@ bool ZQPlayerCanvasView::drawsOffscreen() {
     surface.create();
     if (!context.create() || !context.makeCurrent(&surface)) return false;
     const auto* renderer = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-    const bool software = softwareRenderer(renderer);
+    const bool software = Corvex::isSoftwareRasteriser(renderer);
     ZQLog::log(2, "ZQPlayerCanvasView", std::string("renderer ") + (renderer ? renderer : "?") +
                                             (software ? ": frames are read back and painted as images"
                                                       : ": frames are composed by OpenGL"));
