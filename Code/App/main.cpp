@@ -1,4 +1,6 @@
 // Program entry: the application object, the delegate (kept for the process's life), the loop.
+#include <malloc.h>
+
 #include <memory>
 
 #include <QCoreApplication>
@@ -18,6 +20,9 @@ constexpr const char* kPrivateModeKey = "enableInPrivateKey";
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Buffers of a megabyte and more (pictures, textures, packets of a keyframe) are mapped and unmapped on
+  // their own: under glibc's sliding threshold they moved into the heaps once freed and stayed resident there.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);  // the render system borrows the canvas's EGL context
   auto& app = zq::platform::Application::create(argc, argv);
   QCoreApplication::setApplicationVersion(QStringLiteral(ZQ_APP_VERSION));

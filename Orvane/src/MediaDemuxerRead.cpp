@@ -65,13 +65,17 @@ bool MediaDemuxer::findVideoStream()
     }
     // The automatic count (0) becomes one for this picture size; a later adaptation starts from it.
     if (m_options.videoDecodeThreadNum <= 0) {
-        const AVCodecParameters* par = m_formatContext->streams[index]->codecpar;
-        const int threads =
-            AutoVideoDecodeThreads(par->width, par->height, static_cast<int>(std::thread::hardware_concurrency()));
+        const AVStream* stream = m_formatContext->streams[index];
+        const AVCodecParameters* par = stream->codecpar;
+        const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        const double fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+        const int threads = AutoVideoDecodeThreads(par->width, par->height, fps,
+                                                   static_cast<int>(std::thread::hardware_concurrency()));
         m_options.videoDecodeThreadNum = threads;
         if (m_options.maxVideoDecodeThreadNum < threads)
             m_options.maxVideoDecodeThreadNum = threads;
-        MediaLog("%s, automatic video decode threads:%d for %dx%d", "demuxStream", threads, par->width, par->height);
+        MediaLog("%s, automatic video decode threads:%d for %dx%d at %.2f/s", "demuxStream", threads, par->width,
+                 par->height, fps);
     }
     AVCodecContext* context = openCodecContext(index, m_options.videoDecodeThreadNum, "video");
     if (!context)

@@ -35,21 +35,29 @@ TEST(StreamUtil, DefaultStreamsOfGeneratedMedia)
     }
 }
 
-// The automatic thread count follows the picture size, bounded by the processors.
-TEST(StreamUtil, AutomaticDecodeThreadsFollowThePictureSize)
+// The automatic thread count follows the pixels decoded per second, bounded by the processors.
+TEST(StreamUtil, AutomaticDecodeThreadsFollowThePixelRate)
 {
     struct Case {
-        int width, height, processors, want;
+        int width, height;
+        double fps;
+        int processors, want;
     };
     const Case cases[] = {
-        {640, 360, 15, 4},   {1024, 576, 15, 4},   {1280, 720, 15, 8},   {1920, 1080, 15, 8},
-        {1920, 1080, 6, 6},  {2560, 1440, 15, 8},  {3840, 2160, 15, 8},  {4096, 2304, 64, 8},
-        {7680, 4320, 64, 12}, {7680, 4320, 10, 10}, {1920, 1080, 2, 2},  {3840, 2160, 0, 1},
-        {0, 0, 8, 4},
+        {640, 360, 30, 15, 4},      {1280, 720, 60, 15, 4},      {1920, 1080, 25, 15, 4},
+        {1920, 1080, 29.97, 15, 4}, {1920, 1080, 30, 15, 4},     {1920, 1080, 50, 15, 6},
+        {1920, 1080, 60, 15, 6},    {2560, 1440, 60, 15, 6},     {3840, 2160, 24, 15, 6},
+        {3840, 2160, 30, 15, 6},    {4096, 2160, 30, 15, 8},     {3840, 2160, 60, 15, 8},
+        {4096, 2304, 60, 64, 8},    {3840, 2160, 120, 64, 12},   {7680, 4320, 30, 64, 12},
+        {7680, 4320, 30, 10, 10},   {3840, 2160, 30, 4, 4},      {1920, 1080, 30, 2, 2},
+        {3840, 2160, 30, 0, 1},     {0, 0, 30, 8, 4},
+        // An unknown or implausible rate counts as 30 a second.
+        {1920, 1080, 0, 15, 4},     {3840, 2160, 0, 15, 6},      {3840, 2160, 90000, 15, 6},
+        {3840, 2160, -1, 15, 6},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AutoVideoDecodeThreads(c.width, c.height, c.processors), c.want)
-            << c.width << "x" << c.height << " on " << c.processors;
+        EXPECT_EQ(AutoVideoDecodeThreads(c.width, c.height, c.fps, c.processors), c.want)
+            << c.width << "x" << c.height << "@" << c.fps << " on " << c.processors;
 }
 
 TEST(StreamUtil, PictureHelpers)

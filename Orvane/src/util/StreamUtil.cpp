@@ -165,14 +165,19 @@ int Align(int value, int alignment)
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
-int AutoVideoDecodeThreads(int width, int height, int processors)
+int AutoVideoDecodeThreads(int width, int height, double framesPerSecond, int processors)
 {
-    // Enough to keep up with 60 pictures a second at each size on a busy machine; one that falls behind gets more.
-    const int64_t pixels = int64_t(width > 0 ? width : 0) * (height > 0 ? height : 0);
+    // Each frame thread holds pictures of its own (28 MB of them at 2160p), so the count follows the pixels to
+    // decode per second, with room for a busy machine; one that falls behind gets more.
+    // A rate that is unknown or implausible counts as 30 a second.
+    const double fps = framesPerSecond > 0 && framesPerSecond <= 240 ? framesPerSecond : 30;
+    const double pixelsPerSecond = double(width > 0 ? width : 0) * (height > 0 ? height : 0) * fps;
     int wanted = 12;
-    if (pixels <= 1024 * 576)
+    if (pixelsPerSecond <= 1920.0 * 1088 * 30.5)
         wanted = 4;
-    else if (pixels <= 4096 * 2304)
+    else if (pixelsPerSecond <= 3840.0 * 2160 * 30.5)
+        wanted = 6;
+    else if (pixelsPerSecond <= 4096.0 * 2304 * 60.5)
         wanted = 8;
     return processors > 0 ? (processors < wanted ? processors : wanted) : 1;
 }

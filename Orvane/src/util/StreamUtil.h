@@ -26,6 +26,7 @@ std::pair<int32_t, int32_t> GetVideoAspectRational(const AVCodecContext* context
 int GetCodecSizeAlignment(AVCodecID codec);
 // value rounded up to a multiple of the power-of-two alignment.
 int Align(int value, int alignment);
-// Frame threads of the automatic choice for pictures of this size: each holds a picture in flight, so small
-// pictures, which need few to keep up, get few; never more than the processors (at least one).
-int AutoVideoDecodeThreads(int width, int height, int processors);
+// Frame threads of the automatic choice for pictures of this size and rate: each holds pictures in flight, so a
+// stream with few pixels a second, which needs few to keep up, gets few; never more than the processors (at
+// least one). A rate of 0 (unknown) counts as 30 a second.
+int AutoVideoDecodeThreads(int width, int height, double framesPerSecond, int processors);
