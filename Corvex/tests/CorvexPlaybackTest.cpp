@@ -121,6 +121,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, SeekTest,
                          [](const auto& info) { return std::string(info.param.accurate ? "accurate" : "keyframe") +
                                                        std::to_string(info.param.target); });
 
+// An accurate seek three seconds past its keyframe decodes its way there with more decoder threads, which it
+// gives back at the next keyframe (4 s): the target is shown, and the pictures after that keyframe keep coming.
+TEST_F(EngineTest, AFarAccurateSeekLandsAndPlaysOnPastTheNextKeyframe)
+{
+    engine->play(zqtest::mediaPath("h264_aac_gop100.mp4"), view);
+    ASSERT_TRUE(waitFirstFrame());
+    engine->seek(3000, true);
+    ASSERT_TRUE(runUntil([&] { return engine->playbackStats().seekFrameShownAt != 0; }));
+    const int64_t landed = engine->playbackStats().lastShownPts;
+    EXPECT_GE(landed, 3000);
+    EXPECT_LE(landed, 3080);
+    EXPECT_TRUE(runUntil([&] { return engine->playbackStats().lastShownPts >= 4600; }))
+        << "pictures stopped at " << engine->playbackStats().lastShownPts;
+    EXPECT_TRUE(runUntil([&] { return recorder->ended > 0; })) << "the file plays to its end";
+}
+
 // The sound waits for the first picture and starts at its time, after play and after a seek alike; an accurate
 // seek's picture is the first frame at or after the target, and the sound starts there too (not ahead of it).
 struct SoundStartCase {

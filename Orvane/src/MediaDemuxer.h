@@ -231,6 +231,8 @@ protected:
     float getFramerate();
     VUIDescription getVUIDescription();
     int getRotation();
+    void raiseSeekThreads(int64_t msToTarget);
+    bool lowerSeekThreads();
     void receiveVideoFrames();
     bool outputDecodedFrame(AVFrame* frame);
     // The pool type of a picture the software decoder made.
@@ -415,6 +417,7 @@ protected:
     IDecoder m_decoder{&defaultSendPacket, &defaultReceiveFrame, &defaultFlush};
     std::atomic<int32_t> m_videoPixelFormat{-1};
     bool m_adaptThreadCount = false;
+    bool m_videoThreadsAutomatic = false;  // the frame thread count was the decoder's own choice
     std::atomic<int32_t> m_droppedVideoPackets{0};
     std::atomic<bool> m_zeroCopyActive{false};  // read by ffmpeg's decoding threads too
     bool m_zeroCopyPossible = true;
@@ -443,6 +446,9 @@ protected:
         int64_t lastFpsReport = 0;
         int32_t flagsSnapshot = zq::md::DECODE_ALL;
         int64_t wallStart = 0;
+        // Frame threads the decoder had before an accurate seek raised them; 0 when not raised.
+        int seekThreadsFrom = 0;
+        bool seekThreadsDrainSent = false;
     };
     std::unique_ptr<VideoThreadState> m_video;
     struct AudioThreadState {

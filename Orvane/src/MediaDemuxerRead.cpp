@@ -72,6 +72,7 @@ bool MediaDemuxer::findVideoStream()
         const int threads = AutoVideoDecodeThreads(par->width, par->height, fps,
                                                    static_cast<int>(std::thread::hardware_concurrency()));
         m_options.videoDecodeThreadNum = threads;
+        m_videoThreadsAutomatic = true;
         if (m_options.maxVideoDecodeThreadNum < threads)
             m_options.maxVideoDecodeThreadNum = threads;
         MediaLog("%s, automatic video decode threads:%d for %dx%d at %.2f/s", "demuxStream", threads, par->width,

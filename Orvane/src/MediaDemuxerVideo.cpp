@@ -1,5 +1,6 @@
 // The video decode thread: packet choice, late-packet dropping, software decoding and frame hand-over.
 #include <algorithm>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -292,19 +293,26 @@ bool MediaDemuxer::decodeVideoOnce()
     if (!packet)
         return true;
     wakeThreads();
-    computeDecodingTimeIfAudioNotExist(packet);
     const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-    if (key)
-        st.gop.clear();
-    st.gop.push_back(packet);
-    const bool hardware = useHWDecode(key, m_status.hasFlag(MDS_HARDWARE_DECODE));
     const AVRational tb = m_formatContext->streams[m_videoStreamIndex]->time_base;
-    if (isPreferredOperation(zq::md::PREFER_USER_UNREGISTERED_SEI))
-        parseUserUnregisteredSEI(packet, tb);
     // Before an accurate seek's target nothing is shown: a picture no other one refers to need not be decoded.
     const bool beforeTarget = m_options.enableAccurateSeek && (st.statusSnapshot & MDS_QUERY_FIRST_SEEKED_FRAME) &&
                               packet->pts != AV_NOPTS_VALUE &&
                               av_rescale_q(packet->pts, tb, AVRational{1, 1000}) < m_seekStartTime;
+    if (key && !beforeTarget && st.seekThreadsFrom > 0 && !lowerSeekThreads()) {
+        // The pictures still in the decoder come out first, as the pool frees; the key packet waits.
+        m_videoPackets.push_front(packet);
+        return true;
+    }
+    if (key && beforeTarget)
+        raiseSeekThreads(m_seekStartTime - av_rescale_q(packet->pts, tb, AVRational{1, 1000}));
+    computeDecodingTimeIfAudioNotExist(packet);
+    if (key)
+        st.gop.clear();
+    st.gop.push_back(packet);
+    const bool hardware = useHWDecode(key, m_status.hasFlag(MDS_HARDWARE_DECODE));
+    if (isPreferredOperation(zq::md::PREFER_USER_UNREGISTERED_SEI))
+        parseUserUnregisteredSEI(packet, tb);
     m_videoCodecContext->skip_frame = beforeTarget ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
     m_hardwareDecoder->setTimeBase(tb);
     m_hardwareDecoder->onDecodePacket(packet, m_videoCodecContext);
@@ -344,6 +352,57 @@ bool MediaDemuxer::decodeVideoOnce()
     if (ret < 0)
         return true;
     receiveVideoFrames();
+    return true;
+}
+
+// Between an accurate seek and its target every picture is decoded and none is shown, so the time to the
+// target is decoding throughput: frame threads the decoder chose for itself (sized for memory at the
+// stream's pace) are raised to one per processor until the first key packet past the target. The seek
+// has flushed the decoder, so reopening it here loses nothing; a reopen and fresh picture buffers cost
+// tens of milliseconds, which only a target some seconds past its key packet wins back.
+void MediaDemuxer::raiseSeekThreads(int64_t msToTarget)
+{
+    VideoThreadState& st = *m_video;
+    AVCodecContext* ctx = m_videoCodecContext;
+    if (msToTarget < 2000 || st.seekThreadsFrom > 0 || !m_videoThreadsAutomatic || isHardwareDecoding() || !ctx ||
+        !(ctx->active_thread_type & FF_THREAD_FRAME))
+        return;
+    const int current = m_options.videoDecodeThreadNum;
+    const int raised = std::min(16, static_cast<int>(std::thread::hardware_concurrency()));
+    if (current <= 0 || raised <= current)
+        return;
+    st.seekThreadsFrom = current;
+    m_options.videoDecodeThreadNum = raised;
+    MediaLog("%s, %d video decode threads up to the seek target, then %d", "raiseSeekThreads", raised, current);
+}
+
+// At the first key packet past the target: drains the decoder into the pool (false while the pool is full
+// and pictures remain), then lets the key packet reopen it with the threads it had.
+bool MediaDemuxer::lowerSeekThreads()
+{
+    VideoThreadState& st = *m_video;
+    AVCodecContext* ctx = m_videoCodecContext;
+    if (avcodec_is_open(ctx)) {
+        if (!st.seekThreadsDrainSent) {
+            m_decoder.sendPacket(ctx, nullptr);
+            st.seekThreadsDrainSent = true;
+        }
+        const int limit = std::min(m_options.maxVideoFramePoolSize.load(), m_options.maxDecodedVideoFrameSize.load());
+        for (;;) {
+            if (readyVideoFrameCount() >= limit)
+                return false;
+            if (m_decoder.receiveFrame(ctx, st.frame) != 0)
+                break;
+            const bool go = outputDecodedFrame(st.frame);
+            av_frame_unref(st.frame);
+            if (!go)
+                return false;
+        }
+        avcodec_flush_buffers(ctx);
+    }
+    st.seekThreadsDrainSent = false;
+    m_options.videoDecodeThreadNum = st.seekThreadsFrom;
+    st.seekThreadsFrom = 0;
     return true;
 }
 
@@ -918,6 +977,7 @@ void MediaDemuxer::flushVideoForSeek()
         m_video->gop.clear();
         m_video->drainSent = false;
         m_video->drained = false;
+        m_video->seekThreadsDrainSent = false;
     }
     recycleAllFreeVideoFrames();
     m_seiByPts.clear();

@@ -11,7 +11,7 @@ V="testsrc2=size=320x240:rate=25"
 A="sine=frequency=440:sample_rate=48000"
 
 # H.264 + AAC, 5 s, with several GOP sizes
-for g in 1 12 50 250; do
+for g in 1 12 50 100 250; do
   ff -f lavfi -i "$V:duration=5" -f lavfi -i "$A:duration=5" \
      -c:v libx264 -preset veryfast -pix_fmt yuv420p -g "$g" -keyint_min "$g" -sc_threshold 0 \
      -c:a aac -b:a 96k -shortest -movflags +faststart "h264_aac_gop$g.mp4"
