@@ -9,6 +9,7 @@
 #include "App/ZQClassList.h"
 #include "Business/Player/ViewController/ZQPlayerEngineServices.h"
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Corvex/AppleCorvex.h"
 #include "Corvex/AppleLogger.h"
 #include "Corvex/CXDLNARenderer.h"
 #include "Foundation/Util/Log/ZQLog.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   auto& preferences = ZQPreference::defaults();
   ZQLog::setPrivateMode(preferences.boolForKey(kPrivateModeKey));
   ZQLog::setEngineLogFolder(Corvex::AppleLogger::defaultFolder());
+  // The engine's modules load while the window is made, not after the first file is chosen.
+  Corvex::AppleCorvex::preloadModules();
   preferences.addObserver(kPrivateModeKey, [](const std::string&) {
     ZQLog::setPrivateMode(ZQPreference::defaults().boolForKey(kPrivateModeKey));
     zqUpdatePlayerEngineLog();

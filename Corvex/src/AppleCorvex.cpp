@@ -8,6 +8,7 @@
 #include "Corvex/AppleQuillet.h"
 #include "Corvex/CXMainQueue.h"
 #include "EngineCapture.h"
+#include "EngineThreads.h"
 #include "ModuleLoader.h"
 #include "Corvex/CXDMRHost.h"
 #include "Session.h"
@@ -518,5 +519,11 @@ int64_t AppleCorvex::currentPosition()
 }
 
 bool AppleCorvex::waitForReleases(int timeoutMs) { return Session::waitForReleases(timeoutMs); }
+
+void AppleCorvex::preloadModules()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { runEngineThread("CorvexModules", [] { modules(); }); });
+}
 
 }  // namespace Corvex

@@ -125,6 +125,9 @@ public:
 
     // Waits until every stopped source has released its decoder; false on time-out.
     static bool waitForReleases(int timeoutMs);
+    // Starts loading the decoder and render modules on an engine thread and returns at once, so
+    // that the first play finds them loaded; a play before it is done waits for the same load.
+    static void preloadModules();
 
 protected:
     struct NoEngine {};

@@ -2,6 +2,7 @@
 #include "Business/Preference/Store/ZQPreference.h"
 
 #include <atomic>
+#include <optional>
 
 #include "Business/Preference/Store/ZQPreferenceUserDefaultsObserver.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
@@ -29,16 +30,32 @@ std::string ZQPreference::observerBusKey(const std::string& key) {
   return ZQDelegateManager::key(ZQPreferenceObserverProtocol::key, key);
 }
 
-void ZQPreference::setValue(const zq::platform::DefaultsValue& value, const std::string& key) {
-  if (auto observers = ZQDelegateManager::delegates<ZQPreferenceObserverProtocol>(key)) {
-    bool allowed = true;
-    // Every observer is asked, also after a refusal: each may want to react to the attempt.
-    for (const auto& observer : *observers) {
-      if (auto answer = observer->valueShouldChanged(value, key)) allowed = allowed && *answer;
-    }
-    if (!allowed) return;
+namespace {
+
+bool observersAllow(const zq::platform::DefaultsValue& value, const std::string& key) {
+  auto observers = ZQDelegateManager::delegates<ZQPreferenceObserverProtocol>(key);
+  if (!observers) return true;
+  bool allowed = true;
+  // Every observer is asked, also after a refusal: each may want to react to the attempt.
+  for (const auto& observer : *observers) {
+    if (auto answer = observer->valueShouldChanged(value, key)) allowed = allowed && *answer;
   }
-  defaults().set(key, value);
+  return allowed;
+}
+
+}  // namespace
+
+void ZQPreference::setValue(const zq::platform::DefaultsValue& value, const std::string& key) {
+  if (observersAllow(value, key)) defaults().set(key, value);
+}
+
+void ZQPreference::setValues(const std::vector<std::pair<std::string, zq::platform::DefaultsValue>>& values) {
+  std::vector<std::pair<std::string, std::optional<zq::platform::DefaultsValue>>> writes;
+  writes.reserve(values.size());
+  for (const auto& [key, value] : values) {
+    if (observersAllow(value, key)) writes.emplace_back(key, value);
+  }
+  defaults().apply(writes);
 }
 
 void ZQPreference::addObserver(const std::shared_ptr<ZQPreferenceObserverProtocol>& observer,

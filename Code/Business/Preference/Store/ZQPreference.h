@@ -3,6 +3,8 @@
 // for observers held weakly on the bus, and controls bound straight to a key.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Business/Preference/Store/ZQPreferenceObserverProtocol.h"
 #include "Platform/Defaults/UserDefaults.h"
@@ -21,6 +23,8 @@ class ZQPreference {
 
   // Asks every observer of the key; one "no" keeps the stored value as it is, silently.
   static void setValue(const zq::platform::DefaultsValue& value, const std::string& key);
+  // The same for several keys, in order, written to the store's file once for all of them.
+  static void setValues(const std::vector<std::pair<std::string, zq::platform::DefaultsValue>>& values);
   // The observer hears valueShouldChanged before writes through setValue and valueDidChange
   // after every change of the key; registering the same observer again changes nothing.
   static void addObserver(const std::shared_ptr<ZQPreferenceObserverProtocol>& observer, const std::string& key);

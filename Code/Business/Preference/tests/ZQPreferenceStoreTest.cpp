@@ -72,6 +72,33 @@ TEST_F(PreferenceStoreTest, ObserversThatAllowOrDoNotAnswerLetTheWriteThrough) {
   EXPECT_EQ(silent->told[0].second, DefaultsValue(7));
 }
 
+TEST_F(PreferenceStoreTest, SeveralValuesAreWrittenOnceEachAskedOfItsOwnObservers) {
+  store->set("store.batch.vetoed", std::string("kept"));
+  auto no = std::make_shared<RecordingObserver>(false);
+  auto yes = std::make_shared<RecordingObserver>(true);
+  ZQPreference::addObserver(no, "store.batch.vetoed");
+  ZQPreference::addObserver(yes, "store.batch.first");
+  const auto writesBefore = store->fileWriteCount();
+
+  ZQPreference::setValues({{"store.batch.first", DefaultsValue(1)},
+                           {"store.batch.vetoed", DefaultsValue(std::string("lost"))},
+                           {"store.batch.last", DefaultsValue(std::string("three"))}});
+  drainMainQueue();
+
+  EXPECT_EQ(store->fileWriteCount(), writesBefore + 1) << "one file write for the values let through";
+  EXPECT_EQ(store->integerForKey("store.batch.first"), 1);
+  EXPECT_EQ(store->stringForKey("store.batch.vetoed"), "kept");
+  EXPECT_EQ(store->stringForKey("store.batch.last"), "three");
+  ASSERT_EQ(no->asked.size(), 1u);
+  EXPECT_TRUE(no->told.empty());
+  ASSERT_EQ(yes->asked.size(), 1u);
+  EXPECT_EQ(yes->told.size(), 1u);
+
+  // Values already stored leave the file alone.
+  ZQPreference::setValues({{"store.batch.first", DefaultsValue(1)}});
+  EXPECT_EQ(store->fileWriteCount(), writesBefore + 1);
+}
+
 TEST_F(PreferenceStoreTest, ObserversHearOnlyTheirOwnKeys) {
   auto a = std::make_shared<RecordingObserver>(false);
   auto b = std::make_shared<RecordingObserver>();

@@ -97,7 +97,7 @@ void ZQPlayerSubTitleSettings::setFontAlign(int64_t value) {
   Corvex::CXSubtitleProperty property;
   property.setFontAlign(clamp32(value));
   send(property, Corvex::CXSubtitleMaskFontAlign);
-  ZQPreference::setValue(value, Keys::fontAlign);
+  storeValue(value, Keys::fontAlign);
 }
 
 void ZQPlayerSubTitleSettings::setFontName(const std::string& value) {
@@ -106,7 +106,7 @@ void ZQPlayerSubTitleSettings::setFontName(const std::string& value) {
   Corvex::CXSubtitleProperty property;
   property.setFontName(value);
   send(property, Corvex::CXSubtitleMaskFontName);
-  ZQPreference::setValue(value, Keys::fontName);
+  storeValue(value, Keys::fontName);
 }
 
 void ZQPlayerSubTitleSettings::setFontSize(int64_t value) {
@@ -115,7 +115,7 @@ void ZQPlayerSubTitleSettings::setFontSize(int64_t value) {
   Corvex::CXSubtitleProperty property;
   property.setFontSize(clamp32(value));
   send(property, Corvex::CXSubtitleMaskFontSize);
-  ZQPreference::setValue(value, Keys::fontSize);
+  storeValue(value, Keys::fontSize);
 }
 
 void ZQPlayerSubTitleSettings::setFontBold(bool value) {
@@ -124,7 +124,7 @@ void ZQPlayerSubTitleSettings::setFontBold(bool value) {
   Corvex::CXSubtitleProperty property;
   property.setFontBlod(value);
   send(property, Corvex::CXSubtitleMaskFontBlod);
-  ZQPreference::setValue(value, Keys::fontBold);
+  storeValue(value, Keys::fontBold);
 }
 
 void ZQPlayerSubTitleSettings::setFontItalic(bool value) {
@@ -133,7 +133,7 @@ void ZQPlayerSubTitleSettings::setFontItalic(bool value) {
   Corvex::CXSubtitleProperty property;
   property.setFontItalic(value);
   send(property, Corvex::CXSubtitleMaskFontItalic);
-  ZQPreference::setValue(value, Keys::fontItalic);
+  storeValue(value, Keys::fontItalic);
 }
 
 void ZQPlayerSubTitleSettings::setFontColor(const std::string& value) {
@@ -144,7 +144,7 @@ void ZQPlayerSubTitleSettings::setFontColor(const std::string& value) {
     property.setFontColor(ColorExtension::uint32Value(*color));
     send(property, Corvex::CXSubtitleMaskFontColor);
   }
-  ZQPreference::setValue(value, Keys::fontColor);
+  storeValue(value, Keys::fontColor);
 }
 
 void ZQPlayerSubTitleSettings::setFontOutLine(bool value) {
@@ -153,7 +153,7 @@ void ZQPlayerSubTitleSettings::setFontOutLine(bool value) {
   Corvex::CXSubtitleProperty property;
   property.setFontOutLine(value);
   send(property, Corvex::CXSubtitleMaskFontOutLine);
-  ZQPreference::setValue(value, Keys::fontOutLine);
+  storeValue(value, Keys::fontOutLine);
 }
 
 void ZQPlayerSubTitleSettings::setOutlineColor(const std::string& value) {
@@ -164,7 +164,7 @@ void ZQPlayerSubTitleSettings::setOutlineColor(const std::string& value) {
     property.setOutlineColor(ColorExtension::uint32Value(*color));
     send(property, Corvex::CXSubtitleMaskOutlineColor);
   }
-  ZQPreference::setValue(value, Keys::outlineColor);
+  storeValue(value, Keys::outlineColor);
 }
 
 void ZQPlayerSubTitleSettings::setFontShadow(double value) {
@@ -173,10 +173,17 @@ void ZQPlayerSubTitleSettings::setFontShadow(double value) {
   Corvex::CXSubtitleProperty property;
   property.setFontShadow(value);
   send(property, Corvex::CXSubtitleMaskFontShadow);
-  ZQPreference::setValue(value, Keys::fontShadow);
+  storeValue(value, Keys::fontShadow);
+}
+
+void ZQPlayerSubTitleSettings::storeValue(const zq::platform::DefaultsValue& value, const std::string& key) {
+  if (pendingWrites_) pendingWrites_->emplace_back(key, value);
+  else ZQPreference::setValue(value, key);
 }
 
 void ZQPlayerSubTitleSettings::reapplyAll() {
+  // Runs as a source starts to play: the nine values reach the settings file in one write, not nine.
+  pendingWrites_.emplace();
   setFontAlign(fontAlign());
   setFontName(fontName());
   setFontSize(fontSize());
@@ -186,6 +193,9 @@ void ZQPlayerSubTitleSettings::reapplyAll() {
   setFontOutLine(fontOutLine());
   setOutlineColor(outlineColor());
   setFontShadow(fontShadow());
+  const auto writes = std::move(*pendingWrites_);
+  pendingWrites_.reset();
+  ZQPreference::setValues(writes);
 }
 
 void ZQPlayerSubTitleSettings::valueDidChange(const zq::platform::DefaultsValue&, const std::string& key) {

@@ -7,9 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Business/Preference/Store/ZQPreferenceObserverProtocol.h"
 #include "Foundation/Util/Timing/Debouncer.h"
+#include "Platform/Defaults/UserDefaults.h"
 
 namespace Corvex {
 class CXSubtitleProperty;
@@ -61,6 +64,8 @@ class ZQPlayerSubTitleSettings : public ZQPreferenceObserverProtocol,
   explicit ZQPlayerSubTitleSettings(const std::shared_ptr<ZQPlayerBoxManager>& boxManager);
   void scheduleUpdateUI();
   void send(const Corvex::CXSubtitleProperty& property, uint32_t mask);
+  // Stores the value now, or with the batch of reapplyAll when one is being gathered.
+  void storeValue(const zq::platform::DefaultsValue& value, const std::string& key);
 
   std::weak_ptr<ZQPlayerBoxManager> boxManager_;
   std::optional<int64_t> fontAlign_;
@@ -72,4 +77,5 @@ class ZQPlayerSubTitleSettings : public ZQPreferenceObserverProtocol,
   std::optional<bool> fontOutLine_;
   std::optional<std::string> outlineColor_;
   std::optional<double> fontShadow_;
+  std::optional<std::vector<std::pair<std::string, zq::platform::DefaultsValue>>> pendingWrites_;
 };

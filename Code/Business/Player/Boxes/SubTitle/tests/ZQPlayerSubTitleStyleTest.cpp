@@ -148,6 +148,25 @@ TEST_F(SubtitleStyle, TwoQuickChangesBothReachTheEngineAndTheStoreButRefreshOnce
   EXPECT_EQ(refreshes, 1);
 }
 
+TEST_F(SubtitleStyle, ReapplyAllStoresTheNineValuesInOneFileWrite) {
+  auto settings = ZQPlayerSubTitleSettings::create(window.boxManager);
+  settle();
+  for (const char* key : ZQPlayerSubTitleKeys::all) store().removeObject(key);  // only the registered preset left
+  const auto writesBefore = store().fileWriteCount();
+  window.fake()->clearCalls();
+  settings->reapplyAll();
+  EXPECT_EQ(sentMasks().size(), 9u);
+  EXPECT_EQ(store().fileWriteCount(), writesBefore + 1);
+  const auto stored = store().persistentValues();
+  for (const char* key : ZQPlayerSubTitleKeys::all) EXPECT_TRUE(stored.count(key)) << key;
+  EXPECT_EQ(store().integerForKey("kZQPlayerSubTitleFontSizeKey"), settings->fontSize());
+
+  // A setter on its own still stores at once.
+  settings->setFontSize(settings->fontSize() + 1);
+  EXPECT_EQ(store().fileWriteCount(), writesBefore + 2);
+  EXPECT_EQ(store().integerForKey("kZQPlayerSubTitleFontSizeKey"), settings->fontSize());
+}
+
 TEST_F(SubtitleStyle, ReapplyAllSendsTheNineCurrentValuesAndAGoneSettingsObjectHearsNothing) {
   auto settings = ZQPlayerSubTitleSettings::create(window.boxManager);
   settings->setFontSize(25);
