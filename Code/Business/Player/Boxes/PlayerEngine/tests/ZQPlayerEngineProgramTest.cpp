@@ -225,7 +225,14 @@ TEST(EngineProgram, APlaybackLogsNothingPerFrameOrTick) {
     counts[i] = playbackLogLines(box, &totals[i]);
   }
   ASSERT_GT(totals[0], 0);
-  EXPECT_LE(totals[1], totals[0] + 8);
+  // On failure, the lines the longer clip brought more of, or fewer.
+  std::string grown;
+  for (const auto& [line, count] : counts[1]) {
+    auto it = counts[0].find(line);
+    const int before = it == counts[0].end() ? 0 : it->second;
+    if (count != before) grown += std::to_string(before) + " -> " + std::to_string(count) + ": " + line + "\n";
+  }
+  EXPECT_LE(totals[1], totals[0] + 8) << grown;
   for (const auto& [line, count] : counts[1]) {
     auto it = counts[0].find(line);
     EXPECT_LE(count, (it == counts[0].end() ? 0 : it->second) + 1) << line;
