@@ -3,12 +3,12 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <atomic>
 #include <cstring>
 #include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "Corvex/AppleLogger.h"
 #include "Corvex/CXRenderView.h"

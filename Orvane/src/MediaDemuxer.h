@@ -231,6 +231,9 @@ protected:
     float getFramerate();
     VUIDescription getVUIDescription();
     int getRotation();
+    // Sends the end of the stream once (endSent) and takes the decoder's pictures into the pool while it has
+    // room; true once the decoder is empty, and flushed so that it takes packets again.
+    bool drainDecoderIntoPool(bool& endSent);
     void raiseSeekThreads(int64_t msToTarget);
     bool lowerSeekThreads();
     void receiveVideoFrames();

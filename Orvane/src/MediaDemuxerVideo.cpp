@@ -1,11 +1,11 @@
 // The video decode thread: packet choice, late-packet dropping, software decoding and frame hand-over.
 #include <algorithm>
-#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -217,31 +217,33 @@ bool MediaDemuxer::canDecodingVideo()
 void MediaDemuxer::drainVideoDecoder()
 {
     VideoThreadState& st = *m_video;
-    if (!avcodec_is_open(m_videoCodecContext)) {
+    if (!avcodec_is_open(m_videoCodecContext) || drainDecoderIntoPool(st.drainSent)) {
         st.drained = true;
+        // The end check may have run while pictures were still held: let it look once more.
         m_endCheckedAt = UINT64_MAX;
-        return;
     }
-    if (!st.drainSent) {
+}
+
+bool MediaDemuxer::drainDecoderIntoPool(bool& endSent)
+{
+    VideoThreadState& st = *m_video;
+    if (!endSent) {
         m_decoder.sendPacket(m_videoCodecContext, nullptr);
-        st.drainSent = true;
+        endSent = true;
     }
     const int limit = std::min(m_options.maxVideoFramePoolSize.load(), m_options.maxDecodedVideoFrameSize.load());
     while (readyVideoFrameCount() < limit) {
-        const int ret = m_decoder.receiveFrame(m_videoCodecContext, st.frame);
-        if (ret != 0) {
-            st.drained = true;
-            // The end check may have run while pictures were still held: let it look once more.
-            m_endCheckedAt = UINT64_MAX;
+        if (m_decoder.receiveFrame(m_videoCodecContext, st.frame) != 0) {
             // The drained decoder takes packets again only after a flush (a seek back, for one).
             avcodec_flush_buffers(m_videoCodecContext);
-            return;
+            return true;
         }
         const bool go = outputDecodedFrame(st.frame);
         av_frame_unref(st.frame);
         if (!go)
-            return;
+            return false;
     }
+    return false;
 }
 
 bool MediaDemuxer::decodeVideoOnce()
@@ -296,16 +298,16 @@ bool MediaDemuxer::decodeVideoOnce()
     const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
     const AVRational tb = m_formatContext->streams[m_videoStreamIndex]->time_base;
     // Before an accurate seek's target nothing is shown: a picture no other one refers to need not be decoded.
+    const int64_t packetMs = packet->pts != AV_NOPTS_VALUE ? av_rescale_q(packet->pts, tb, AVRational{1, 1000}) : 0;
     const bool beforeTarget = m_options.enableAccurateSeek && (st.statusSnapshot & MDS_QUERY_FIRST_SEEKED_FRAME) &&
-                              packet->pts != AV_NOPTS_VALUE &&
-                              av_rescale_q(packet->pts, tb, AVRational{1, 1000}) < m_seekStartTime;
+                              packet->pts != AV_NOPTS_VALUE && packetMs < m_seekStartTime;
     if (key && !beforeTarget && st.seekThreadsFrom > 0 && !lowerSeekThreads()) {
         // The pictures still in the decoder come out first, as the pool frees; the key packet waits.
         m_videoPackets.push_front(packet);
         return true;
     }
     if (key && beforeTarget)
-        raiseSeekThreads(m_seekStartTime - av_rescale_q(packet->pts, tb, AVRational{1, 1000}));
+        raiseSeekThreads(m_seekStartTime - packetMs);
     computeDecodingTimeIfAudioNotExist(packet);
     if (key)
         st.gop.clear();
@@ -381,25 +383,8 @@ void MediaDemuxer::raiseSeekThreads(int64_t msToTarget)
 bool MediaDemuxer::lowerSeekThreads()
 {
     VideoThreadState& st = *m_video;
-    AVCodecContext* ctx = m_videoCodecContext;
-    if (avcodec_is_open(ctx)) {
-        if (!st.seekThreadsDrainSent) {
-            m_decoder.sendPacket(ctx, nullptr);
-            st.seekThreadsDrainSent = true;
-        }
-        const int limit = std::min(m_options.maxVideoFramePoolSize.load(), m_options.maxDecodedVideoFrameSize.load());
-        for (;;) {
-            if (readyVideoFrameCount() >= limit)
-                return false;
-            if (m_decoder.receiveFrame(ctx, st.frame) != 0)
-                break;
-            const bool go = outputDecodedFrame(st.frame);
-            av_frame_unref(st.frame);
-            if (!go)
-                return false;
-        }
-        avcodec_flush_buffers(ctx);
-    }
+    if (avcodec_is_open(m_videoCodecContext) && !drainDecoderIntoPool(st.seekThreadsDrainSent))
+        return false;
     st.seekThreadsDrainSent = false;
     m_options.videoDecodeThreadNum = st.seekThreadsFrom;
     st.seekThreadsFrom = 0;

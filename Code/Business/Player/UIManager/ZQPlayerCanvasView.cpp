@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include <QHideEvent>
 #include <QOffscreenSurface>
@@ -145,10 +144,6 @@ ZQPlayerCanvasView::~ZQPlayerCanvasView() {
     renderView_->detach();
   }
   releaseOffscreen();
-}
-
-QOpenGLContext* ZQPlayerCanvasView::glContext() const {
-  return surface_ ? surface_->context() : offscreenContext_;
 }
 
 bool ZQPlayerCanvasView::makeContextCurrent() {
@@ -294,9 +289,13 @@ void ZQPlayerCanvasView::drawFrame(unsigned int framebuffer) {
   renderView_->draw();
 }
 
-bool ZQPlayerCanvasView::renderOffscreen() {
+QSize ZQPlayerCanvasView::framePixelSize() const {
   const qreal scale = devicePixelRatioF();
-  const QSize pixels(std::max(1, int(width() * scale)), std::max(1, int(height() * scale)));
+  return QSize(std::max(1, int(width() * scale)), std::max(1, int(height() * scale)));
+}
+
+bool ZQPlayerCanvasView::renderOffscreen() {
+  const QSize pixels = framePixelSize();
   if (!makeContextCurrent()) return false;
   QOpenGLExtraFunctions* gl = offscreenContext_->extraFunctions();
   if (!framebuffer_ || framebufferSize_ != pixels) {
@@ -321,7 +320,7 @@ bool ZQPlayerCanvasView::renderOffscreen() {
   drawFrame(framebuffer_);
   if (frame_.size() != pixels) {
     frame_ = QImage(pixels, QImage::Format_RGB32);
-    frame_.setDevicePixelRatio(scale);
+    frame_.setDevicePixelRatio(devicePixelRatioF());
   }
   // The framebuffer's rows run bottom up; read them top down where the driver can.
   gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
@@ -336,17 +335,20 @@ bool ZQPlayerCanvasView::renderOffscreen() {
   return true;
 }
 
+bool ZQPlayerCanvasView::frameReady() {
+  // Paints of the controls above reuse the last frame; only the engine's redraws draw a new one.
+  if ((frameDirty_ || frame_.size() != framePixelSize()) && renderOffscreen()) frameDirty_ = false;
+  return !frame_.isNull() && frame_.size() == framePixelSize();
+}
+
 void ZQPlayerCanvasView::paintEvent(QPaintEvent* event) {
   if (surface_) return;
   QPainter painter(this);
-  const qreal scale = devicePixelRatioF();
-  const QSize pixels(std::max(1, int(width() * scale)), std::max(1, int(height() * scale)));
-  // Paints of the controls above reuse the last frame; only the engine's redraws draw a new one.
-  if ((frameDirty_ || frame_.size() != pixels) && renderOffscreen()) frameDirty_ = false;
-  if (frame_.isNull() || frame_.size() != pixels) {
+  if (!frameReady()) {
     painter.fillRect(event->rect(), backgroundColor_);
     return;
   }
+  const qreal scale = devicePixelRatioF();
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(event->rect(), frame_, QRectF(QPointF(event->rect().topLeft()) * scale,
                                                   QSizeF(event->rect().size()) * scale));
@@ -354,8 +356,6 @@ void ZQPlayerCanvasView::paintEvent(QPaintEvent* event) {
 
 QImage ZQPlayerCanvasView::grabFrame() {
   if (surface_) return surface_->grabFramebuffer();
-  if (frameDirty_ || frame_.isNull()) {
-    if (renderOffscreen()) frameDirty_ = false;
-  }
+  frameReady();
   return frame_;
 }

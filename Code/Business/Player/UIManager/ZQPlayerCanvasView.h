@@ -81,9 +81,12 @@ class ZQPlayerCanvasView : public QWidget {
   // The GL context the engine draws with, made current on this thread; false when there is none.
   bool makeContextCurrent();
   void doneContextCurrent();
-  QOpenGLContext* glContext() const;
+  // The canvas's size in device pixels, at least 1 x 1.
+  QSize framePixelSize() const;
   // Offscreen path: draws into the framebuffer and reads it back into frame_; false on failure.
   bool renderOffscreen();
+  // Offscreen path: frame_ holds the current frame at the canvas's size, drawn again if asked for.
+  bool frameReady();
   void releaseOffscreen();
   // Tells the window's engine box the render size in points.
   void layoutRenderArea();
