@@ -41,12 +41,17 @@ void ZQLabel::setAlignment(Qt::Alignment a) { style_.alignment = a; update(); }
 void ZQLabel::setMaximumNumberOfLines(int n) { style_.maximumNumberOfLines = n; updateGeometry(); update(); }
 void ZQLabel::setLineBreakMode(ZQLineBreakMode m) { style_.lineBreakMode = m; updateGeometry(); update(); }
 void ZQLabel::setTruncatesLastVisibleLine(bool on) { style_.truncatesLastVisibleLine = on; update(); }
+void ZQLabel::setFirstLineHeadIndent(qreal indent) {
+  style_.firstLineHeadIndent = indent;
+  updateGeometry();
+  update();
+}
 
 bool ZQLabel::isTruncated() const { return ZQTextLayout::layout(string_, style_, width()).truncated; }
 
 QSize ZQLabel::sizeHint() const {
   const QSizeF one = ZQTextLayout::oneLineSize(string_, style_.font);
-  return QSize(qCeil(one.width()) + 1, qCeil(one.height()));
+  return QSize(qCeil(one.width() + style_.firstLineHeadIndent) + 1, qCeil(one.height()));
 }
 
 int ZQLabel::heightForWidth(int width) const {

@@ -27,6 +27,7 @@ class ZQLabel : public QWidget {
   void setMaximumNumberOfLines(int n);
   void setLineBreakMode(ZQLineBreakMode m);
   void setTruncatesLastVisibleLine(bool on);
+  void setFirstLineHeadIndent(qreal indent);
   void setAllowsExpansionToolTips(bool on) { expansionToolTips_ = on; }
   // True when the current string does not fit and is shown cut.
   bool isTruncated() const;

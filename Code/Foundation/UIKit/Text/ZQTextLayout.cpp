@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
 
 namespace ZQTextLayout {
 
@@ -19,12 +20,14 @@ ZQTextLines layout(const QString& text, const ZQTextStyle& style, qreal width) {
   QFontMetricsF fm(style.font);
   const bool cut = style.truncatesLastVisibleLine || style.lineBreakMode == ZQLineBreakMode::TruncatingTail;
   const int maxLines = style.maximumNumberOfLines;
+  const qreal indent = std::clamp(style.firstLineHeadIndent, qreal(0), std::max(qreal(0), width));
+  const auto lineWidth = [&](qsizetype index) { return index == 0 ? width - indent : width; };
   const bool wraps = style.lineBreakMode == ZQLineBreakMode::WordWrapping ||
                      style.lineBreakMode == ZQLineBreakMode::CharWrapping;
   if (!wraps || maxLines == 1) {
-    const bool over = fm.horizontalAdvance(text) > width + 0.01;
+    const bool over = fm.horizontalAdvance(text) > lineWidth(0) + 0.01;
     out.truncated = over;
-    out.lines << (over && cut ? fm.elidedText(text, Qt::ElideRight, width) : text);
+    out.lines << (over && cut ? fm.elidedText(text, Qt::ElideRight, lineWidth(0)) : text);
     return out;
   }
   QTextLayout tl(text, style.font);
@@ -36,12 +39,13 @@ ZQTextLines layout(const QString& text, const ZQTextStyle& style, qreal width) {
   for (;;) {
     QTextLine line = tl.createLine();
     if (!line.isValid()) break;
-    line.setLineWidth(width);
+    const qreal w = lineWidth(out.lines.size());
+    line.setLineWidth(w);
     if (maxLines > 0 && out.lines.size() == maxLines - 1) {
       const QString rest = text.mid(line.textStart());
-      const bool over = fm.horizontalAdvance(rest) > width + 0.01;
+      const bool over = fm.horizontalAdvance(rest) > w + 0.01;
       out.truncated = over || rest.contains('\n');
-      out.lines << (out.truncated && cut ? fm.elidedText(rest, Qt::ElideRight, width) : rest);
+      out.lines << (out.truncated && cut ? fm.elidedText(rest, Qt::ElideRight, w) : rest);
       break;
     }
     out.lines << text.mid(line.textStart(), line.textLength()).trimmed();
@@ -62,10 +66,14 @@ void draw(QPainter& painter, const QRectF& rect, const QString& text, const ZQTe
   painter.setPen(style.color);
   painter.setClipRect(rect);
   const Qt::Alignment h = style.alignment & Qt::AlignHorizontal_Mask;
+  const qreal indent = std::clamp(style.firstLineHeadIndent, qreal(0), std::max(qreal(0), rect.width()));
   qreal y = rect.top();
+  qreal x = indent;
   for (const QString& line : visible.lines) {
-    painter.drawText(QRectF(rect.left(), y, rect.width(), lh), int(h | Qt::AlignVCenter) | Qt::TextSingleLine, line);
+    painter.drawText(QRectF(rect.left() + x, y, rect.width() - x, lh), int(h | Qt::AlignVCenter) | Qt::TextSingleLine,
+                     line);
     y += lh;
+    x = 0;
   }
   painter.restore();
 }

@@ -20,6 +20,8 @@ struct ZQTextStyle {
   int maximumNumberOfLines = 1;  // 0: no limit
   ZQLineBreakMode lineBreakMode = ZQLineBreakMode::TruncatingTail;
   bool truncatesLastVisibleLine = true;
+  // Room left free before the first line, for an image drawn there.
+  qreal firstLineHeadIndent = 0;
 };
 
 struct ZQTextLines {

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtMath>
+#include <algorithm>
 
 #include "Foundation/UIKit/ImageView/ZQImageView.h"
 #include "Foundation/UIKit/Label/HyperlinkTextField.h"
@@ -86,6 +88,47 @@ TEST_F(ZQTextViewsTest, WrappedTextIsCappedAtItsLines) {
   EXPECT_EQ(lines.lines.size(), 2);
   EXPECT_TRUE(lines.truncated);
   EXPECT_TRUE(lines.lines[1].endsWith(QChar(0x2026)));
+}
+
+namespace {
+// Whether any pixel of the grabbed label in the given columns and rows is inked.
+bool inked(const QImage& image, int x0, int x1, int y0, int y1) {
+  for (int y = y0; y < std::min(y1, image.height()); ++y)
+    for (int x = x0; x < std::min(x1, image.width()); ++x)
+      if (qAlpha(image.pixel(x, y)) > 0) return true;
+  return false;
+}
+}  // namespace
+
+// An image drawn before a label's first line keeps its room: no glyph there, the line cut or wrapped shorter.
+TEST_F(ZQTextViewsTest, FirstLineIndentKeepsItsRoomFree) {
+  constexpr int indent = 20;
+  struct Case {
+    int lines;
+    ZQLineBreakMode mode;
+  };
+  for (const Case c : {Case{1, ZQLineBreakMode::TruncatingTail}, Case{2, ZQLineBreakMode::CharWrapping}}) {
+    SCOPED_TRACE(c.lines);
+    ZQLabel label;
+    label.setMaximumNumberOfLines(c.lines);
+    label.setLineBreakMode(c.mode);
+    label.setText(QString("W").repeated(40));
+    label.resize(120, 40);
+    const ZQTextLines plain = ZQTextLayout::layout(label.stringValue(), label.textStyle(), 120);
+    label.setFirstLineHeadIndent(indent);
+    const ZQTextLines indented = ZQTextLayout::layout(label.stringValue(), label.textStyle(), 120);
+    ASSERT_EQ(indented.lines.size(), c.lines);
+    EXPECT_LT(indented.lines[0].size(), plain.lines[0].size());
+
+    QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int lineHeight = qCeil(ZQTextLayout::lineHeight(label.textStyle().font));
+    const int firstBottom = c.lines == 1 ? label.height() : lineHeight;
+    EXPECT_FALSE(inked(image, 0, indent, 0, firstBottom));
+    EXPECT_TRUE(inked(image, indent, label.width(), 0, firstBottom));
+    if (c.lines == 2) EXPECT_TRUE(inked(image, 0, indent, lineHeight, 2 * lineHeight));
+  }
 }
 
 TEST_F(ZQTextViewsTest, CentredCellRule) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 
 #include "Business/Player/Boxes/PlayList/View/ViewCell/ZQPlayerFolderPlayListHeaderViewCell.h"
 #include "Business/Player/Boxes/PlayList/View/ViewCell/ZQPlayerPlayListViewCardCell.h"
@@ -10,6 +11,8 @@
 #include "Business/Player/PlayList/Model/ZQPlayerPlayListManager.h"
 #include "Business/Player/tests/PlayerTestSupport.h"
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Foundation/UIKit/ImageView/ZQImageView.h"
+#include "Foundation/UIKit/Label/ZQLabel.h"
 #include "Foundation/Util/Extensions/ColorExtension.h"
 #include "PlayListTestSupport.h"
 #include "zqtest/TempDir.h"
@@ -264,6 +267,19 @@ TEST_F(PlayListViewTest, AThumbnailAnswerFillsTheCardAndIsStored) {
   ASSERT_TRUE(playing);
   EXPECT_EQ(playing->titleLabel()->text(), "  a.mp4");
   EXPECT_FALSE(playing->playingMark()->isHidden());
+  // No letter of the name lies under the mark.
+  ZQLabel* title = playing->titleLabel();
+  QImage drawn(title->size(), QImage::Format_ARGB32_Premultiplied);
+  drawn.fill(Qt::transparent);
+  title->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+  const QRect mark = playing->playingMark()->geometry();
+  ASSERT_EQ(title->parentWidget(), playing->playingMark()->parentWidget());
+  bool underMark = false, beside = false;
+  for (int y = 0; y < std::min(drawn.height(), mark.bottom() + 1); ++y)
+    for (int x = 0; x < drawn.width(); ++x)
+      if (qAlpha(drawn.pixel(x, y)) > 0) (x <= mark.right() - title->x() ? underMark : beside) = true;
+  EXPECT_FALSE(underMark);
+  EXPECT_TRUE(beside);
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 
 namespace Style = ZQPlayerPlayListCellStyle;
 
+namespace {
+constexpr int kPlayingMarkWidth = 13;
+}
+
 ZQPlayerPlayListViewCardCell::ZQPlayerPlayListViewCardCell(const std::shared_ptr<ZQPlayerBoxManager>& manager,
                                                            QWidget* parent)
     : QWidget(parent), boxManager(manager) {
@@ -50,9 +54,10 @@ void ZQPlayerPlayListViewCardCell::update(const ZQPlayerPlayListItemRef& item, b
 }
 
 void ZQPlayerPlayListViewCardCell::updateTitle(const ZQPlayerPlayListItem& item, bool isPlaying) {
-  // The mark stands in the room the two spaces leave in front of the name.
+  // The mark takes its own width before the first line; the two spaces part it from the name.
   const QString name = QString::fromStdString(item.fileName());
   titleLabel_->setText(isPlaying ? QStringLiteral("  ") + name : name);
+  titleLabel_->setFirstLineHeadIndent(isPlaying ? kPlayingMarkWidth : 0);
   titleLabel_->setTextColor(Style::textColor(isPlaying));
   playingMark_->setHidden(!isPlaying);
   resizeEvent(nullptr);
@@ -102,6 +107,6 @@ void ZQPlayerPlayListViewCardCell::resizeEvent(QResizeEvent*) {
   infoContainerView_->setGeometry(left, coverImageView_->geometry().center().y() - containerHeight / 2, containerWidth,
                                   containerHeight);
   titleLabel_->setGeometry(0, 0, containerWidth, titleHeight);
-  playingMark_->setGeometry(0, 0, 13, 16);
+  playingMark_->setGeometry(0, 0, kPlayingMarkWidth, 16);
   durationLabel_->setGeometry(0, titleHeight + 10, containerWidth, durationHeight);
 }
