@@ -48,7 +48,10 @@ ZQTextLines layout(const QString& text, const ZQTextStyle& style, qreal width) {
       out.lines << (out.truncated && cut ? fm.elidedText(rest, Qt::ElideRight, w) : rest);
       break;
     }
-    out.lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    // Spaces where a line breaks go; those the text starts with are kept.
+    QString piece = text.mid(line.textStart(), line.textLength());
+    while (!piece.isEmpty() && piece.back().isSpace()) piece.chop(1);
+    out.lines << (out.lines.isEmpty() ? piece : piece.trimmed());
   }
   tl.endLayout();
   return out;

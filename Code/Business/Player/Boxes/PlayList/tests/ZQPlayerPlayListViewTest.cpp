@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QtMath>
 #include <algorithm>
 
 #include "Business/Player/Boxes/PlayList/View/ViewCell/ZQPlayerFolderPlayListHeaderViewCell.h"
@@ -280,6 +281,27 @@ TEST_F(PlayListViewTest, AThumbnailAnswerFillsTheCardAndIsStored) {
       if (qAlpha(drawn.pixel(x, y)) > 0) (x <= mark.right() - title->x() ? underMark : beside) = true;
   EXPECT_FALSE(underMark);
   EXPECT_TRUE(beside);
+}
+
+// A name too long for one line shows on two, its ending on the second; a short one takes one line.
+TEST_F(PlayListViewTest, ACardShowsALongNameOnTwoLines) {
+  ZQPlayerPlayListViewCardCell card(nullptr);
+  card.resize(330, 100);
+  for (const bool playing : {false, true}) {
+    SCOPED_TRACE(playing);
+    const std::string longName = "a holiday at the lake with the whole family.mp4";
+    card.update(std::make_shared<ZQPlayerPlayListItem>(QUrl::fromLocalFile(QString::fromStdString("/m/" + longName)), longName),
+                playing);
+    ZQLabel* title = card.titleLabel();
+    const ZQTextLines lines = ZQTextLayout::layout(title->stringValue(), title->textStyle(), title->width());
+    ASSERT_EQ(lines.lines.size(), 2);
+    EXPECT_GE(title->height(), qFloor(2 * ZQTextLayout::lineHeight(title->textStyle().font)));
+    EXPECT_TRUE(lines.lines[1].endsWith(".mp4")) << lines.lines[1].toStdString();
+    EXPECT_EQ(lines.lines[0].startsWith("  "), playing);
+
+    card.update(std::make_shared<ZQPlayerPlayListItem>(QUrl::fromLocalFile("/m/a.mp4"), "a.mp4"), playing);
+    EXPECT_LT(card.titleLabel()->height(), qFloor(2 * ZQTextLayout::lineHeight(title->textStyle().font)));
+  }
 }
 
 }  // namespace

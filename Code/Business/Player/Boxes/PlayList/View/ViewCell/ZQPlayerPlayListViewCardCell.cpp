@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <cmath>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/PlayList/View/ViewCell/ZQPlayerPlayListCellStyle.h"
@@ -101,7 +100,7 @@ void ZQPlayerPlayListViewCardCell::resizeEvent(QResizeEvent*) {
   coverImageView_->setGeometry(12, (h - 80) / 2, 130, 80);
   const int left = coverImageView_->geometry().right() + 1 + 5;
   const int containerWidth = std::max(0, width() - 10 - left);
-  const int titleHeight = std::min(34, static_cast<int>(std::ceil(titleLabel_->sizeHint().height())));
+  const int titleHeight = std::min(34, titleLabel_->heightForWidth(containerWidth));
   const int durationHeight = 17;
   const int containerHeight = titleHeight + 10 + durationHeight;
   infoContainerView_->setGeometry(left, coverImageView_->geometry().center().y() - containerHeight / 2, containerWidth,
