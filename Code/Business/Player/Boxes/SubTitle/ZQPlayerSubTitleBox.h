@@ -66,8 +66,9 @@ class ZQPlayerSubTitleBox : public ZQPlayerBaseBox,
   void delayForward();
   void delayBackward();
   void resetDelay();
-  void resetSubtitles();
+  void resetSubtitles(bool panelMayWait = false);
   bool handleShortcut(const KeyCodes& keyCodes);
+  bool panelIsAsBuilt() const;
 
   // ZQPlayerSubTitleBoxInterface
   void forceOpenSubtitle(const std::vector<std::string>& paths) override;
