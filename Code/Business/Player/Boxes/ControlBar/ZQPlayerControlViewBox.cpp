@@ -201,8 +201,15 @@ void ZQPlayerControlViewBox::onPlayerPauseChangedWithPause(bool pause) {
 void ZQPlayerControlViewBox::onPlayerSourceDidChanged() { barIsAsBuilt_ = false; }
 
 void ZQPlayerControlViewBox::onPlayerDidStopWithFail(bool) {
-  // A bar that has shown no medium since it was made is what a new one would be.
-  if (!barIsAsBuilt_ || !controlView_) reloadControlView();
+  if (!barIsAsBuilt_ || !controlView_) {
+    reloadControlView();
+    return;
+  }
+  // A bar that has shown no medium since it was made is what a new one would be, once it reads
+  // again what a new one reads from the other boxes and the settings.
+  refreshVolume(controlView_, false);
+  updateFrameInterpolation(std::nullopt);
+  updateHDR(std::nullopt);
 }
 
 void ZQPlayerControlViewBox::onPlayerHDRSupport() {

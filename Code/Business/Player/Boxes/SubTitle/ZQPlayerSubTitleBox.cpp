@@ -141,6 +141,7 @@ bool ZQPlayerSubTitleBox::panelIsAsBuilt() const {
 void ZQPlayerSubTitleBox::updateSubtitlePanel(bool rebuild) {
   // A panel nobody has seen that lists nothing and holds no delay is what a rebuild would make.
   if ((rebuild && !panelIsAsBuilt()) || !mediaSettingView_) {
+    panelPending_ = false;
     auto manager = boxManager();
     QPointer<ZQPlayerSubTitleMediaSettingView> old = mediaSettingView_;
     auto* view = new ZQPlayerSubTitleMediaSettingView(manager);
@@ -220,9 +221,10 @@ void ZQPlayerSubTitleBox::resetSubtitles(bool panelMayWait) {
   removeMenu();
   if (mediaSettingView_ || !panelMayWait) {
     updateSubtitlePanel(true);
-  } else {
+  } else if (!panelPending_) {
     // The first tab is made on the next turn: in a play the new source makes it first, after the
     // engine has started.
+    panelPending_ = true;
     std::weak_ptr<ZQPlayerBaseBox> weak = weak_from_this();
     zq::platform::DispatchQueue::main()->async([weak] {
       auto self = std::static_pointer_cast<ZQPlayerSubTitleBox>(weak.lock());
@@ -238,7 +240,12 @@ void ZQPlayerSubTitleBox::forceOpenSubtitle(const std::vector<std::string>& path
 }
 
 void ZQPlayerSubTitleBox::onPlayerSourceWillChanged() {
-  if (mediaSettingView_) mediaSettingView_->fontPropertySettings().reapplyAll();
+  if (mediaSettingView_) {
+    mediaSettingView_->fontPropertySettings().reapplyAll();
+  } else if (panelPending_) {
+    // The tab still to be made would read the same stored values.
+    ZQPlayerSubTitleSettings::create(boxManager())->reapplyAll();
+  }
 }
 
 void ZQPlayerSubTitleBox::onPlayerSourceDidChanged() {

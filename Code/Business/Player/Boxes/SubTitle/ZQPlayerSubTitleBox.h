@@ -99,4 +99,6 @@ class ZQPlayerSubTitleBox : public ZQPlayerBaseBox,
 
   ZQPlayerSubtitleLoader loader_;
   QPointer<ZQPlayerSubTitleMediaSettingView> mediaSettingView_;
+  // A stop asked for the first tab; it is made on the next turn or by the play that follows.
+  bool panelPending_ = false;
 };

@@ -230,17 +230,29 @@ TEST_F(SubtitleBox, TheTabIsMadeAgainOnlyWhenItHeldWhatANewOneWouldNot) {
   }
 }
 
-TEST_F(SubtitleBox, AStopBeforeAnyTabMakesItOnTheNextTurn) {
+TEST_F(SubtitleBox, AStopBeforeAnyTabLeavesItToTheNextTurnAndThePlayAfterStillSendsTheStyle) {
   window.mediaSettingBox->boxLoadView();
   ASSERT_FALSE(box().mediaSettingView());
   box().onPlayerDidStopWithFail(false);
   EXPECT_FALSE(box().mediaSettingView()) << "not inside the stop";
   settle();
-  ASSERT_TRUE(box().mediaSettingView());
+  ASSERT_TRUE(box().mediaSettingView()) << "made on the next turn";
   QPointer<ZQPlayerSubTitleMediaSettingView> made = box().mediaSettingView();
   box().onPlayerDidStopWithFail(false);
   settle();
   EXPECT_EQ(box().mediaSettingView(), made.data()) << "an unseen empty tab stays";
+
+  // A window whose engine exists before its first medium: the play's own stop asks for the first tab.
+  SubtitleTestWindow fresh;
+  fresh.mediaSettingBox->boxLoadView();
+  fresh.engine()->requestSpriteThumbnail(0);
+  ASSERT_TRUE(fresh.fake());
+  fresh.fake()->clearCalls();
+  fresh.engine()->playPath(folder.subtitle("first.mkv"), false);
+  EXPECT_TRUE(fresh.subtitleBox->mediaSettingView()) << "the new source made it";
+  EXPECT_EQ(fresh.calls("setSubtitleProperty:").size(), 9u) << "the style reached the engine as the source changed";
+  settle();
+  EXPECT_EQ(fresh.calls("setSubtitleProperty:").size(), 9u) << "and only then";
 }
 
 TEST(SubtitleDelayCombo, StartsOnTheShortestStepAndReadsEachEntry) {
