@@ -114,6 +114,7 @@ void ZQPlayerControlViewBox::reloadControlView() {
         manager->id(), [](ZQPlayerControlViewBoxEvent& listener) { listener.onControlViewDidLoad(); });
   }
   layoutToolViews();
+  barIsAsBuilt_ = true;
 }
 
 void ZQPlayerControlViewBox::addToolView(QWidget* view, std::optional<int> priority, QSizeF size) {
@@ -145,6 +146,7 @@ void ZQPlayerControlViewBox::layoutToolViews() {
 }
 
 void ZQPlayerControlViewBox::onPlayerPrepared() {
+  barIsAsBuilt_ = false;
   auto manager = boxManager();
   if (!manager) return;
   const auto& id = manager->id();
@@ -170,6 +172,7 @@ void ZQPlayerControlViewBox::onPlayerPrepared() {
 }
 
 void ZQPlayerControlViewBox::onPlayerProgressChangedWithTime(int64_t) {
+  barIsAsBuilt_ = false;
   auto manager = boxManager();
   if (!manager) return;
   const auto& id = manager->id();
@@ -184,24 +187,40 @@ void ZQPlayerControlViewBox::onPlayerProgressChangedWithTime(int64_t) {
 }
 
 void ZQPlayerControlViewBox::onPlayerWillSeek(int64_t ms) {
+  barIsAsBuilt_ = false;
   if (!controlView_) return;
   ZQLog::log(2, "progress", QString::asprintf("fakeTime = %4lld", static_cast<long long>(ms)).toStdString());
   controlView_->updateProgress(ms);
 }
 
 void ZQPlayerControlViewBox::onPlayerPauseChangedWithPause(bool pause) {
+  barIsAsBuilt_ = false;
   if (controlView_) controlView_->updatePauseState(pause);
 }
 
-void ZQPlayerControlViewBox::onPlayerDidStopWithFail(bool) { reloadControlView(); }
+void ZQPlayerControlViewBox::onPlayerSourceDidChanged() { barIsAsBuilt_ = false; }
+
+void ZQPlayerControlViewBox::onPlayerDidStopWithFail(bool) {
+  if (!barIsAsBuilt_ || !controlView_) {
+    reloadControlView();
+    return;
+  }
+  // A bar that has shown no medium since it was made is what a new one would be, once it reads
+  // again what a new one reads from the other boxes and the settings.
+  refreshVolume(controlView_, false);
+  updateFrameInterpolation(std::nullopt);
+  updateHDR(std::nullopt);
+}
 
 void ZQPlayerControlViewBox::onPlayerHDRSupport() {
+  barIsAsBuilt_ = false;
   if (!controlView_) return;
   controlView_->supportHDR = true;
   controlView_->updateHDRButton();
 }
 
 void ZQPlayerControlViewBox::onPlayStatusChangeWithPlay(bool play) {
+  barIsAsBuilt_ = false;
   if (controlView_)
     controlView_->playButton->setState(play ? ZQControlBarButton::kStateOn : ZQControlBarButton::kStateOff);
 }
@@ -269,6 +288,7 @@ void ZQPlayerControlViewBox::updateFrameInterpolation(std::optional<bool> on) {
 }
 
 void ZQPlayerControlViewBox::onPlayerSpeedChangeWithSpeed(float speed) {
+  barIsAsBuilt_ = false;
   if (!controlView_ || controlView_->interpFrameBtn->state() == ZQButton::kStateOff) return;
   if (speed != 1.0f) {  // NaN included
     updateFrameInterpolation(false);
@@ -295,6 +315,7 @@ void ZQPlayerControlViewBox::valueDidChange(const zq::platform::DefaultsValue& v
 }
 
 void ZQPlayerControlViewBox::playerWindowSwitchMiniMode(bool mini) {
+  barIsAsBuilt_ = false;
   isMiniMode_ = mini;
   if (!controlView_) return;
   if (mini) {

@@ -72,6 +72,7 @@ class ZQPlayerControlViewBox : public ZQPlayerBaseBox,
   void onPlayerPrepared() override;
   void onPlayerProgressChangedWithTime(int64_t ms) override;
   void onPlayerPauseChangedWithPause(bool pause) override;
+  void onPlayerSourceDidChanged() override;
   void onPlayerDidStopWithFail(bool fail) override;
   void onPlayerHDRSupport() override;
   void onPlayStatusChangeWithPlay(bool play) override;
@@ -96,6 +97,8 @@ class ZQPlayerControlViewBox : public ZQPlayerBaseBox,
   QPointer<ZQPlayerControlView> controlView_;
   std::optional<bool> isPauseBeforeSeek_;
   bool isMiniMode_ = false;
+  // Made and shown no medium's state since: a stop need not make it again.
+  bool barIsAsBuilt_ = false;
   bool disablePauseBySingleClick_ = false;
   Debouncer pauseDebouncer_;
   std::vector<ZQPlayerControlToolViewWrapper> toolViewList_;

@@ -131,8 +131,17 @@ void ZQPlayerSubTitleBox::removeMenu() {
   eachOf<ZQPlayerFloatingMenuBoxInterface>([](ZQPlayerFloatingMenuBoxInterface& menu) { menu.removeMenuItem(kMenuID); });
 }
 
+bool ZQPlayerSubTitleBox::panelIsAsBuilt() const {
+  if (!mediaSettingView_ || mediaSettingView_->hasBeenShown()) return false;
+  const auto* combo = mediaSettingView_->subtitleComboxCreater();
+  const auto* delay = mediaSettingView_->delayComboxCreater();
+  return (!combo || combo->numberOfItems() <= 1) && (!delay || delay->totalDelayValue == 0);
+}
+
 void ZQPlayerSubTitleBox::updateSubtitlePanel(bool rebuild) {
-  if (rebuild || !mediaSettingView_) {
+  // A panel nobody has seen that lists nothing and holds no delay is what a rebuild would make.
+  if ((rebuild && !panelIsAsBuilt()) || !mediaSettingView_) {
+    panelPending_ = false;
     auto manager = boxManager();
     QPointer<ZQPlayerSubTitleMediaSettingView> old = mediaSettingView_;
     auto* view = new ZQPlayerSubTitleMediaSettingView(manager);
@@ -206,11 +215,22 @@ bool ZQPlayerSubTitleBox::handleShortcut(const KeyCodes& keyCodes) {
 
 bool ZQPlayerSubTitleBox::virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) { return handleShortcut(keyCodes); }
 
-void ZQPlayerSubTitleBox::resetSubtitles() {
+void ZQPlayerSubTitleBox::resetSubtitles(bool panelMayWait) {
   ZQLog::log(2, "subtitle", "reset subtitles status");
   updateSubtitleMenu({}, -1, -1);
   removeMenu();
-  updateSubtitlePanel(true);
+  if (mediaSettingView_ || !panelMayWait) {
+    updateSubtitlePanel(true);
+  } else if (!panelPending_) {
+    // The first tab is made on the next turn: in a play the new source makes it first, after the
+    // engine has started.
+    panelPending_ = true;
+    std::weak_ptr<ZQPlayerBaseBox> weak = weak_from_this();
+    zq::platform::DispatchQueue::main()->async([weak] {
+      auto self = std::static_pointer_cast<ZQPlayerSubTitleBox>(weak.lock());
+      if (self && !self->mediaSettingView_) self->updateSubtitlePanel(false);
+    });
+  }
   loader_.resetLoadStatus();
 }
 
@@ -220,7 +240,12 @@ void ZQPlayerSubTitleBox::forceOpenSubtitle(const std::vector<std::string>& path
 }
 
 void ZQPlayerSubTitleBox::onPlayerSourceWillChanged() {
-  if (mediaSettingView_) mediaSettingView_->fontPropertySettings().reapplyAll();
+  if (mediaSettingView_) {
+    mediaSettingView_->fontPropertySettings().reapplyAll();
+  } else if (panelPending_) {
+    // The tab still to be made would read the same stored values.
+    ZQPlayerSubTitleSettings::create(boxManager())->reapplyAll();
+  }
 }
 
 void ZQPlayerSubTitleBox::onPlayerSourceDidChanged() {
@@ -234,7 +259,7 @@ void ZQPlayerSubTitleBox::onPlayerPrepared() {
   loader_.checkSameNameSubtitles();
 }
 
-void ZQPlayerSubTitleBox::onPlayerDidStopWithFail(bool) { resetSubtitles(); }
+void ZQPlayerSubTitleBox::onPlayerDidStopWithFail(bool) { resetSubtitles(true); }
 
 void ZQPlayerSubTitleBox::onPlayerSubtitleDownloadFinishedWithFiles(const std::vector<std::string>& files) {
   loader_.onDownloadFinished(files);

@@ -66,8 +66,9 @@ class ZQPlayerSubTitleBox : public ZQPlayerBaseBox,
   void delayForward();
   void delayBackward();
   void resetDelay();
-  void resetSubtitles();
+  void resetSubtitles(bool panelMayWait = false);
   bool handleShortcut(const KeyCodes& keyCodes);
+  bool panelIsAsBuilt() const;
 
   // ZQPlayerSubTitleBoxInterface
   void forceOpenSubtitle(const std::vector<std::string>& paths) override;
@@ -98,4 +99,6 @@ class ZQPlayerSubTitleBox : public ZQPlayerBaseBox,
 
   ZQPlayerSubtitleLoader loader_;
   QPointer<ZQPlayerSubTitleMediaSettingView> mediaSettingView_;
+  // A stop asked for the first tab; it is made on the next turn or by the play that follows.
+  bool panelPending_ = false;
 };

@@ -139,6 +139,44 @@ TEST(ControlBar, AStopRebuildsTheBar) {
   }
 }
 
+TEST(ControlBar, AStopMakesANewBarOnlyAfterTheBarShowedSomethingOfAMedium) {
+  struct Case {
+    const char* name;
+    std::function<void(Bar&)> act;
+    bool rebuilt;
+  };
+  const std::vector<Case> cases = {
+      {"nothing since it was made", [](Bar&) {}, false},
+      {"a new source", [](Bar& b) { b.box->onPlayerSourceDidChanged(); }, true},
+      {"a prepared medium",
+       [](Bar& b) {
+         b.engine->running = true;
+         b.engine->type = ZQMediaType::File;
+         b.box->onPlayerPrepared();
+       },
+       true},
+      {"a progress tick", [](Bar& b) { b.box->onPlayerProgressChangedWithTime(1000); }, true},
+      {"a seek", [](Bar& b) { b.box->onPlayerWillSeek(1000); }, true},
+      {"a pause", [](Bar& b) { b.box->onPlayerPauseChangedWithPause(true); }, true},
+      {"a play state", [](Bar& b) { b.box->onPlayStatusChangeWithPlay(true); }, true},
+      {"the mini mode", [](Bar& b) { b.box->playerWindowSwitchMiniMode(true); }, true},
+  };
+  for (const auto& c : cases) {
+    Bar bar;
+    QPointer<ZQPlayerControlView> before = bar.view();
+    c.act(bar);
+    bar.box->onPlayerDidStopWithFail(false);
+    EXPECT_EQ(bar.view() != before.data(), c.rebuilt) << c.name;
+    ASSERT_TRUE(bar.view()) << c.name;
+    EXPECT_EQ(bar.view()->playButton->buttonType(), ZQControlBarButton::Type::momentaryChange) << c.name;
+    // Whichever bar is left, the next stop after a medium makes a new one.
+    QPointer<ZQPlayerControlView> kept = bar.view();
+    bar.box->onPlayerSourceDidChanged();
+    bar.box->onPlayerDidStopWithFail(true);
+    EXPECT_NE(bar.view(), kept.data()) << c.name;
+  }
+}
+
 class ToolViewOwner : public ZQPlayerControlViewBoxEvent {
  public:
   void onControlViewDidLoad() override {

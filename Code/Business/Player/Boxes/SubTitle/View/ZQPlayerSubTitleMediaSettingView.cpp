@@ -487,6 +487,11 @@ void ZQPlayerSubTitleMediaSettingView::resizeEvent(QResizeEvent* event) {
   updateDelayLabel();
 }
 
+void ZQPlayerSubTitleMediaSettingView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  hasBeenShown_ = true;
+}
+
 void ZQPlayerSubTitleMediaSettingView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   if (subtitleComboxCreater_ && subtitleComboxCreater_->comboBox()) subtitleComboxCreater_->comboBox()->hidePopup();

@@ -46,6 +46,8 @@ class ZQPlayerSubTitleMediaSettingView : public QWidget, public ZQPlayerSubTitle
   ZQPlayerSubTitleSettings& fontPropertySettings() const { return *fontPropertySettings_; }
   const std::vector<std::unique_ptr<ZQPlayerSubTitleBaseStyle>>& subTitleStyleList() const { return subTitleStyleList_; }
   const ZQPlayerSubTitleMediaSettingLayout& layout() const { return layout_; }
+  // What only a shown panel can have taken (a step, a pick, a search under way) is lost in a rebuild.
+  bool hasBeenShown() const { return hasBeenShown_; }
 
   QLabel* delayLbl() const { return delayLbl_; }
   ZQSlider* fontAlignSlider() const { return fontAlignSlider_; }
@@ -97,6 +99,7 @@ class ZQPlayerSubTitleMediaSettingView : public QWidget, public ZQPlayerSubTitle
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // Leaving its window (or being hidden with it) closes the open list of either combo.
   void hideEvent(QHideEvent* event) override;
 
@@ -107,6 +110,7 @@ class ZQPlayerSubTitleMediaSettingView : public QWidget, public ZQPlayerSubTitle
 
   std::vector<std::unique_ptr<ZQPlayerSubTitleBaseStyle>> subTitleStyleList_;
   std::shared_ptr<ZQPlayerSubTitleSettings> fontPropertySettings_;
+  bool hasBeenShown_ = false;
   std::weak_ptr<ZQPlayerBoxManager> boxManager_;
   ZQPlayerSubTitleMediaSettingLayout layout_;
 

@@ -5,6 +5,9 @@
 
 #include <limits>
 
+#include <QCoreApplication>
+#include <QShowEvent>
+
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Platform/Resources/LocalizedStrings.h"
 #include "SubtitleTestSupport.h"
@@ -180,6 +183,76 @@ TEST_F(SubtitleBox, TheTabIsPriorityTwoAndARebuiltTabStartsAtZeroDelayWithoutTel
   EXPECT_TRUE(window.calls("setSubtitleDelay").empty());
   EXPECT_TRUE(window.menu->entries.count("subtitle")) << "the new medium's list brought it back";
   EXPECT_TRUE(old.isNull()) << "the replaced tab is gone";
+}
+
+TEST_F(SubtitleBox, TheTabIsMadeAgainOnlyWhenItHeldWhatANewOneWouldNot) {
+  window.mediaSettingBox->boxLoadView();
+  int plays = 0;
+  const auto playNext = [&](std::vector<std::string> titles) {
+    window.engine()->playPath(folder.subtitle(++plays % 2 ? "one.mkv" : "two.mkv"), false);
+    ASSERT_TRUE(window.fake());
+    const int32_t first = titles.empty() ? -1 : 0;
+    window.fake()->setSubtitleList(std::move(titles), first);
+    settle();
+  };
+  playNext({});
+  ASSERT_TRUE(box().mediaSettingView());
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool rebuilt;
+  };
+  const std::vector<Case> cases = {
+      {"an unseen tab listing nothing", [] {}, false},
+      {"a listed title", [&] { box().reloadSubtitleList({"English"}, 0, -1); }, true},
+      {"a delay step", [&] { box().delayForward(); }, true},
+      {"a tab the user has seen",
+       [&] {
+         QShowEvent shown;
+         QCoreApplication::sendEvent(box().mediaSettingView(), &shown);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    QPointer<ZQPlayerSubTitleMediaSettingView> before = box().mediaSettingView();
+    c.act();
+    playNext({});
+    ASSERT_TRUE(box().mediaSettingView()) << c.name;
+    EXPECT_EQ(box().mediaSettingView() != before.data(), c.rebuilt) << c.name;
+    EXPECT_EQ(before.isNull(), c.rebuilt) << c.name << ": a replaced tab is freed";
+    EXPECT_EQ(box().panelDelayValue(), 0) << c.name;
+    EXPECT_EQ(box().mediaSettingView()->subtitleComboxCreater()->numberOfItems(), 1) << c.name;
+    const auto& items = window.mediaSettingBox->view()->itemList;
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [&](const ZQPlayerMediaSettingItem& i) { return i.contentView.data() == box().mediaSettingView(); }),
+              1)
+        << c.name << ": the panel holds the tab once";
+  }
+}
+
+TEST_F(SubtitleBox, AStopBeforeAnyTabLeavesItToTheNextTurnAndThePlayAfterStillSendsTheStyle) {
+  window.mediaSettingBox->boxLoadView();
+  ASSERT_FALSE(box().mediaSettingView());
+  box().onPlayerDidStopWithFail(false);
+  EXPECT_FALSE(box().mediaSettingView()) << "not inside the stop";
+  settle();
+  ASSERT_TRUE(box().mediaSettingView()) << "made on the next turn";
+  QPointer<ZQPlayerSubTitleMediaSettingView> made = box().mediaSettingView();
+  box().onPlayerDidStopWithFail(false);
+  settle();
+  EXPECT_EQ(box().mediaSettingView(), made.data()) << "an unseen empty tab stays";
+
+  // A window whose engine exists before its first medium: the play's own stop asks for the first tab.
+  SubtitleTestWindow fresh;
+  fresh.mediaSettingBox->boxLoadView();
+  fresh.engine()->requestSpriteThumbnail(0);
+  ASSERT_TRUE(fresh.fake());
+  fresh.fake()->clearCalls();
+  fresh.engine()->playPath(folder.subtitle("first.mkv"), false);
+  EXPECT_TRUE(fresh.subtitleBox->mediaSettingView()) << "the new source made it";
+  EXPECT_EQ(fresh.calls("setSubtitleProperty:").size(), 9u) << "the style reached the engine as the source changed";
+  settle();
+  EXPECT_EQ(fresh.calls("setSubtitleProperty:").size(), 9u) << "and only then";
 }
 
 TEST(SubtitleDelayCombo, StartsOnTheShortestStepAndReadsEachEntry) {
