@@ -287,9 +287,20 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
     float mix = 1.f;
     ZQPixelBuffer packed;
     if (picture) {
-        // Two textures for the whole stream, taking turns: the render system refills a texture's
-        // planes in place while the format and size stay, and makes new ones only when they change.
-        rs::ITexture* next = m_texture == m_textures[0] ? m_textures[1] : m_textures[0];
+        // The render system refills a texture's planes in place while the format and size stay, and makes new
+        // ones only when they change. Two take turns while pictures are blended, so the one before the newest
+        // stays; otherwise one is refilled and the other, a whole picture's worth, goes.
+        rs::ITexture* next = m_texture ? m_texture : m_textures[0];
+        if (m_options.interpolate) {
+            next = m_texture == m_textures[0] ? m_textures[1] : m_textures[0];
+        } else {
+            rs::ITexture*& idle = next == m_textures[0] ? m_textures[1] : m_textures[0];
+            if (idle) {
+                idle->release();
+                idle = nullptr;
+            }
+            m_previous = nullptr;
+        }
         if (next == m_textures[0] && !m_textures[0])
             next = m_textures[0] = m_rs->createTexture();
         else if (next == m_textures[1] && !m_textures[1])
@@ -299,8 +310,8 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
         if (pack && packChroma(*picture, packed))
             picture = &packed;
         if (next && next->createFromSharedHandle(const_cast<ZQPixelBuffer*>(picture))) {
-            const bool sameLayout = m_texture && m_format == picture->format && m_picWidth == picture->width &&
-                                    m_picHeight == picture->height;
+            const bool sameLayout = m_texture && m_texture != next && m_format == picture->format &&
+                                    m_picWidth == picture->width && m_picHeight == picture->height;
             m_previous = sameLayout ? m_texture : nullptr;
             m_previousPts = m_pts;
             m_texture = next;

@@ -73,7 +73,7 @@ private:
     rs::IRenderSystem* m_rs = nullptr;
     rs::IShader* m_vs = nullptr;
     PixelProgram m_pixel[3][3][2];
-    // Two textures take turns, so the picture before the newest one stays for blending.
+    // While pictures are blended two textures take turns, so the picture before the newest one stays.
     rs::ITexture* m_textures[2] = {};
     rs::ITexture* m_texture = nullptr;  // the newest picture
     rs::ITexture* m_previous = nullptr;  // the one before it, when it has the same layout

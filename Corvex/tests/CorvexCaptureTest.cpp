@@ -318,13 +318,24 @@ TEST_F(CaptureTest, InterpolationDrawsAnInBetweenPictureForEachFrameUpTo30PerSec
         std::string file;
         bool on;
         bool blends;
+        bool whilePlaying;  // turned on after the first picture, when one texture held the pictures so far
     };
-    const Case cases[] = {{"25 fps, off", clip, false, false}, {"25 fps, on", clip, true, true}, {"50 fps, on", fast, true, false}};
+    const Case cases[] = {{"25 fps, off", clip, false, false, false},
+                          {"25 fps, on", clip, true, true, false},
+                          {"50 fps, on", fast, true, false, false},
+                          {"25 fps, turned on while playing", clip, true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine->enableFrameInterpolation(c.on, 60);
+        engine->enableFrameInterpolation(c.on && !c.whilePlaying, 60);
+        const int64_t blendedAtPlay = engine->interpolatedPictures();
         engine->play(c.file, view);
         ASSERT_TRUE(waitFirstFrame());
+        if (c.whilePlaying) {
+            const int64_t shownBefore = engine->playbackStats().framesShown;
+            ASSERT_TRUE(runUntil([&] { return engine->playbackStats().framesShown >= shownBefore + 5; }));
+            EXPECT_EQ(engine->interpolatedPictures(), blendedAtPlay);
+            engine->enableFrameInterpolation(true, 60);
+        }
         const int64_t paints0 = view->paints(), shown0 = engine->playbackStats().framesShown;
         const int64_t blended0 = engine->interpolatedPictures();
         ASSERT_TRUE(runUntil([&] { return engine->playbackStats().framesShown >= shown0 + 25; }));

@@ -44,9 +44,20 @@ bool Velkor::initializeImpl() {
     destroy();
     m_backBuffer = new GLTexture(this);
     if (!checkDeviceSupport(m_view)) return false;
-    if (!initializeBackbuffer(m_flags)) return false;
+    // On the host's context the host's framebuffer is drawn into: the back buffer (a view-sized picture,
+    // and its depth) is only made when someone asks for it.
+    m_backBufferDeferred = static_cast<const ViewDescriptor*>(m_view)->kind == ViewKind_HostContext;
+    if (!m_backBufferDeferred && !initializeBackbuffer(m_flags)) return false;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     return true;
+}
+
+bool Velkor::ensureBackBuffer() {
+    if (!m_backBuffer) return false;
+    if (!m_backBufferDeferred) return true;
+    m_backBufferDeferred = false;
+    ensureContext();
+    return initializeBackbuffer(m_flags);
 }
 
 bool Velkor::checkDeviceSupport(void* view) {
@@ -248,7 +259,7 @@ void Velkor::drawIndexed(PrimitiveType primitive, const DrawIndexCommand* comman
 }
 
 bool Velkor::swapBuffers(uint32_t) {
-    if (!m_backBuffer) return false;
+    if (!ensureBackBuffer()) return false;
     GLuint fbo = m_backBuffer->framebufferName();
     GLint target = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &target);
@@ -264,7 +275,10 @@ bool Velkor::swapBuffers(uint32_t) {
     return ok;
 }
 
-ITexture* Velkor::getBackBuffer(int) { return m_backBuffer; }
+ITexture* Velkor::getBackBuffer(int) {
+    ensureBackBuffer();
+    return m_backBuffer;
+}
 
 void Velkor::setRenderTargets(int count, ITexture** targets, ITexture* depthStencil) {
     GLContext* context = GLContext::CurrentGLContext();

@@ -92,6 +92,8 @@ public:
 
 private:
     bool initializeBackbuffer(int32_t flags);
+    // Makes the deferred back buffer at its first use; false when there is none.
+    bool ensureBackBuffer();
     void applyRasterizerState();
     void applyDepthStencilState();
     void applyBlendState();
@@ -103,6 +105,7 @@ private:
     std::map<int32_t, GLResourceBinding> m_bindings;
     std::list<GLPipelineState> m_stateStack;
     GLTexture* m_backBuffer = nullptr;
+    bool m_backBufferDeferred = false;
     HandOverHub m_handOvers;
 };
 

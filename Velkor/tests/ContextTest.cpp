@@ -141,6 +141,61 @@ TEST(HostContext, IsAdoptedAndOutlivesTheRenderSystem) {
     EXPECT_TRUE(eglDestroyContext(d, host));
 }
 
+// On the host's context the host's framebuffer stays bound: the back buffer is made only when it is asked
+// for, at the view's size by then, with the depth that was asked for.
+TEST(HostContext, KeepsTheHostFramebufferAndMakesTheBackBufferWhenAsked) {
+    EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    ASSERT_TRUE(eglInitialize(d, nullptr, nullptr));
+    ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
+    const EGLint ca[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_NONE};
+    EGLConfig cfg = nullptr;
+    EGLint n = 0;
+    ASSERT_TRUE(eglChooseConfig(d, ca, &cfg, 1, &n));
+    ASSERT_EQ(n, 1);
+    const EGLint xa[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 2, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    EGLContext host = eglCreateContext(d, cfg, EGL_NO_CONTEXT, xa);
+    ASSERT_NE(host, EGL_NO_CONTEXT) << std::hex << eglGetError();
+    ASSERT_TRUE(eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, host));
+    GLuint fbo = 0, color = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    auto drawBinding = [] {
+        GLint bound = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        return GLuint(bound);
+    };
+    {
+        RenderSystemHolder h;
+        ASSERT_TRUE(h.make(rs::CreationFlag_DepthStencil, rs::ViewKind_HostContext, 16, 16));
+        EXPECT_EQ(drawBinding(), fbo);
+        h.rs->resize(40, 20);
+        EXPECT_EQ(drawBinding(), fbo);
+        rs::ITexture* back = h.rs->getBackBuffer(0);
+        ASSERT_NE(back, nullptr);
+        rs::TextureCreationDesc desc{};
+        back->getDesc(desc);
+        EXPECT_EQ(desc.width, 40);
+        EXPECT_EQ(desc.height, 20);
+        EXPECT_NE(back->native(), 0u);
+        EXPECT_NE(back->nativeDepthStencil(), 0u);
+        EXPECT_EQ(h.rs->getBackBuffer(0), back);
+        h.rs->resize(24, 12);
+        back->getDesc(desc);
+        EXPECT_EQ(desc.width, 24);
+        EXPECT_EQ(desc.height, 12);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &color);
+    eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    EXPECT_TRUE(eglDestroyContext(d, host));
+}
+
 // A thread without a context gets a shared one once the render thread polls.
 TEST(SharedContext, AttachWaitsForPollAndSharesObjects) {
     RenderSystemHolder h;

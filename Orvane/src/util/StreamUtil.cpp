@@ -167,14 +167,15 @@ int Align(int value, int alignment)
 
 int AutoVideoDecodeThreads(int width, int height, double framesPerSecond, int processors)
 {
-    // Each frame thread holds pictures of its own (28 MB of them at 2160p), so the count follows the pixels to
-    // decode per second, with room for a busy machine; one that falls behind gets more.
+    // Each frame thread holds pictures of its own (about 8 MB at 1080p, 28 MB at 2160p), so the count follows the
+    // pixels to decode per second: two decode 1080p30 several times faster than it plays, and a decoder that
+    // falls behind gets more.
     // A rate that is unknown or implausible counts as 30 a second.
     const double fps = framesPerSecond > 0 && framesPerSecond <= 240 ? framesPerSecond : 30;
     const double pixelsPerSecond = double(width > 0 ? width : 0) * (height > 0 ? height : 0) * fps;
     int wanted = 12;
     if (pixelsPerSecond <= 1920.0 * 1088 * 30.5)
-        wanted = 4;
+        wanted = 2;
     else if (pixelsPerSecond <= 3840.0 * 2160 * 30.5)
         wanted = 6;
     else if (pixelsPerSecond <= 4096.0 * 2304 * 60.5)
