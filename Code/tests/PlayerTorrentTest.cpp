@@ -107,8 +107,8 @@ TEST(TorrentProgram, ATorrentFileOnTheCommandLinePlaysWhileItDownloadsAndTheDown
   const std::string movie = makeMovie(box.root() / "green.mp4");
   ASSERT_FALSE(movie.empty()) << "ffmpeg could not make the movie";
 
-  // The seeder's pace, above the movie's rate, keeps the download going for several seconds after the
-  // picture shows.
+  // The seeder's pace, above the movie's rate, plays the movie while it downloads; it is slowed while the
+  // test looks at the download view, so that a busy machine cannot finish the download first.
   zqtest::TorrentSeeder seeder;
   zqtest::LoopbackHttpServer tracker;
   tracker.route("/announce", [&seeder](const zqtest::HttpRequest&) {
@@ -171,6 +171,7 @@ TEST(TorrentProgram, ATorrentFileOnTheCommandLinePlaysWhileItDownloadsAndTheDown
     const QImage screen = grab.grab();
     return !screen.isNull() && (green = greenShare(screen, window)) > 0.5;
   })) << "green " << green << "\n" << box.log();
+  seeder.setUploadRateLimit(8 * 1024);
 
   // The download button at the window's right edge, below the playlist's, shows the download view
   // again; it lists the task with its progress bar.
@@ -199,6 +200,7 @@ TEST(TorrentProgram, ATorrentFileOnTheCommandLinePlaysWhileItDownloadsAndTheDown
     return firstBar > 0;
   })) << box.log();
   ASSERT_GT(greenShare(grab.grab(), window), 0.5) << "the movie still shows beside the view";
+  seeder.setUploadRateLimit(0);
 
   // Once the download is complete, the bar is full: longer than it was while it downloaded.
   ASSERT_TRUE(zqtest::waitFor(complete)) << box.log();
