@@ -103,9 +103,10 @@ TEST(HostFramebuffer, AClearIntoAForeignFramebufferIsToldOncePerChange) {
     EXPECT_EQ(told, 2);
 }
 
-// The host's canvas context is borrowed: used while current, never destroyed by us.
-TEST(HostContext, IsAdoptedAndOutlivesTheRenderSystem) {
-    EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+namespace {
+// A core-profile context such as a host's canvas owns, made current on no surface.
+void MakeHostContextCurrent(EGLDisplay& d, EGLContext& host) {
+    d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     ASSERT_TRUE(eglInitialize(d, nullptr, nullptr));
     ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
     const EGLint ca[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_NONE};
@@ -115,9 +116,18 @@ TEST(HostContext, IsAdoptedAndOutlivesTheRenderSystem) {
     ASSERT_EQ(n, 1);
     const EGLint xa[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 2, EGL_CONTEXT_OPENGL_PROFILE_MASK,
                          EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext host = eglCreateContext(d, cfg, EGL_NO_CONTEXT, xa);
+    host = eglCreateContext(d, cfg, EGL_NO_CONTEXT, xa);
     ASSERT_NE(host, EGL_NO_CONTEXT) << std::hex << eglGetError();
     ASSERT_TRUE(eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, host));
+}
+
+}  // namespace
+
+// The host's canvas context is borrowed: used while current, never destroyed by us.
+TEST(HostContext, IsAdoptedAndOutlivesTheRenderSystem) {
+    EGLDisplay d = EGL_NO_DISPLAY;
+    EGLContext host = EGL_NO_CONTEXT;
+    ASSERT_NO_FATAL_FAILURE(MakeHostContextCurrent(d, host));
     {
         RenderSystemHolder h;
         ASSERT_TRUE(h.make(0, rs::ViewKind_HostContext, 16, 16));
@@ -144,19 +154,9 @@ TEST(HostContext, IsAdoptedAndOutlivesTheRenderSystem) {
 // On the host's context the host's framebuffer stays bound: the back buffer is made only when it is asked
 // for, at the view's size by then, with the depth that was asked for.
 TEST(HostContext, KeepsTheHostFramebufferAndMakesTheBackBufferWhenAsked) {
-    EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    ASSERT_TRUE(eglInitialize(d, nullptr, nullptr));
-    ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
-    const EGLint ca[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8, EGL_NONE};
-    EGLConfig cfg = nullptr;
-    EGLint n = 0;
-    ASSERT_TRUE(eglChooseConfig(d, ca, &cfg, 1, &n));
-    ASSERT_EQ(n, 1);
-    const EGLint xa[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 2, EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                         EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext host = eglCreateContext(d, cfg, EGL_NO_CONTEXT, xa);
-    ASSERT_NE(host, EGL_NO_CONTEXT) << std::hex << eglGetError();
-    ASSERT_TRUE(eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, host));
+    EGLDisplay d = EGL_NO_DISPLAY;
+    EGLContext host = EGL_NO_CONTEXT;
+    ASSERT_NO_FATAL_FAILURE(MakeHostContextCurrent(d, host));
     GLuint fbo = 0, color = 0;
     glGenFramebuffers(1, &fbo);
     glGenTextures(1, &color);
