@@ -27,3 +27,13 @@ find_program(FFMPEG_EXECUTABLE ffmpeg REQUIRED)
 find_program(FFPROBE_EXECUTABLE ffprobe REQUIRED)
 find_program(XVFB_RUN xvfb-run)
 find_program(DBUS_RUN_SESSION dbus-run-session)
+
+# A module's libraries, listed in load order beside it (see module-libraries.py).
+find_program(PYTHON3_EXECUTABLE python3 REQUIRED)
+find_program(READELF_EXECUTABLE readelf REQUIRED)
+function(zq_list_module_libraries target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${PYTHON3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/module-libraries.py
+            $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.libs
+    VERBATIM)
+endfunction()

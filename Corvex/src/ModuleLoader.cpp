@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +22,21 @@ std::string executableDirectory()
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.parent_path().string();
+}
+
+// The libraries a module needs, one at a time and each after its own, as listed beside it at build time.
+// A module loaded in one piece holds the loader's lock for all of them at once, and every thread start
+// and library load of the window waits for it. A line that does not load is left to the module's own load.
+void loadLibrariesOf(const std::string& module)
+{
+    std::ifstream list(module + ".libs");
+    std::string path;
+    int loaded = 0;
+    while (std::getline(list, path))
+        if (!path.empty() && dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))  // kept for the process, as the module
+            ++loaded;
+    if (loaded)
+        corvexLog("modules, %d libraries of %s loaded ahead", loaded, fs::path(module).filename().c_str());
 }
 
 void orvaneLog(const char* text, void*) { corvexLog("[Orvane] %s", text ? text : ""); }
@@ -51,6 +67,7 @@ const Modules& modules()
     std::call_once(once, [] {
         loaded.directory = moduleDirectory();
         std::string orvane = loaded.directory + "/" + ORVANE_MODULE_FILE;
+        loadLibrariesOf(orvane);
         loaded.orvaneHandle = dlopen(orvane.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!loaded.orvaneHandle) {
             loaded.orvaneError = dlerror();
@@ -61,6 +78,7 @@ const Modules& modules()
                 setLog(&orvaneLog, nullptr);
         }
         std::string velkor = loaded.directory + "/libVelkor.so";
+        loadLibrariesOf(velkor);
         loaded.velkorHandle = dlopen(velkor.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!loaded.velkorHandle) {
             loaded.velkorError = dlerror();

@@ -2,9 +2,6 @@
 
 extern "C" {
 #include <ass/ass.h>
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
 }
 
 #include <sys/stat.h>
@@ -16,10 +13,14 @@ extern "C" {
 
 #include "Corvex/AppleCorvex.h"
 #include "Corvex/AppleLogger.h"
+#include "MediaLibraries.h"
 #include "SubtitleText.h"
 
 namespace Corvex {
 namespace {
+
+// Every path in here starts at readEmbedded or loadFile, which first make sure the libraries are open.
+const MediaLibraries& av() { return *mediaLibraries(); }
 
 // The player's own style until the host sends one: white bold text with a dark outline.
 CXSubtitleProperty defaultStyle()
@@ -45,9 +46,9 @@ bool isLocalFile(const std::string& path)
 
 std::string streamTitle(const AVStream* stream, int ordinal)
 {
-    if (const AVDictionaryEntry* t = av_dict_get(stream->metadata, "title", nullptr, 0); t && *t->value)
+    if (const AVDictionaryEntry* t = av().av_dict_get(stream->metadata, "title", nullptr, 0); t && *t->value)
         return t->value;
-    if (const AVDictionaryEntry* l = av_dict_get(stream->metadata, "language", nullptr, 0); l && *l->value) {
+    if (const AVDictionaryEntry* l = av().av_dict_get(stream->metadata, "language", nullptr, 0); l && *l->value) {
         std::string name = AppleCorvex::englishFullname(l->value);
         return name.empty() ? std::string(l->value) : name;
     }
@@ -57,19 +58,19 @@ std::string streamTitle(const AVStream* stream, int ordinal)
 // Decodes the packets of one subtitle stream into a track.
 class StreamDecoder {
 public:
-    ~StreamDecoder() { avcodec_free_context(&m_ctx); }
+    ~StreamDecoder() { av().avcodec_free_context(&m_ctx); }
 
     bool open(const AVStream* stream, ass_library* library, SubtitleTrack& track)
     {
-        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-        const AVCodecDescriptor* desc = avcodec_descriptor_get(stream->codecpar->codec_id);
+        const AVCodec* codec = av().avcodec_find_decoder(stream->codecpar->codec_id);
+        const AVCodecDescriptor* desc = av().avcodec_descriptor_get(stream->codecpar->codec_id);
         if (!codec || !desc)
             return false;
-        m_ctx = avcodec_alloc_context3(codec);
-        if (!m_ctx || avcodec_parameters_to_context(m_ctx, stream->codecpar) < 0)
+        m_ctx = av().avcodec_alloc_context3(codec);
+        if (!m_ctx || av().avcodec_parameters_to_context(m_ctx, stream->codecpar) < 0)
             return false;
         m_ctx->pkt_timebase = stream->time_base;
-        if (avcodec_open2(m_ctx, codec, nullptr) < 0)
+        if (av().avcodec_open2(m_ctx, codec, nullptr) < 0)
             return false;
         m_codecId = stream->codecpar->codec_id;
         if (desc->props & AV_CODEC_PROP_BITMAP_SUB) {
@@ -89,11 +90,11 @@ public:
     {
         AVSubtitle sub{};
         int got = 0;
-        if (avcodec_decode_subtitle2(m_ctx, &sub, &got, packet) < 0 || !got)
+        if (av().avcodec_decode_subtitle2(m_ctx, &sub, &got, packet) < 0 || !got)
             return false;
         bool changed = false;
-        const int64_t pts = sub.pts != AV_NOPTS_VALUE ? av_rescale_q(sub.pts, AV_TIME_BASE_Q, {1, 1000})
-                            : packet->pts != AV_NOPTS_VALUE ? av_rescale_q(packet->pts, m_ctx->pkt_timebase, {1, 1000})
+        const int64_t pts = sub.pts != AV_NOPTS_VALUE ? av().av_rescale_q(sub.pts, AV_TIME_BASE_Q, {1, 1000})
+                            : packet->pts != AV_NOPTS_VALUE ? av().av_rescale_q(packet->pts, m_ctx->pkt_timebase, {1, 1000})
                                                             : 0;
         if (track.ass) {
             for (unsigned i = 0; i < sub.num_rects; ++i) {
@@ -102,7 +103,7 @@ public:
                     continue;
                 int64_t duration = sub.end_display_time;
                 if (packet->duration > 0)
-                    duration = av_rescale_q(packet->duration, m_ctx->pkt_timebase, {1, 1000});
+                    duration = av().av_rescale_q(packet->duration, m_ctx->pkt_timebase, {1, 1000});
                 ass_process_chunk(track.ass, const_cast<char*>(line), int(std::strlen(line)), pts + sub.start_display_time,
                                   duration);
                 changed = true;
@@ -111,7 +112,7 @@ public:
         } else if (track.bitmap) {
             changed = addBitmapCue(sub, pts, track);
         }
-        avsubtitle_free(&sub);
+        av().avsubtitle_free(&sub);
         return changed;
     }
 
@@ -298,12 +299,12 @@ void SubtitleTracks::open(const std::string& mediaPath)
 
 void SubtitleTracks::readEmbedded(std::string path)
 {
-    AVFormatContext* fmt = avformat_alloc_context();
     auto listed = [this] {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_listing = false;
         m_listed.notify_all();
     };
+    AVFormatContext* fmt = mediaLibraries() ? av().avformat_alloc_context() : nullptr;
     if (!fmt) {
         listed();
         return;
@@ -312,16 +313,16 @@ void SubtitleTracks::readEmbedded(std::string path)
     fmt->interrupt_callback.opaque = this;
     // The medium's own streams only: nothing the file names is fetched from elsewhere.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int opened = avformat_open_input(&fmt, ("file:" + path).c_str(), nullptr, &options);
-    av_dict_free(&options);
+    av().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = av().avformat_open_input(&fmt, ("file:" + path).c_str(), nullptr, &options);
+    av().av_dict_free(&options);
     if (opened < 0) {
         listed();
         return;
     }
     // Containers whose header names no streams need a look at their packets first.
     if (fmt->nb_streams == 0)
-        avformat_find_stream_info(fmt, nullptr);
+        av().avformat_find_stream_info(fmt, nullptr);
 
     std::vector<std::unique_ptr<StreamDecoder>> decoders(fmt->nb_streams);
     std::vector<SubtitleTrack*> byStream(fmt->nb_streams, nullptr);
@@ -365,11 +366,11 @@ void SubtitleTracks::readEmbedded(std::string path)
     if (hasText)
         prepareRenderers();
 
-    AVPacket* packet = av_packet_alloc();
+    AVPacket* packet = av().av_packet_alloc();
     auto lastTell = std::chrono::steady_clock::now();
     bool untold = false;
     while (packet && !m_stop && m_embeddedCount > 0) {
-        const int r = av_read_frame(fmt, packet);
+        const int r = av().av_read_frame(fmt, packet);
         if (r == AVERROR(EAGAIN))
             continue;
         if (r < 0)
@@ -382,7 +383,7 @@ void SubtitleTracks::readEmbedded(std::string path)
                 untold = true;
             }
         }
-        av_packet_unref(packet);
+        av().av_packet_unref(packet);
         if (untold && m_changed && std::chrono::steady_clock::now() - lastTell > std::chrono::milliseconds(250)) {
             m_changed();
             untold = false;
@@ -391,9 +392,9 @@ void SubtitleTracks::readEmbedded(std::string path)
     }
     if (untold && m_changed && !m_stop)
         m_changed();
-    av_packet_free(&packet);
+    av().av_packet_free(&packet);
     decoders.clear();
-    avformat_close_input(&fmt);
+    av().avformat_close_input(&fmt);
 }
 
 std::vector<std::string> SubtitleTracks::titles(int32_t& first, int32_t& second)
@@ -443,13 +444,13 @@ bool decodeFirstStream(AVFormatContext* fmt, ass_library* library, SubtitleTrack
         error = "holds no subtitle";
         return false;
     }
-    AVPacket* packet = av_packet_alloc();
-    while (packet && av_read_frame(fmt, packet) >= 0) {
+    AVPacket* packet = av().av_packet_alloc();
+    while (packet && av().av_read_frame(fmt, packet) >= 0) {
         if (packet->stream_index == index)
             decoder.decode(packet, track);
-        av_packet_unref(packet);
+        av().av_packet_unref(packet);
     }
-    av_packet_free(&packet);
+    av().av_packet_free(&packet);
     if (decoder.events() == 0) {
         error = "holds no subtitle";
         return false;
@@ -461,8 +462,8 @@ bool decodeFirstStream(AVFormatContext* fmt, ass_library* library, SubtitleTrack
 AVDictionary* openOptions(const char* formats)
 {
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", formats, 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av().av_dict_set(&options, "format_whitelist", formats, 0);
+    av().av_dict_set(&options, "protocol_whitelist", "file", 0);
     return options;
 }
 
@@ -474,6 +475,10 @@ bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::stri
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         generation = m_generation;
+    }
+    if (!mediaLibraries()) {
+        error = "cannot be read";
+        return false;
     }
     SubtitleText text = readSubtitleText(path);
     const std::string ext = extensionOf(path);
@@ -491,22 +496,22 @@ bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::stri
     if (container) {
         AVFormatContext* fmt = nullptr;
         AVDictionary* options = openOptions(kSubtitleContainers);
-        if (avformat_open_input(&fmt, ("file:" + path).c_str(), nullptr, &options) < 0) {
+        if (av().avformat_open_input(&fmt, ("file:" + path).c_str(), nullptr, &options) < 0) {
             error = text.ok ? "is not a subtitle format" : text.error;
         } else {
             ok = decodeFirstStream(fmt, m_library->get(), *track, error);
-            avformat_close_input(&fmt);
+            av().avformat_close_input(&fmt);
         }
-        av_dict_free(&options);
+        av().av_dict_free(&options);
         text.charset = "its container";
     } else {
         MemoryInput input{&text.utf8, 0};
         constexpr int kBuffer = 64 * 1024;
-        auto* buffer = static_cast<uint8_t*>(av_malloc(kBuffer));
-        AVIOContext* io = buffer ? avio_alloc_context(buffer, kBuffer, 0, &input, readMemory, nullptr, seekMemory) : nullptr;
+        auto* buffer = static_cast<uint8_t*>(av().av_malloc(kBuffer));
+        AVIOContext* io = buffer ? av().avio_alloc_context(buffer, kBuffer, 0, &input, readMemory, nullptr, seekMemory) : nullptr;
         if (!io)
-            av_free(buffer);
-        AVFormatContext* fmt = io ? avformat_alloc_context() : nullptr;
+            av().av_free(buffer);
+        AVFormatContext* fmt = io ? av().avformat_alloc_context() : nullptr;
         if (!fmt) {
             error = "cannot be read";
         } else {
@@ -514,17 +519,17 @@ bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::stri
             fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
             AVDictionary* options = openOptions(kSubtitleFormats);
             // The name only hints the format; the bytes come from the converted text.
-            if (avformat_open_input(&fmt, path.c_str(), nullptr, &options) < 0) {
+            if (av().avformat_open_input(&fmt, path.c_str(), nullptr, &options) < 0) {
                 error = "is not a subtitle format";
             } else {
                 ok = decodeFirstStream(fmt, m_library->get(), *track, error);
-                avformat_close_input(&fmt);
+                av().avformat_close_input(&fmt);
             }
-            av_dict_free(&options);
+            av().av_dict_free(&options);
         }
         if (io)
-            av_freep(&io->buffer);
-        avio_context_free(&io);
+            av().av_freep(&io->buffer);
+        av().avio_context_free(&io);
     }
     if (!ok) {
         freeTrack(*track);

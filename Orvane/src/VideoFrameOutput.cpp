@@ -6,9 +6,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/mastering_display_metadata.h>
 #include <libavutil/opt.h>
@@ -22,6 +19,7 @@ extern "C" {
 #include "framemanager/VTSharedTextureFrame.h"
 #include "siu/GlobalLock.h"
 #include "util/Bitstream.h"
+#include "util/FilterLibrary.h"
 #include "util/StreamUtil.h"
 #include "videocommon/MediaLog.h"
 
@@ -474,12 +472,13 @@ AVFrame* DeinterlaceFilter::filter(AVCodecContext* context, AVFrame* frame)
     _initFilter(context);
     if (!m_ready)
         return nullptr;
-    if (av_buffersrc_add_frame_flags(m_source, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+    const FilterLibrary* filters = FilterLibrary::get();
+    if (filters->sourceAddFrame(m_source, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
         return nullptr;
     AVFrame* out = av_frame_alloc();
     if (!out)
         return nullptr;
-    if (av_buffersink_get_frame(m_sink, out) < 0) {
+    if (filters->sinkGetFrame(m_sink, out) < 0) {
         av_frame_free(&out);
         return nullptr;
     }
@@ -493,7 +492,10 @@ bool DeinterlaceFilter::_initFilter(AVCodecContext* context)
     _freeFilter();
     m_width = context->width;
     m_height = context->height;
-    m_graph = avfilter_graph_alloc();
+    const FilterLibrary* filters = FilterLibrary::get();
+    if (!filters)
+        return false;
+    m_graph = filters->graphAlloc();
     if (!m_graph)
         return false;
     char args[1024];
@@ -501,16 +503,15 @@ bool DeinterlaceFilter::_initFilter(AVCodecContext* context)
     const AVRational sar = context->sample_aspect_ratio.den ? context->sample_aspect_ratio : AVRational{1, 1};
     std::snprintf(args, sizeof(args), "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", context->width,
                   context->height, context->pix_fmt, tb.num, tb.den, sar.num, sar.den);
-    if (avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", args, nullptr, m_graph) < 0 ||
-        avfilter_graph_create_filter(&m_yadif, avfilter_get_by_name("yadif"), "yadif",
-                                     "mode=send_frame:parity=auto:deint=interlaced", nullptr, m_graph) < 0 ||
-        avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                     m_graph) < 0)
+    if (filters->graphCreateFilter(&m_source, filters->getByName("buffer"), "in", args, nullptr, m_graph) < 0 ||
+        filters->graphCreateFilter(&m_yadif, filters->getByName("yadif"), "yadif",
+                                   "mode=send_frame:parity=auto:deint=interlaced", nullptr, m_graph) < 0 ||
+        filters->graphCreateFilter(&m_sink, filters->getByName("buffersink"), "out", nullptr, nullptr, m_graph) < 0)
         return false;
     const enum AVPixelFormat formats[] = {context->pix_fmt, AV_PIX_FMT_NONE};
     if (av_opt_set_int_list(m_sink, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0 ||
-        avfilter_link(m_source, 0, m_yadif, 0) < 0 || avfilter_link(m_yadif, 0, m_sink, 0) < 0 ||
-        avfilter_graph_config(m_graph, nullptr) < 0)
+        filters->link(m_source, 0, m_yadif, 0) < 0 || filters->link(m_yadif, 0, m_sink, 0) < 0 ||
+        filters->graphConfig(m_graph, nullptr) < 0)
         return false;
     m_ready = true;
     return true;
@@ -520,6 +521,7 @@ void DeinterlaceFilter::_freeFilter()
 {
     m_ready = false;
     // Freeing the graph frees the filters in it.
-    avfilter_graph_free(&m_graph);
+    if (m_graph)
+        FilterLibrary::get()->graphFree(&m_graph);
     m_source = m_yadif = m_sink = nullptr;
 }

@@ -1,5 +1,6 @@
 // Playback through the exported interface on generated media: frames, seeks, end of play, failures.
 #include <algorithm>
+#include <fstream>
 #include <future>
 
 #include "PlaybackHost.h"
@@ -80,6 +81,41 @@ INSTANTIATE_TEST_SUITE_P(GeneratedMedia, FramesTest,
                                            // 0: the codec library picks the count, which it then reports back.
                                            FramesCase{"h264_aac_gop12.mp4", 0, false, 8},
                                            FramesCase{"hevc_10bit.mkv", 0, true, 10}));
+
+namespace {
+
+bool filterLibraryMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/libavfilter.so") != std::string::npos)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Interlaced pictures go through the deinterlacer, whose library is opened for them: every frame still
+// comes out once, in order, with its own time.
+TEST_F(PlaybackTest, InterlacedPicturesAreDeinterlacedWithTheLibraryOpenedForThem)
+{
+    const std::string path = zqtest::mediaPath("h264_interlaced.mkv");
+    const std::vector<int64_t> expected = probeFrameTimes(path);
+    ASSERT_EQ(expected.size(), 50u);
+    makeDecoder();
+    setInt(MDO_VIDEO_DECODE_THREAD_NUM, 2);
+    open(path);
+    ASSERT_EQ(openResult(), 1);
+    std::vector<int64_t> times;
+    for (const PulledFrame& f : pullToEnd()) {
+        times.push_back(f.pts);
+        EXPECT_EQ(f.width, 320);
+        EXPECT_EQ(f.height, 240);
+    }
+    EXPECT_EQ(times, expected);
+    EXPECT_TRUE(filterLibraryMapped());
+}
 
 namespace {
 

@@ -54,6 +54,11 @@ ff -f lavfi -i "$V:duration=4" -f lavfi -i "$A:duration=4" -i subtitle.srt \
 ff -f lavfi -i "$V:duration=2" -c:v libx265 -preset ultrafast -pix_fmt yuv420p10le \
    -x265-params log-level=error "hevc_10bit.mkv"
 
+# interlaced H.264, top field first: two 50/s pictures woven into each 25/s frame
+ff -f lavfi -i "testsrc2=size=320x240:rate=50:duration=2" -vf "tinterlace=interleave_top,setfield=tff" \
+   -c:v libx264 -preset veryfast -pix_fmt yuv420p -flags +ildct+ilme -x264-params tff=1:log-level=error \
+   "h264_interlaced.mkv"
+
 # audio only
 ff -f lavfi -i "$A:duration=4" -c:a libmp3lame -b:a 128k "audio_only.mp3"
 

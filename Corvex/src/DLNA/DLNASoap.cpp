@@ -2,9 +2,7 @@
 // MIME types and the local file's duration.
 #include "Corvex/AppleDLNAPlayer.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "MediaLibraries.h"
 
 #include <algorithm>
 #include <cctype>
@@ -167,19 +165,22 @@ std::string AppleDLNAPlayer::didlForItem(const std::string& title, const std::st
 }
 
 int64_t AppleDLNAPlayer::localDuration(const std::string& path) {
+    const MediaLibraries* libraries = mediaLibraries();
+    if (!libraries) return 0;
+    const MediaLibraries& av = *libraries;
     AVFormatContext* format = nullptr;
     // The "file:" protocol only: a path never opens anything but a local file.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    if (avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options) != 0) {
-        av_dict_free(&options);
+    av.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    if (av.avformat_open_input(&format, ("file:" + path).c_str(), nullptr, &options) != 0) {
+        av.av_dict_free(&options);
         return 0;
     }
-    av_dict_free(&options);
+    av.av_dict_free(&options);
     int64_t ms = 0;
-    if (format->duration <= 0) avformat_find_stream_info(format, nullptr);
+    if (format->duration <= 0) av.avformat_find_stream_info(format, nullptr);
     if (format->duration > 0) ms = format->duration / (AV_TIME_BASE / 1000);
-    avformat_close_input(&format);
+    av.avformat_close_input(&format);
     return ms;
 }
 
