@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 
 #include "Platform/BundleInfo.h"
@@ -62,11 +63,20 @@ void MprisService::start() {
     return;
   }
   if (gStarted.exchange(true)) return;
-  // Never deleted: the bus object lives as long as the process and its connection.
-  gService.store(new MprisService);
+  // The bus is reached off the main thread: where none runs, connecting first tries to start one, which
+  // would hold up the window. The service itself is made back on the main thread.
+  QThreadPool::globalInstance()->start([] {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (auto* application = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(
+          application,
+          // Never deleted: the bus object lives as long as the process and its connection.
+          [bus] { gService.store(new MprisService(bus)); }, Qt::QueuedConnection);
+    }
+  });
 }
 
-MprisService::MprisService(QObject* parent) : QObject(parent), connection_(QDBusConnection::sessionBus()) {
+MprisService::MprisService(const QDBusConnection& bus, QObject* parent) : QObject(parent), connection_(bus) {
   announced_ = playerState();
   if (!connection_.isConnected()) {
     qWarning("media keys: no session bus (%s); the desktop's media keys will not reach the player",

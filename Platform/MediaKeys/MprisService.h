@@ -17,8 +17,9 @@ class MprisService : public QObject {
   static constexpr const char* kRootInterface = "org.mpris.MediaPlayer2";
   static constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 
-  // Puts the player on the bus once per process; from any thread (the service is made on the
-  // main thread, so nothing happens before the application object exists).
+  // Puts the player on the bus once per process; from any thread (the bus is reached on a pool
+  // thread and the service made on the main thread, so nothing happens before the application
+  // object exists).
   static void start();
   // The published state or the set of served commands changed: the desktop is told what differs.
   static void stateChanged();
@@ -31,7 +32,7 @@ class MprisService : public QObject {
   static QVariantMap playerState();
 
  private:
-  explicit MprisService(QObject* parent = nullptr);
+  explicit MprisService(const QDBusConnection& bus, QObject* parent = nullptr);
   void announce();
 
   QDBusConnection connection_;

@@ -23,9 +23,10 @@ MprisPeer::MprisPeer()
   connection_.connect(QString::fromLatin1(kBusName), QString::fromLatin1(kPath), QStringLiteral("org.freedesktop.DBus.Properties"),
                       QStringLiteral("PropertiesChanged"), this,
                       SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-  // One round trip to the bus daemon, which handles this connection's messages in order: the match
-  // for the signal is in place before the test makes the player send one.
-  nameOwned();
+  // The player reaches the bus off its main thread, so the peer waits until the name is taken. Each
+  // look is a round trip to the bus daemon, which handles this connection's messages in order: the
+  // match for the signal is in place before the test makes the player send one.
+  spinUntil([&] { return nameOwned(); });
 }
 
 MprisPeer::~MprisPeer() { QDBusConnection::disconnectFromBus(name_); }
