@@ -11,41 +11,43 @@
 
 namespace {
 
+// The lines a command prints about one file.
+std::vector<std::string> outputLines(const std::string& command, const std::string& path)
+{
+    std::vector<std::string> lines;
+    const std::string full = command + " '" + path + "'";
+    FILE* pipe = popen(full.c_str(), "r");
+    if (!pipe)
+        return lines;
+    char line[512];
+    while (std::fgets(line, sizeof(line), pipe))
+        lines.emplace_back(line);
+    pclose(pipe);
+    return lines;
+}
+
 std::set<std::string> definedDynamicSymbols(const std::string& path)
 {
     std::set<std::string> names;
-    std::string command = "nm -D --defined-only '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof(line), pipe)) {
+    for (const std::string& line : outputLines("nm -D --defined-only", path)) {
         std::istringstream fields(line);
         std::string address, type, name;
         if (fields >> address >> type >> name)
             names.insert(name);
     }
-    pclose(pipe);
     return names;
 }
 
 std::set<std::string> neededLibraries(const std::string& path)
 {
     std::set<std::string> names;
-    std::string command = "readelf -dW '" + path + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof(line), pipe)) {
-        const std::string text(line);
+    for (const std::string& text : outputLines("readelf -dW", path)) {
         const size_t open = text.find("(NEEDED)");
         const size_t from = text.find('[', open == std::string::npos ? text.size() : open);
         const size_t to = text.find(']', from == std::string::npos ? text.size() : from);
         if (to != std::string::npos)
             names.insert(text.substr(from + 1, to - from - 1));
     }
-    pclose(pipe);
     return names;
 }
 
@@ -72,13 +74,16 @@ TEST_F(ModuleExports, ItsLibrariesAreListedEachAfterWhatItNeeds)
     for (size_t i = 0; i < paths.size(); ++i)
         for (const std::string& dependency : neededLibraries(paths[i])) {
             const auto at = position.find(dependency);
-            if (at != position.end())
+            if (at != position.end()) {
                 EXPECT_LT(at->second, i) << paths[i] << " is listed before " << dependency;
+            }
         }
     // The decoding libraries the module itself needs are among them.
-    for (const std::string& dependency : neededLibraries(modulePath()))
-        if (dependency.rfind("libav", 0) == 0)
+    for (const std::string& dependency : neededLibraries(modulePath())) {
+        if (dependency.rfind("libav", 0) == 0) {
             EXPECT_TRUE(position.count(dependency)) << dependency;
+        }
+    }
 }
 
 // The deinterlacing filter library and its many dependencies are opened only for interlaced pictures.
