@@ -26,7 +26,9 @@ function(zq_add_gtest name)
     set(cmd ${DBUS_RUN_SESSION} -- ${cmd})
   endif()
   if(T_XVFB)
-    set(cmd ${XVFB_RUN} -a -s "-screen 0 1600x1000x24" ${cmd})
+    # -noreset: the server would otherwise reset whenever its last client leaves (a helper tool that looked
+    # at the windows), and drop a program whose connection came in during the reset.
+    set(cmd ${XVFB_RUN} -a -s "-screen 0 1600x1000x24 -noreset" ${cmd})
   endif()
   # Its own home, XDG folders and temporary folder, removed afterwards.
   set(cmd bash ${CMAKE_SOURCE_DIR}/testing/run-private.sh ${cmd})
