@@ -34,6 +34,6 @@ find_program(READELF_EXECUTABLE readelf REQUIRED)
 function(zq_list_module_libraries target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${PYTHON3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/module-libraries.py
-            $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.libs
+            $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.libs ${READELF_EXECUTABLE}
     VERBATIM)
 endfunction()

@@ -8,8 +8,12 @@ import subprocess
 import sys
 
 
+# The readelf the build found (module-libraries.py MODULE OUTPUT [READELF]).
+READELF = sys.argv[3] if len(sys.argv) > 3 else "readelf"
+
+
 def needed(path):
-    out = subprocess.run(["readelf", "-dW", path], capture_output=True, text=True).stdout
+    out = subprocess.run([READELF, "-dW", path], capture_output=True, text=True).stdout
     return re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", out)
 
 
