@@ -22,6 +22,7 @@
 #include "Serializer.h"
 #include "Statistic.h"
 #include "VideoThumbnail.h"
+#include "util/PictureBufferPool.h"
 #include "framemanager/AudioFrame.h"
 #include "framemanager/VideoFrame.h"
 #include "orvane/IOrvaneEx.h"
@@ -185,7 +186,7 @@ protected:
     void onDemuxing();
     bool findVideoStream();
     bool findAudioStream();
-    AVCodecContext* openCodecContext(int streamIndex, int threads, const char* kind);
+    AVCodecContext* openCodecContext(int streamIndex, int threads, const char* kind, bool pooledPictures = false);
     void queuePacket(AVPacket* packet);
 
     // Queues, buffering and seeking.
@@ -221,6 +222,7 @@ protected:
     bool useVdieoZeroCopyDecodeMode() const;
     // The software decoder's picture buffers from the host's allocator (zero copy).
     static int AVCodecGetBufferToDecode(AVCodecContext* context, AVFrame* frame, int flags);
+    static int AVCodecGetPooledBuffer(AVCodecContext* context, AVFrame* frame, int flags);
     static void AVFreeFrame(void* opaque, uint8_t* data);
     int getBufferToDecode(AVCodecContext* context, AVFrame* frame, int flags);
     void closeVideoDecoder(bool toHardware);
@@ -341,6 +343,8 @@ protected:
     HlsDemuxer* m_hls = nullptr;  // the HLS demuxer the source is read through, when it is
     std::mutex m_hlsMutex;         // lets release end an HLS open under way without racing its end
     std::atomic<bool> m_sourceOpened{false};
+    // Declared ahead of the video context: it outlives every decoder that draws from it.
+    PictureBufferPool m_picturePool;
     AVCodecContext* m_videoCodecContext = nullptr;
     AVCodecContext* m_audioCodecContext = nullptr;
     std::atomic<int32_t> m_audioStreamIndex{-1};
@@ -452,6 +456,7 @@ protected:
         // Frame threads the decoder had before an accurate seek raised them; 0 when not raised.
         int seekThreadsFrom = 0;
         bool seekThreadsDrainSent = false;
+        std::size_t picturesBeforeRaise = 0;
     };
     std::unique_ptr<VideoThreadState> m_video;
     struct AudioThreadState {

@@ -28,7 +28,7 @@ int64_t steadyMs()
 
 }  // namespace
 
-AVCodecContext* MediaDemuxer::openCodecContext(int streamIndex, int threads, const char* kind)
+AVCodecContext* MediaDemuxer::openCodecContext(int streamIndex, int threads, const char* kind, bool pooledPictures)
 {
     AVStream* stream = m_formatContext->streams[streamIndex];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -43,6 +43,10 @@ AVCodecContext* MediaDemuxer::openCodecContext(int streamIndex, int threads, con
         // 0 is the codec library's own choice from the processor count, as its command line means it.
         if (threads >= 0)
             context->thread_count = threads;
+        if (pooledPictures) {
+            context->opaque = this;
+            context->get_buffer2 = &MediaDemuxer::AVCodecGetPooledBuffer;
+        }
         ret = avcodec_open2(context, codec, nullptr);
     }
     if (ret < 0) {
@@ -78,7 +82,7 @@ bool MediaDemuxer::findVideoStream()
         MediaLog("%s, automatic video decode threads:%d for %dx%d at %.2f/s", "demuxStream", threads, par->width,
                  par->height, fps);
     }
-    AVCodecContext* context = openCodecContext(index, m_options.videoDecodeThreadNum, "video");
+    AVCodecContext* context = openCodecContext(index, m_options.videoDecodeThreadNum, "video", true);
     if (!context)
         return false;
     m_videoCodecContext = context;

@@ -374,6 +374,7 @@ void MediaDemuxer::raiseSeekThreads(int64_t msToTarget)
     if (current <= 0 || raised <= current)
         return;
     st.seekThreadsFrom = current;
+    st.picturesBeforeRaise = m_picturePool.counts().pictures;
     m_options.videoDecodeThreadNum = raised;
     MediaLog("%s, %d video decode threads up to the seek target, then %d", "raiseSeekThreads", raised, current);
 }
@@ -386,6 +387,8 @@ bool MediaDemuxer::lowerSeekThreads()
     if (avcodec_is_open(m_videoCodecContext) && !drainDecoderIntoPool(st.seekThreadsDrainSent))
         return false;
     st.seekThreadsDrainSent = false;
+    // The pictures the extra threads needed go as they come back; the lowered decoder reuses the rest.
+    m_picturePool.shrinkTo(st.picturesBeforeRaise);
     m_options.videoDecodeThreadNum = st.seekThreadsFrom;
     st.seekThreadsFrom = 0;
     return true;
@@ -739,6 +742,14 @@ int MediaDemuxer::AVCodecGetBufferToDecode(AVCodecContext* context, AVFrame* fra
     return self->getBufferToDecode(context, frame, flags);
 }
 
+int MediaDemuxer::AVCodecGetPooledBuffer(AVCodecContext* context, AVFrame* frame, int flags)
+{
+    auto* self = static_cast<MediaDemuxer*>(context->opaque);
+    if (!self)
+        return avcodec_default_get_buffer2(context, frame, flags);
+    return self->m_picturePool.getBuffer(context, frame, flags);
+}
+
 void MediaDemuxer::AVFreeFrame(void* opaque, uint8_t* data)
 {
     auto* self = static_cast<MediaDemuxer*>(opaque);
@@ -802,7 +813,7 @@ int MediaDemuxer::getBufferToDecode(AVCodecContext* context, AVFrame* frame, int
     }
     m_zeroCopyActive = used;
     m_status.setFlag(MDS_ZEROCOPY_BUFFER_MISSED, !used);
-    return used ? 0 : avcodec_default_get_buffer2(context, frame, flags);
+    return used ? 0 : m_picturePool.getBuffer(context, frame, flags);
 }
 
 bool MediaDemuxer::initHardwareDecoder()
@@ -865,7 +876,8 @@ void MediaDemuxer::resetVideoCodecToSoftware()
     closeVideoDecoder(false);
     AVCodecContext* ctx = m_videoCodecContext;
     ctx->get_format = avcodec_default_get_format;
-    ctx->get_buffer2 = avcodec_default_get_buffer2;
+    ctx->opaque = this;
+    ctx->get_buffer2 = &MediaDemuxer::AVCodecGetPooledBuffer;
     m_zeroCopyActive = false;
     const AVCodec* codec = avcodec_find_decoder(ctx->codec_id);
     if (codec && !(codec->capabilities & AV_CODEC_CAP_DR1)) {
@@ -873,7 +885,6 @@ void MediaDemuxer::resetVideoCodecToSoftware()
         MediaLog("%s, codecid:%d,does not have AV_CODEC_CAP_DR1 cap\n", "resetVideoCodecToSoftware",
                  static_cast<int>(ctx->codec_id));
     } else if (codec && useVdieoZeroCopyDecodeMode()) {
-        ctx->opaque = this;
         ctx->get_buffer2 = &MediaDemuxer::AVCodecGetBufferToDecode;
         m_zeroCopyActive = true;
     }

@@ -59,6 +59,11 @@ ff -f lavfi -i "testsrc2=size=320x240:rate=50:duration=2" -vf "tinterlace=interl
    -c:v libx264 -preset veryfast -pix_fmt yuv420p -flags +ildct+ilme -x264-params tff=1:log-level=error \
    "h264_interlaced.mkv"
 
+# picture layouts apart from the usual: an odd-sized 4:4:4 H.264, and palette pictures
+ff -f lavfi -i "testsrc2=size=322x242:rate=25:duration=1" -vf format=yuv444p,crop=321:241:0:0 -c:v libx264 -preset veryfast -pix_fmt yuv444p \
+   -x264-params log-level=error "h264_444_odd.mkv"
+ff -f lavfi -i "testsrc2=size=160x120:rate=10:duration=1" -c:v png -pix_fmt pal8 "png_pal8.mkv"
+
 # audio only
 ff -f lavfi -i "$A:duration=4" -c:a libmp3lame -b:a 128k "audio_only.mp3"
 
