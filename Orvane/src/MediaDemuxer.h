@@ -239,6 +239,11 @@ protected:
     void raiseSeekThreads(int64_t msToTarget);
     bool lowerSeekThreads();
     void receiveVideoFrames();
+    bool outputPicture(AVFrame* decoded);
+    bool forEachShownPicture(AVFrame* decoded, const std::function<bool(AVFrame*)>& show);
+    bool pullDeinterlaced(const std::function<bool(AVFrame*)>& show);
+    bool finishDeinterlacing(const std::function<bool(AVFrame*)>& show);
+    int videoPoolLimit() const;
     bool outputDecodedFrame(AVFrame* frame);
     // The pool type of a picture the software decoder made.
     zq::md::HardwareOutputType softwareFrameOutputType(const AVFrame* avframe);

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "MediaDemuxer.h"
+#include "VideoFrameOutput.h"
 #include "ZQPixelBuffer.h"
 #include "framemanager/NameValuePair.h"
 #include "util/Bitstream.h"
@@ -218,10 +219,21 @@ void MediaDemuxer::drainVideoDecoder()
 {
     VideoThreadState& st = *m_video;
     if (!avcodec_is_open(m_videoCodecContext) || drainDecoderIntoPool(st.drainSent)) {
+        // The deinterlacer still holds the stream's last picture; it goes once the pool has room.
+        if (m_deinterlaceFilter && m_deinterlaceFilter->pending()) {
+            if (readyVideoFrameCount() >= videoPoolLimit())
+                return;
+            finishDeinterlacing([this](AVFrame* picture) { return outputDecodedFrame(picture); });
+        }
         st.drained = true;
         // The end check may have run while pictures were still held: let it look once more.
         m_endCheckedAt = UINT64_MAX;
     }
+}
+
+int MediaDemuxer::videoPoolLimit() const
+{
+    return std::min(m_options.maxVideoFramePoolSize.load(), m_options.maxDecodedVideoFrameSize.load());
 }
 
 bool MediaDemuxer::drainDecoderIntoPool(bool& endSent)
@@ -231,14 +243,13 @@ bool MediaDemuxer::drainDecoderIntoPool(bool& endSent)
         m_decoder.sendPacket(m_videoCodecContext, nullptr);
         endSent = true;
     }
-    const int limit = std::min(m_options.maxVideoFramePoolSize.load(), m_options.maxDecodedVideoFrameSize.load());
-    while (readyVideoFrameCount() < limit) {
+    while (readyVideoFrameCount() < videoPoolLimit()) {
         if (m_decoder.receiveFrame(m_videoCodecContext, st.frame) != 0) {
             // The drained decoder takes packets again only after a flush (a seek back, for one).
             avcodec_flush_buffers(m_videoCodecContext);
             return true;
         }
-        const bool go = outputDecodedFrame(st.frame);
+        const bool go = outputPicture(st.frame);
         av_frame_unref(st.frame);
         if (!go)
             return false;
@@ -398,11 +409,55 @@ void MediaDemuxer::receiveVideoFrames()
 {
     VideoThreadState& st = *m_video;
     while (m_decoder.receiveFrame(m_videoCodecContext, st.frame) == 0) {
-        const bool go = outputDecodedFrame(st.frame);
+        const bool go = outputPicture(st.frame);
         av_frame_unref(st.frame);
         if (!go)
             break;
     }
+}
+
+bool MediaDemuxer::outputPicture(AVFrame* decoded)
+{
+    return forEachShownPicture(decoded, [this](AVFrame* picture) { return outputDecodedFrame(picture); });
+}
+
+// An interlaced software picture goes through the deinterlacer, which looks one picture ahead: it gives back
+// the picture before, with that picture's own time and properties. The last one held comes out when a
+// progressive picture follows or the stream ends.
+bool MediaDemuxer::forEachShownPicture(AVFrame* decoded, const std::function<bool(AVFrame*)>& show)
+{
+    if (decoded->interlaced_frame)
+        m_sawInterlaced = true;
+    const bool deinterlace = decoded->interlaced_frame && decoded->format != AV_PIX_FMT_VAAPI && !decoded->opaque &&
+                             !m_options.noIntrinsicDeinterlace;
+    if (!deinterlace) {
+        const bool before = !m_deinterlaceFilter || !m_deinterlaceFilter->pending() || finishDeinterlacing(show);
+        const bool shown = show(decoded);
+        return before && shown;
+    }
+    if (!m_deinterlaceFilter)
+        m_deinterlaceFilter = std::make_unique<DeinterlaceFilter>();
+    // Without a deinterlacer the picture goes out as it is.
+    if (!m_deinterlaceFilter->push(m_videoCodecContext, decoded))
+        return show(decoded);
+    return pullDeinterlaced(show);
+}
+
+bool MediaDemuxer::pullDeinterlaced(const std::function<bool(AVFrame*)>& show)
+{
+    bool go = true;
+    while (AVFrame* picture = m_deinterlaceFilter->pull()) {
+        if (go)
+            go = show(picture);
+        av_frame_free(&picture);
+    }
+    return go;
+}
+
+bool MediaDemuxer::finishDeinterlacing(const std::function<bool(AVFrame*)>& show)
+{
+    m_deinterlaceFilter->finish();
+    return pullDeinterlaced(show);
 }
 
 bool MediaDemuxer::outputDecodedFrame(AVFrame* avframe)
@@ -845,21 +900,24 @@ void MediaDemuxer::closeVideoDecoder(bool toHardware)
         AVFrame* frame = m_video->frame;
         while (m_decoder.receiveFrame(ctx, frame) == 0) {
             ++received;
-            const int64_t time = videoFrameTime(frame);
-            if (time >= m_seekStartTime || !m_options.enableAccurateSeek) {
-                const bool hardwareFrame = frame->format == AV_PIX_FMT_VAAPI;
+            forEachShownPicture(frame, [&](AVFrame* picture) {
+                const int64_t time = videoFrameTime(picture);
+                if (time < m_seekStartTime && m_options.enableAccurateSeek)
+                    return true;
+                const bool hardwareFrame = picture->format == AV_PIX_FMT_VAAPI;
                 const zq::md::HardwareOutputType type =
                     hardwareFrame ? static_cast<zq::md::HardwareOutputType>(m_hardwareOutputType.load())
-                                  : softwareFrameOutputType(frame);
+                                  : softwareFrameOutputType(picture);
                 if (type != m_frameOutputType)
                     MediaLog("%s,warning,video output type changed from %d to %d", "closeVideoDecoder",
                              m_frameOutputType, static_cast<int>(type));
                 if (VideoFrame* out = getFreeVideoFrame(type)) {
                     out->setPts(time);
-                    handleDecodedVideoFrame(out, frame, hardwareFrame);
+                    handleDecodedVideoFrame(out, picture, hardwareFrame);
                     ++queued;
                 }
-            }
+                return true;
+            });
             av_frame_unref(frame);
         }
         MediaLog("%s,drain %d buffered frames,queue:%d", "closeVideoDecoder", received, queued);
@@ -977,6 +1035,9 @@ void MediaDemuxer::flushVideoForSeek()
     }
     recycleAllFreeVideoFrames();
     m_seiByPts.clear();
+    // The picture the deinterlacer looked ahead to belongs to the old place.
+    if (m_deinterlaceFilter)
+        m_deinterlaceFilter->reset();
     m_status.unsetFlag(MDS_SEEK_FLUSH_PENDING | MDS_KEYFRAME_TO_CUR);
 }
 

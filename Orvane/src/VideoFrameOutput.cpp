@@ -109,8 +109,6 @@ VideoFrame* MediaDemuxer::allocateVideoFrame(zq::md::HardwareOutputType type)
 
 bool MediaDemuxer::handleDecodedVideoFrame(VideoFrame* frame, AVFrame* avframe, bool hardware)
 {
-    if (avframe->interlaced_frame)
-        m_sawInterlaced = true;
     frame->setPts(videoFrameTime(avframe));
     if (hardware) {
         frame->m_flags |= 0x4;
@@ -126,36 +124,26 @@ bool MediaDemuxer::handleDecodedVideoFrame(VideoFrame* frame, AVFrame* avframe, 
     }
     frame->m_flags &= ~0x4;
     frame->setInterlaced(false, false);
-    AVFrame* filtered = nullptr;
-    if (avframe->interlaced_frame) {
-        if (avframe->opaque || m_options.noIntrinsicDeinterlace) {
-            frame->setInterlaced(true, avframe->top_field_first != 0);
-        } else {
-            if (!m_deinterlaceFilter)
-                m_deinterlaceFilter = std::make_unique<DeinterlaceFilter>();
-            filtered = m_deinterlaceFilter->filter(m_videoCodecContext, avframe);
-        }
-    }
-    AVFrame* source = filtered ? filtered : avframe;
+    // A picture still interlaced here is one the host deinterlaces itself, or one no deinterlacer could take.
+    if (avframe->interlaced_frame && (avframe->opaque || m_options.noIntrinsicDeinterlace))
+        frame->setInterlaced(true, avframe->top_field_first != 0);
     if (frame->type() == zq::md::HOT_PIXEL_BUFFER) {
-        if (!copyPixelBufferFrame(frame, source) && m_frameCopyFailureTold != source->format) {
+        if (!copyPixelBufferFrame(frame, avframe) && m_frameCopyFailureTold != avframe->format) {
             // Told once per pixel format: every following picture of the stream fails the same way.
-            m_frameCopyFailureTold = source->format;
-            MediaLog("%s, no pixel buffer for frame, pix fmt:%d", "handleDecodedVideoFrame", source->format);
+            m_frameCopyFailureTold = avframe->format;
+            MediaLog("%s, no pixel buffer for frame, pix fmt:%d", "handleDecodedVideoFrame", avframe->format);
         }
-    } else if (m_colorFormat == zq::md::VFC_RGB32 || !source->data[1])
-        copyRGB32Frame(frame, source);
-    else if (source->data[0] && source->data[2])
-        copyI420Frame(frame, source);
+    } else if (m_colorFormat == zq::md::VFC_RGB32 || !avframe->data[1])
+        copyRGB32Frame(frame, avframe);
+    else if (avframe->data[0] && avframe->data[2])
+        copyI420Frame(frame, avframe);
     else {
-        if (m_frameCopyFailureTold != source->format) {
-            m_frameCopyFailureTold = source->format;
-            MediaLog("%s, unknown data frame, pix fmt:%d\n", "handleDecodedVideoFrame", source->format);
+        if (m_frameCopyFailureTold != avframe->format) {
+            m_frameCopyFailureTold = avframe->format;
+            MediaLog("%s, unknown data frame, pix fmt:%d\n", "handleDecodedVideoFrame", avframe->format);
         }
-        copyRGB32Frame(frame, source);
+        copyRGB32Frame(frame, avframe);
     }
-    if (filtered)
-        av_frame_free(&filtered);
     resolveHDRMetaData(avframe, frame);
     appendVideoFrame(frame);
     return true;
@@ -467,22 +455,46 @@ void MediaDemuxer::setSEIIntoFrame(const std::shared_ptr<UserUnregisteredSEIInVi
     frame->setUserUnregisteredSEI(items.data(), static_cast<int>(items.size()));
 }
 
-AVFrame* DeinterlaceFilter::filter(AVCodecContext* context, AVFrame* frame)
+bool DeinterlaceFilter::push(AVCodecContext* context, AVFrame* frame)
 {
+    if (m_finished)
+        reset();
     _initFilter(context);
-    if (!m_ready)
-        return nullptr;
-    const FilterLibrary* filters = FilterLibrary::get();
-    if (filters->sourceAddFrame(m_source, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+    if (!m_ready || FilterLibrary::get()->sourceAddFrame(m_source, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+        return false;
+    ++m_held;
+    return true;
+}
+
+AVFrame* DeinterlaceFilter::pull()
+{
+    if (!m_ready || m_held <= 0)
         return nullptr;
     AVFrame* out = av_frame_alloc();
     if (!out)
         return nullptr;
-    if (filters->sinkGetFrame(m_sink, out) < 0) {
+    if (FilterLibrary::get()->sinkGetFrame(m_sink, out) < 0) {
         av_frame_free(&out);
         return nullptr;
     }
+    --m_held;
     return out;
+}
+
+void DeinterlaceFilter::finish()
+{
+    if (!m_ready || m_finished || m_held <= 0)
+        return;
+    // An empty frame tells the source the stream ended: the deinterlacer then lets its last picture go.
+    if (FilterLibrary::get()->sourceAddFrame(m_source, nullptr, 0) < 0)
+        m_held = 0;
+    m_finished = true;
+}
+
+void DeinterlaceFilter::reset()
+{
+    _freeFilter();
+    m_width = m_height = 0;
 }
 
 bool DeinterlaceFilter::_initFilter(AVCodecContext* context)
@@ -520,6 +532,8 @@ bool DeinterlaceFilter::_initFilter(AVCodecContext* context)
 void DeinterlaceFilter::_freeFilter()
 {
     m_ready = false;
+    m_finished = false;
+    m_held = 0;
     // Freeing the graph frees the filters in it.
     if (m_graph)
         FilterLibrary::get()->graphFree(&m_graph);

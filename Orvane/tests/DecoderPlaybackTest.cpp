@@ -1,5 +1,6 @@
 // Playback through the exported interface on generated media: frames, seeks, end of play, failures.
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <future>
 
@@ -115,6 +116,53 @@ TEST_F(PlaybackTest, InterlacedPicturesAreDeinterlacedWithTheLibraryOpenedForThe
     }
     EXPECT_EQ(times, expected);
     EXPECT_TRUE(filterLibraryMapped());
+}
+
+// The deinterlacer looks one picture ahead: each picture still shows with its own time, from the first
+// (which waits for the second) to the last (let go at the end), and after an exact seek the picture it
+// looked ahead to before the seek is gone. Frame k of the file is flat grey 16 + 4k.
+TEST_F(PlaybackTest, DeinterlacedPicturesShowWithTheirOwnTime)
+{
+    const std::string path = zqtest::mediaPath("h264_interlaced_ramp.mkv");
+    const std::vector<int64_t> expected = probeFrameTimes(path);
+    ASSERT_EQ(expected.size(), 50u);
+    auto greyOf = [](int64_t pts) { return 16.0 + 4.0 * double(pts / 40); };
+    std::vector<std::string> wrong;
+    inspectFrame = [&](IVideoFrameBuffer* frame) {
+        const double luma = centreLuma(frame);
+        if (std::abs(luma - greyOf(frame->pts())) > 1.5)
+            wrong.push_back(std::to_string(frame->pts()) + " ms: " + std::to_string(luma));
+    };
+
+    makeDecoder();
+    setInt(MDO_VIDEO_DECODE_THREAD_NUM, 2);
+    open(path);
+    ASSERT_EQ(openResult(), 1);
+    std::vector<int64_t> times;
+    for (const PulledFrame& f : pullToEnd())
+        times.push_back(f.pts);
+    EXPECT_EQ(times, expected);
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+
+    // Back to an exact place well before the end: what shows first is the picture there.
+    wrong.clear();
+    std::vector<int64_t> after;
+    inspectFrame = [&](IVideoFrameBuffer* frame) {
+        if (recorder.count(MDT_SeekCompleted) == 0)
+            return;
+        after.push_back(frame->pts());
+        const double luma = centreLuma(frame);
+        if (std::abs(luma - greyOf(frame->pts())) > 1.5)
+            wrong.push_back(std::to_string(frame->pts()) + " ms: " + std::to_string(luma));
+    };
+    setInt(MDO_ENABLE_ACCURATE_SEEK, 1);
+    const size_t ends = recorder.count(MDT_PlayEnded);
+    decoder->seek(1000);
+    pullUntil([&] { return recorder.count(MDT_PlayEnded) > ends; });
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), 1000);
+    EXPECT_EQ(after.back(), expected.back());
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
 }
 
 namespace {

@@ -20,21 +20,6 @@ const char* const kClips[] = {"sync_x264_aac_25.mp4",  "sync_x264_aac_30.mp4", "
 
 class TimelineTest : public PlaybackTest, public ::testing::WithParamInterface<const char*> {};
 
-// Mean luma of a centred 16x16 box of an 8-bit planar picture.
-double centreLuma(IVideoFrameBuffer* frame)
-{
-    int size = 0;
-    const uint8_t* data = frame->buffer(&size);
-    const int w = frame->width(), h = frame->height(), pitch = frame->pitch();
-    if (!data || w < 16 || h < 16 || size < pitch * h)
-        return -1;
-    double sum = 0;
-    for (int y = h / 2 - 8; y < h / 2 + 8; ++y)
-        for (int x = w / 2 - 8; x < w / 2 + 8; ++x)
-            sum += data[y * pitch + x];
-    return sum / 256;
-}
-
 }  // namespace
 
 TEST_P(TimelineTest, PicturesCarryTheTimesTheFilePresentsThemAt)

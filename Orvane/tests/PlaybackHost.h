@@ -80,6 +80,21 @@ inline std::vector<int64_t> probeFrameTimes(const std::string& path)
     return zqtest::probeVideoFrameTimes(path);
 }
 
+// Mean luma of a centred 16x16 box of an 8-bit planar picture.
+inline double centreLuma(zq::md::IVideoFrameBuffer* frame)
+{
+    int size = 0;
+    const uint8_t* data = frame->buffer(&size);
+    const int w = frame->width(), h = frame->height(), pitch = frame->pitch();
+    if (!data || w < 16 || h < 16 || size < pitch * h)
+        return -1;
+    double sum = 0;
+    for (int y = h / 2 - 8; y < h / 2 + 8; ++y)
+        for (int x = w / 2 - 8; x < w / 2 + 8; ++x)
+            sum += data[y * pitch + x];
+    return sum / 256;
+}
+
 struct PulledFrame {
     int64_t pts;
     int width;

@@ -58,6 +58,12 @@ ff -f lavfi -i "$V:duration=2" -c:v libx265 -preset ultrafast -pix_fmt yuv420p10
 ff -f lavfi -i "testsrc2=size=320x240:rate=50:duration=2" -vf "tinterlace=interleave_top,setfield=tff" \
    -c:v libx264 -preset veryfast -pix_fmt yuv420p -flags +ildct+ilme -x264-params tff=1:log-level=error \
    "h264_interlaced.mkv"
+# the same, but each frame flat grey and four steps lighter than the one before: a picture shown with
+# another's time shows as the wrong grey
+ff -f lavfi -i "color=c=black:size=320x240:rate=50:duration=2" \
+   -vf "format=yuv420p,geq=lum='16+4*floor(N/2)':cb=128:cr=128,tinterlace=interleave_top,setfield=tff" \
+   -c:v libx264 -preset veryfast -pix_fmt yuv420p -flags +ildct+ilme -x264-params tff=1:log-level=error \
+   "h264_interlaced_ramp.mkv"
 
 # picture layouts apart from the usual: an odd-sized 4:4:4 H.264, and palette pictures
 ff -f lavfi -i "testsrc2=size=322x242:rate=25:duration=1" -vf format=yuv444p,crop=321:241:0:0 -c:v libx264 -preset veryfast -pix_fmt yuv444p \
