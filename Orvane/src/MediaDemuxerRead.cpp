@@ -43,10 +43,8 @@ AVCodecContext* MediaDemuxer::openCodecContext(int streamIndex, int threads, con
         // 0 is the codec library's own choice from the processor count, as its command line means it.
         if (threads >= 0)
             context->thread_count = threads;
-        if (pooledPictures) {
-            context->opaque = this;
-            context->get_buffer2 = &MediaDemuxer::AVCodecGetPooledBuffer;
-        }
+        if (pooledPictures)
+            PictureBufferPool::install(context, &MediaDemuxer::AVCodecGetPooledBuffer, this);
         ret = avcodec_open2(context, codec, nullptr);
     }
     if (ret < 0) {

@@ -934,8 +934,7 @@ void MediaDemuxer::resetVideoCodecToSoftware()
     closeVideoDecoder(false);
     AVCodecContext* ctx = m_videoCodecContext;
     ctx->get_format = avcodec_default_get_format;
-    ctx->opaque = this;
-    ctx->get_buffer2 = &MediaDemuxer::AVCodecGetPooledBuffer;
+    PictureBufferPool::install(ctx, &MediaDemuxer::AVCodecGetPooledBuffer, this);
     m_zeroCopyActive = false;
     const AVCodec* codec = avcodec_find_decoder(ctx->codec_id);
     if (codec && !(codec->capabilities & AV_CODEC_CAP_DR1)) {
@@ -944,6 +943,13 @@ void MediaDemuxer::resetVideoCodecToSoftware()
                  static_cast<int>(ctx->codec_id));
     } else if (codec && useVdieoZeroCopyDecodeMode()) {
         ctx->get_buffer2 = &MediaDemuxer::AVCodecGetBufferToDecode;
+        // The host's buffers go back to it on this thread, as the frame threads let them go in turn.
+#if FF_API_THREAD_SAFE_CALLBACKS
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        ctx->thread_safe_callbacks = 0;
+#pragma GCC diagnostic pop
+#endif
         m_zeroCopyActive = true;
     }
     av_buffer_unref(&ctx->hw_device_ctx);

@@ -63,10 +63,8 @@ struct Decoder {
         codec = avcodec_alloc_context3(decoder);
         avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
         codec->thread_count = threads;
-        if (pool) {
-            codec->opaque = pool;
-            codec->get_buffer2 = &pooledBuffer;
-        }
+        if (pool)
+            PictureBufferPool::install(codec, &pooledBuffer, pool);
         if (avcodec_open2(codec, decoder, nullptr) < 0)
             avcodec_free_context(&codec);
     }
@@ -145,7 +143,10 @@ TEST(PictureBufferPool, KeepsPicturesAcrossDecodersWithinItsBound)
         EXPECT_EQ(decoder.decode(40, [](AVFrame*) {}), 40);
     }
     const PictureBufferPool::Counts first = pool.counts();
+    // Six frame threads and the few pictures this stream refers back to; a frame thread that kept the
+    // pictures it let go until its next packet would hold about six more.
     ASSERT_GT(first.pictures, 6u);
+    EXPECT_LE(first.pictures, 6u + 5u);
     EXPECT_EQ(first.idle, first.pictures);
     EXPECT_EQ(first.mapped, first.pictures);
     {

@@ -229,6 +229,18 @@ int PictureBufferPool::getBuffer(AVCodecContext* context, AVFrame* frame, int fl
     return 0;
 }
 
+void PictureBufferPool::install(AVCodecContext* context, int (*getBuffer)(AVCodecContext*, AVFrame*, int), void* opaque)
+{
+    context->opaque = opaque;
+    context->get_buffer2 = getBuffer;
+#if FF_API_THREAD_SAFE_CALLBACKS
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    context->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
+}
+
 void PictureBufferPool::shrinkTo(std::size_t pictures)
 {
     std::lock_guard<std::mutex> guard(m_state->mutex);

@@ -23,6 +23,11 @@ public:
     // format or a frame without a size gets the codec library's own allocator.
     int getBuffer(AVCodecContext* context, AVFrame* frame, int flags);
 
+    // Makes `context` (not yet open) draw its pictures through `getBuffer`, a function that ends in this
+    // pool's getBuffer, with `opaque` as the context's opaque. The codec library is told the function is
+    // thread-safe: otherwise its frame threads hold every picture they let go until their next packet.
+    static void install(AVCodecContext* context, int (*getBuffer)(AVCodecContext*, AVFrame*, int), void* opaque);
+
     // Keeps no more than `pictures` of the current layout once those in use come back; needing more
     // later grows the pool again, so a decoder never allocates and frees a picture per frame.
     void shrinkTo(std::size_t pictures);
