@@ -944,12 +944,7 @@ void MediaDemuxer::resetVideoCodecToSoftware()
     } else if (codec && useVdieoZeroCopyDecodeMode()) {
         ctx->get_buffer2 = &MediaDemuxer::AVCodecGetBufferToDecode;
         // The host's buffers go back to it on this thread, as the frame threads let them go in turn.
-#if FF_API_THREAD_SAFE_CALLBACKS
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        ctx->thread_safe_callbacks = 0;
-#pragma GCC diagnostic pop
-#endif
+        PictureBufferPool::setCallbacksThreadSafe(ctx, false);
         m_zeroCopyActive = true;
     }
     av_buffer_unref(&ctx->hw_device_ctx);

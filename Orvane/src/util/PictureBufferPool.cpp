@@ -233,11 +233,19 @@ void PictureBufferPool::install(AVCodecContext* context, int (*getBuffer)(AVCode
 {
     context->opaque = opaque;
     context->get_buffer2 = getBuffer;
+    setCallbacksThreadSafe(context, true);
+}
+
+void PictureBufferPool::setCallbacksThreadSafe(AVCodecContext* context, bool safe)
+{
 #if FF_API_THREAD_SAFE_CALLBACKS
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    context->thread_safe_callbacks = 1;
+    context->thread_safe_callbacks = safe ? 1 : 0;
 #pragma GCC diagnostic pop
+#else
+    (void)context;
+    (void)safe;
 #endif
 }
 

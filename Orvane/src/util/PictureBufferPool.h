@@ -27,6 +27,9 @@ public:
     // pool's getBuffer, with `opaque` as the context's opaque. The codec library is told the function is
     // thread-safe: otherwise its frame threads hold every picture they let go until their next packet.
     static void install(AVCodecContext* context, int (*getBuffer)(AVCodecContext*, AVFrame*, int), void* opaque);
+    // Whether the codec library may call `context`'s picture callbacks, and free what they gave, on its
+    // frame threads; when not, it keeps each released picture until that thread's next packet.
+    static void setCallbacksThreadSafe(AVCodecContext* context, bool safe);
 
     // Keeps no more than `pictures` of the current layout once those in use come back; needing more
     // later grows the pool again, so a decoder never allocates and frees a picture per frame.
