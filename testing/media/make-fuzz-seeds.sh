@@ -5,7 +5,7 @@
 # Usage: make-fuzz-seeds.sh OUTDIR   (one folder per fuzz target inside)
 set -euo pipefail
 out=${1:?output folder}
-mkdir -p "$out"/{media,subtitle,hls,defaults,playlist,didl,soap,resume,tasklist}
+mkdir -p "$out"/{media,subtitle,hls,defaults,playlist,didl,soap,fileserver,resume,tasklist}
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 V="testsrc2=size=64x48:rate=10:duration=0.6"
 A="sine=frequency=440:sample_rate=8000:duration=0.6"
@@ -62,6 +62,14 @@ printf '\x02http://192.168.1.5:9000/media/1.mp4?token=a' > "$o/uri.bin"
 printf '\x02https://127.0.0.1:8443/a.mkv' > "$o/uri-local.bin"
 printf '\x03PAUSED_PLAYBACK' > "$o/state.bin"
 printf '\x040:00:05\x001:02:03.25\x00NOT_IMPLEMENTED\x00+10:00:00.5/10' > "$o/times.bin"
+
+# Requests to the cast file server; "@" stands for the published path.
+o="$out/fileserver"
+printf 'GET @ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' > "$o/get.bin"
+printf 'GET @ HTTP/1.1\r\nRange: bytes=100-\r\n\r\n' > "$o/range-open.bin"
+printf 'HEAD @ HTTP/1.1\r\nRange: bytes=-50\r\n\r\n' > "$o/head-suffix.bin"
+printf 'GET @?a=b HTTP/1.0\r\nrange: bytes=0-0\r\nConnection: keep-alive\r\n\r\n' > "$o/query.bin"
+printf 'GET /../@ HTTP/1.1\r\n\r\n' > "$o/dots.bin"
 
 # The first byte: even for the index of .torrent paths, odd for a resume file (bencoded).
 r="$out/resume"
