@@ -126,13 +126,13 @@ TEST_F(PlaybackTest, DeinterlacedPicturesShowWithTheirOwnTime)
     const std::string path = zqtest::mediaPath("h264_interlaced_ramp.mkv");
     const std::vector<int64_t> expected = probeFrameTimes(path);
     ASSERT_EQ(expected.size(), 50u);
-    auto greyOf = [](int64_t pts) { return 16.0 + 4.0 * double(pts / 40); };
     std::vector<std::string> wrong;
-    inspectFrame = [&](IVideoFrameBuffer* frame) {
+    auto checkGrey = [&](IVideoFrameBuffer* frame) {
         const double luma = centreLuma(frame);
-        if (std::abs(luma - greyOf(frame->pts())) > 1.5)
+        if (std::abs(luma - (16.0 + 4.0 * double(frame->pts() / 40))) > 1.5)
             wrong.push_back(std::to_string(frame->pts()) + " ms: " + std::to_string(luma));
     };
+    inspectFrame = checkGrey;
 
     makeDecoder();
     setInt(MDO_VIDEO_DECODE_THREAD_NUM, 2);
@@ -151,9 +151,7 @@ TEST_F(PlaybackTest, DeinterlacedPicturesShowWithTheirOwnTime)
         if (recorder.count(MDT_SeekCompleted) == 0)
             return;
         after.push_back(frame->pts());
-        const double luma = centreLuma(frame);
-        if (std::abs(luma - greyOf(frame->pts())) > 1.5)
-            wrong.push_back(std::to_string(frame->pts()) + " ms: " + std::to_string(luma));
+        checkGrey(frame);
     };
     setInt(MDO_ENABLE_ACCURATE_SEEK, 1);
     const size_t ends = recorder.count(MDT_PlayEnded);
