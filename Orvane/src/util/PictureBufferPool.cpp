@@ -162,6 +162,7 @@ int PictureBufferPool::getBuffer(AVCodecContext* context, AVFrame* frame, int fl
     State& s = *m_state;
     State::Block* block = nullptr;
     Layout layout;
+    std::uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> guard(s.mutex);
         if (!s.layout.same(format, context->codec_id, width, height)) {
@@ -182,6 +183,7 @@ int PictureBufferPool::getBuffer(AVCodecContext* context, AVFrame* frame, int fl
             s.keep = 0;
         }
         layout = s.layout;
+        generation = s.generation;
         if (!s.idle.empty()) {
             block = s.idle.back();
             s.idle.pop_back();
@@ -197,10 +199,8 @@ int PictureBufferPool::getBuffer(AVCodecContext* context, AVFrame* frame, int fl
         block->mappedBytes = bytes;
         std::lock_guard<std::mutex> guard(s.mutex);
         // A size change while mapping makes this one already stale: it goes back unmapped.
-        block->generation = layout.same(s.layout.format, s.layout.codec, s.layout.width, s.layout.height)
-                                ? s.generation
-                                : 0;
-        if (block->generation == s.generation) {
+        block->generation = generation;
+        if (generation == s.generation) {
             ++s.pictures;
             if (s.keep < s.pictures)
                 s.keep = s.pictures;
