@@ -1,5 +1,6 @@
-# zq_add_gtest(NAME SOURCES a.cpp b.cpp LIBS x y [XVFB] [DBUS] [MEDIA] [TIMEOUT s] [LABELS l])
+# zq_add_gtest(NAME SOURCES a.cpp b.cpp LIBS x y [XVFB] [DESKTOP] [DBUS] [MEDIA] [TIMEOUT s] [LABELS l])
 #   XVFB : run under xvfb-run -a (tests that show real windows or QOpenGLWidget)
+#   DESKTOP: a 1280x800 Xvfb screen with the openbox window manager, as a user's desktop (implies XVFB)
 #   DBUS : run under dbus-run-session (tests that talk to a session bus)
 #   MEDIA: needs the generated test media (depends on the media target)
 # Every test gets ZQ_TEST_MEDIA_DIR, ZQ_MODULE_DIR and ZQ_BIN_DIR in its environment, and runs with a private
@@ -7,7 +8,7 @@
 include(GoogleTest)
 
 function(zq_add_gtest name)
-  cmake_parse_arguments(T "XVFB;DBUS;MEDIA" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB;DESKTOP;DBUS;MEDIA" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   # The header-only test helpers (zqtest/TempDir.h) are at hand in every test.
@@ -25,7 +26,9 @@ function(zq_add_gtest name)
   if(T_DBUS)
     set(cmd ${DBUS_RUN_SESSION} -- ${cmd})
   endif()
-  if(T_XVFB)
+  if(T_DESKTOP)
+    set(cmd ${XVFB_RUN} -a -s "-screen 0 1280x800x24 -noreset" bash ${CMAKE_SOURCE_DIR}/testing/run-desktop.sh ${cmd})
+  elseif(T_XVFB)
     # -noreset: the server would otherwise reset whenever its last client leaves (a helper tool that looked
     # at the windows), and drop a program whose connection came in during the reset.
     set(cmd ${XVFB_RUN} -a -s "-screen 0 1600x1000x24 -noreset" ${cmd})
@@ -38,7 +41,7 @@ function(zq_add_gtest name)
   add_test(NAME ${name} COMMAND ${cmd})
   set(env "ZQ_TEST_MEDIA_DIR=${ZQ_TEST_MEDIA_DIR}" "ZQ_MODULE_DIR=${ZQ_MODULE_DIR}"
           "ZQ_BIN_DIR=${ZQ_BIN_DIR}" "SDL_AUDIODRIVER=dummy" ${ZQ_SANITIZER_ENV})
-  if(NOT T_XVFB)
+  if(NOT T_XVFB AND NOT T_DESKTOP)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")

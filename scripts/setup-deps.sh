@@ -21,7 +21,7 @@ PACKAGES=(
   libcurl4-openssl-dev libzip-dev python3-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth xdotool dbus dbus-daemon dbus-bin iproute2 x11-utils openssl mpv desktop-file-utils
+  xvfb xauth xdotool openbox dbus dbus-daemon dbus-bin iproute2 x11-utils openssl mpv desktop-file-utils
   # the built-in fall-back texts are Chinese
   fonts-wqy-microhei fonts-dejavu-core
 )

@@ -10,6 +10,7 @@
 
 #include "Platform/Application/SingleInstance.h"
 #include "Platform/Application/TerminationSignals.h"
+#include "Platform/Application/WidgetReport.h"
 
 namespace zq::platform {
 
@@ -43,6 +44,7 @@ struct Application::Impl {
   ApplicationDelegate* delegate = nullptr;
   std::unique_ptr<detail::SingleInstance> singleInstance;
   std::unique_ptr<detail::TerminationSignals> signalWatch;
+  std::unique_ptr<detail::WidgetReport> widgetReport;
   Termination termination = Termination::idle;
   bool willTerminateSent = false;
   bool launched = false;
@@ -116,6 +118,7 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
   QGuiApplication::setQuitOnLastWindowClosed(false);
   Impl* impl = impl_.get();
   impl->signalWatch = std::make_unique<detail::TerminationSignals>([impl] { impl->requestTerminate(); });
+  impl->widgetReport = detail::WidgetReport::fromEnvironment();
   QObject::connect(impl->app.get(), &QGuiApplication::applicationStateChanged, impl->app.get(),
                    [impl](Qt::ApplicationState state) {
                      const bool nowActive = state == Qt::ApplicationActive;

@@ -92,9 +92,17 @@ bool waitExit(pid_t pid, int* status) {
   return waitFor([&] { return ::waitpid(pid, status, WNOHANG) == pid; });
 }
 
-bool saveScreen(const std::string& path, const std::string& size) {
+bool saveScreen(const std::string& path, const std::string& wanted) {
   const char* display = ::getenv("DISPLAY");
   if (!display) return false;
+  std::string size = wanted;
+  if (size.empty()) {
+    // "  -geometry 1280x800+0+0" in the root window's description.
+    const auto root = runProgram({"xwininfo", "-root"});
+    const size_t at = root ? root->find("-geometry ") : std::string::npos;
+    if (at == std::string::npos) return false;
+    size = root->substr(at + 10, root->find_first_of("+-\n", at + 10) - at - 10);
+  }
   pid_t pid = ::fork();
   if (pid == 0) {
     ::execlp("ffmpeg", "ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size", size.c_str(), "-i",
@@ -142,6 +150,8 @@ std::optional<std::string> runCapture(const std::vector<std::string>& argv) {
 }
 
 }  // namespace
+
+std::optional<std::string> runProgram(const std::vector<std::string>& argv) { return runCapture(argv); }
 
 std::vector<WindowRect> windowsOf(pid_t pid) {
   std::vector<WindowRect> found;

@@ -41,8 +41,9 @@ pid_t startPlayer(const PlayerSandbox& box, const std::vector<std::string>& args
 bool waitFor(const std::function<bool()>& condition);
 // Waits for the child to exit; false if it is still running after the wait.
 bool waitExit(pid_t pid, int* status);
-// Saves the X screen as a PNG through ffmpeg's x11grab; false when it could not.
-bool saveScreen(const std::string& path, const std::string& size = "1600x1000");
+// Saves the X screen as a PNG through ffmpeg's x11grab (the whole screen unless a size is given);
+// false when it could not.
+bool saveScreen(const std::string& path, const std::string& size = "");
 
 std::string readFile(const std::filesystem::path& path);
 
@@ -56,6 +57,8 @@ bool findWindow(pid_t pid, WindowRect* rect);
 // The player's window once its frame holds still (it fits itself to each new picture): true when it was found
 // and did not move or change size across a short look.
 bool settledWindow(pid_t pid, WindowRect* rect);
+// A program's standard output, run with this argument vector and no shell; none when it cannot run or fails.
+std::optional<std::string> runProgram(const std::vector<std::string>& argv);
 // A shell command's standard output without its last line ending; none when it cannot run or fails.
 std::optional<std::string> runShell(const std::string& command);
 // The window once it took the size the player fitted it to for its picture (the last "fit to" line of the

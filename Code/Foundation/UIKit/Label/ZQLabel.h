@@ -8,6 +8,10 @@
 
 class ZQLabel : public QWidget {
   Q_OBJECT
+  // Read by the widget report of whole-program tests.
+  Q_PROPERTY(QString stringValue READ stringValue)
+  Q_PROPERTY(bool truncated READ isTruncated)
+  Q_PROPERTY(bool allowsExpansionToolTips READ allowsExpansionToolTips)
  public:
   explicit ZQLabel(QWidget* parent = nullptr);
 
@@ -29,6 +33,7 @@ class ZQLabel : public QWidget {
   void setTruncatesLastVisibleLine(bool on);
   void setFirstLineHeadIndent(qreal indent);
   void setAllowsExpansionToolTips(bool on) { expansionToolTips_ = on; }
+  bool allowsExpansionToolTips() const { return expansionToolTips_; }
   // True when the current string does not fit and is shown cut.
   bool isTruncated() const;
 

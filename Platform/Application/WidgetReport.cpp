@@ -1,0 +1,222 @@
+// The widget report: a self-pipe from SIGUSR1 to the main loop, and one pass over the shown windows.
+#include "Platform/Application/WidgetReport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QWindow>
+#include <cerrno>
+
+namespace zq::platform::detail {
+
+namespace {
+
+int gReportPipe[2] = {-1, -1};
+
+void onReportSignal(int) {
+  const int savedErrno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = ::write(gReportPipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+// One field of a tab-separated line.
+QString field(QString text) {
+  text.replace('\t', ' ').replace('\n', ' ').replace('\r', ' ');
+  return text;
+}
+
+QString rect(const QRect& r) {
+  return QStringLiteral("%1\t%2\t%3\t%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+int widestLine(const QFontMetrics& metrics, const QString& text) {
+  int widest = 0;
+  for (const QString& line : text.split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest;
+}
+
+// The text a widget shows and whether the screen shows less of it than there is.
+struct Shown {
+  QString text;
+  bool cut = false;
+};
+
+Shown shownText(const QWidget* w) {
+  Shown shown;
+  const QMetaObject* meta = w->metaObject();
+  if (meta->indexOfProperty("stringValue") >= 0) {
+    shown.text = w->property("stringValue").toString();
+    shown.cut = w->property("truncated").toBool();
+  } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+    QString text = label->text();
+    if (Qt::mightBeRichText(text) && label->textFormat() != Qt::PlainText) {
+      QTextDocument document;
+      document.setHtml(text);
+      text = document.toPlainText();
+    }
+    shown.text = text;
+    const QRect inside = label->contentsRect();
+    if (!text.isEmpty()) {
+      if (label->wordWrap()) {
+        shown.cut = label->heightForWidth(inside.width()) > inside.height();
+      } else {
+        shown.cut = widestLine(label->fontMetrics(), text) > inside.width() - std::max(0, label->indent());
+      }
+    }
+  } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+    shown.text = QString(button->text()).remove('&');
+    if (!shown.text.isEmpty()) {
+      if (qobject_cast<const QPushButton*>(w)) {
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        shown.cut = button->fontMetrics().horizontalAdvance(shown.text) + icon + margin > button->width();
+      } else if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        shown.cut = button->sizeHint().width() > button->width() + 1;
+      }
+    }
+  } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+    shown.text = combo->currentText();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    shown.cut = combo->fontMetrics().horizontalAdvance(shown.text) > field.width();
+  } else if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+    shown.text = edit->echoMode() == QLineEdit::Normal ? edit->text() : QString();
+  }
+  return shown;
+}
+
+QString widgetFlags(const QWidget* w, const Shown& shown) {
+  QString flags;
+  if (w->hasFocus()) flags += 'f';
+  if (w->window()->isActiveWindow()) flags += 'a';
+  if (w->isEnabled()) flags += 'e';
+  if (shown.cut) flags += 'c';
+  if (!w->toolTip().isEmpty() || w->property("allowsExpansionToolTips").toBool()) flags += 't';
+  if (w->visibleRegion().isEmpty()) flags += 'h';
+  return flags.isEmpty() ? QStringLiteral("-") : flags;
+}
+
+QString windowFlags(const QWidget* w) {
+  QString flags;
+  const Qt::WindowFlags f = w->windowFlags();
+  if (f & Qt::WindowStaysOnTopHint) flags += 't';
+  if (w->isModal()) flags += 'm';
+  if (f & Qt::FramelessWindowHint) flags += 'r';
+  if ((f & Qt::WindowType_Mask) == Qt::Popup) flags += 'p';
+  if ((f & Qt::WindowType_Mask) == Qt::Tool) flags += 'o';
+  if (w->isActiveWindow()) flags += 'a';
+  return flags.isEmpty() ? QStringLiteral("-") : flags;
+}
+
+void writeItems(QTextStream& out, const QString& window, const QAbstractItemView* view) {
+  const QAbstractItemModel* model = view->model();
+  if (!model) return;
+  const QWidget* port = view->viewport();
+  const QRect visible = port->rect();
+  const int rows = std::min(model->rowCount(view->rootIndex()), 500);
+  const int columns = std::min(model->columnCount(view->rootIndex()), 16);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const QModelIndex index = model->index(row, column, view->rootIndex());
+      const QRect place = view->visualRect(index).intersected(visible);
+      if (place.isEmpty()) continue;
+      out << "item\t" << window << '\t' << rect(QRect(port->mapToGlobal(place.topLeft()), place.size())) << '\t'
+          << row << '\t' << column << '\t' << field(view->objectName()) << '\t'
+          << field(index.data(Qt::DisplayRole).toString()) << '\n';
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<WidgetReport> WidgetReport::fromEnvironment() {
+  const QString path = qEnvironmentVariable("QUORVEL_WIDGET_REPORT");
+  if (path.isEmpty()) return nullptr;
+  return std::unique_ptr<WidgetReport>(new WidgetReport(path));
+}
+
+WidgetReport::WidgetReport(QString path) : path_(std::move(path)) {
+  if (gReportPipe[0] < 0 && ::pipe2(gReportPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    qWarning("widget report: cannot make the pipe");
+    return;
+  }
+  notifier_ = std::make_unique<QSocketNotifier>(gReportPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
+    char bytes[64];
+    bool any = false;
+    while (::read(gReportPipe[0], bytes, sizeof bytes) > 0) any = true;
+    if (any) write();
+  });
+  struct sigaction action {};
+  action.sa_handler = onReportSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGUSR1, &action, nullptr);
+  // The first, empty report tells the test that the signal may now be sent.
+  write();
+}
+
+WidgetReport::~WidgetReport() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGUSR1, &action, nullptr);
+}
+
+void WidgetReport::write() {
+  QSaveFile file(path_);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+  QTextStream out(&file);
+  out << "report\t" << ++sequence_ << '\n';
+  const QWidget* focus = QApplication::focusWidget();
+  out << "focus\t" << (focus ? field(focus->metaObject()->className()) + '\t' + field(focus->objectName())
+                             : QStringLiteral("-\t-"))
+      << '\n';
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || !top->internalWinId()) continue;
+    const QString window = QString::number(top->internalWinId());
+    QString parent = QStringLiteral("0");
+    if (const QWindow* handle = top->windowHandle(); handle && handle->transientParent())
+      parent = QString::number(handle->transientParent()->winId());
+    out << "window\t" << window << '\t' << rect(top->geometry()) << '\t' << windowFlags(top) << '\t' << parent
+        << '\t' << field(top->metaObject()->className()) << '\t' << field(top->objectName()) << '\t'
+        << field(top->windowTitle()) << '\n';
+    QList<QWidget*> widgets = top->findChildren<QWidget*>();
+    widgets.prepend(top);
+    for (const QWidget* w : widgets) {
+      if (!w->isVisible() || (w != top && w->isWindow())) continue;
+      const Shown shown = shownText(w);
+      const QRect place(w->mapToGlobal(QPoint(0, 0)), w->size());
+      out << "widget\t" << window << '\t' << rect(place) << '\t' << widgetFlags(w, shown) << '\t'
+          << field(w->metaObject()->className()) << '\t' << field(w->objectName()) << '\t'
+          << field(w->accessibleName()) << '\t' << field(shown.text) << '\n';
+      if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) writeItems(out, window, view);
+    }
+  }
+  out.flush();
+  file.commit();
+}
+
+}  // namespace zq::platform::detail
