@@ -119,29 +119,29 @@ const AppDelegate::MenuActions& AppDelegate::menuActions() {
   actions_.about = make(ZQUIKitStyle::localized("menu.app.about", "About QuorvelPlayer"), QKeySequence(), [this] { about(); });
   actions_.about->setMenuRole(QAction::AboutRole);
   actions_.preferences =
-      make(QObject::tr("Preferences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openPreference(); });
+      make(ZQUIKitStyle::localized("menu.app.preferences", "Preferences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), [this] { openPreference(); });
   actions_.preferences->setMenuRole(QAction::PreferencesRole);
-  actions_.newWindow = make(QObject::tr("New Window"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { openWindow(); });
-  actions_.open = make(QObject::tr("Open…"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { openFile(); });
-  actions_.quit = make(QObject::tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { terminate(); });
+  actions_.newWindow = make(ZQUIKitStyle::localized("menu.file.newWindow", "New Window"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { openWindow(); });
+  actions_.open = make(ZQUIKitStyle::localized("menu.file.open", "Open…"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { openFile(); });
+  actions_.quit = make(ZQUIKitStyle::localized("menu.app.quit", "Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { terminate(); });
   actions_.quit->setMenuRole(QAction::QuitRole);
-  actions_.feedback = make(QObject::tr("Feedback…"), QKeySequence(), [this] { feedback(); });
-  actions_.contactUs = make(QObject::tr("Contact Us"), QKeySequence(), [this] { contactUs(); });
+  actions_.feedback = make(ZQUIKitStyle::localized("menu.app.feedback", "Feedback…"), QKeySequence(), [this] { feedback(); });
+  actions_.contactUs = make(ZQUIKitStyle::localized("menu.help.contactUs", "Contact Us"), QKeySequence(), [this] { contactUs(); });
   return actions_;
 }
 
 void AppDelegate::buildMenuBar(QMenuBar* bar) {
   const MenuActions& items = menuActions();
-  QMenu* app = bar->addMenu(QObject::tr("QuorvelPlayer"));
+  QMenu* app = bar->addMenu(ZQUIKitStyle::localized("menu.app.title", "QuorvelPlayer"));
   app->addAction(items.about);
   app->addSeparator();
   app->addAction(items.preferences);
   app->addSeparator();
   app->addAction(items.quit);
-  QMenu* file = bar->addMenu(QObject::tr("File"));
+  QMenu* file = bar->addMenu(ZQUIKitStyle::localized("menu.file.title", "File"));
   file->addAction(items.newWindow);
   file->addAction(items.open);
-  QMenu* recent = file->addMenu(QObject::tr("Open Recent"));
+  QMenu* recent = file->addMenu(ZQUIKitStyle::localized("menu.file.openRecent", "Open Recent"));
   // Rebuilt each time it opens, from the list as it is then.
   std::weak_ptr<ZQAppDelegate> weakSelf = weak_from_this();
   QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, weakSelf] {
@@ -155,11 +155,11 @@ void AppDelegate::buildMenuBar(QMenuBar* bar) {
       });
     }
     if (!documents.isEmpty()) recent->addSeparator();
-    QAction* clear = recent->addAction(QObject::tr("Clear Menu"));
+    QAction* clear = recent->addAction(ZQUIKitStyle::localized("menu.file.clearMenu", "Clear Menu"));
     clear->setEnabled(!documents.isEmpty());
     QObject::connect(clear, &QAction::triggered, recent, [] { ZQRecentDocuments::clearRecentDocuments(); });
   });
-  QMenu* help = bar->addMenu(QObject::tr("Help"));
+  QMenu* help = bar->addMenu(ZQUIKitStyle::localized("menu.help.title", "Help"));
   help->addAction(items.feedback);
   help->addAction(items.contactUs);
 }

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
@@ -149,6 +151,19 @@ void writeItems(QTextStream& out, const QString& window, const QAbstractItemView
   }
 }
 
+// The entries of a menu or menu bar, as rows named by the menu's object name (or class).
+template <typename Menu>
+void writeActions(QTextStream& out, const QString& window, const Menu* menu) {
+  const QString name = menu->objectName().isEmpty() ? QString(menu->metaObject()->className()) : menu->objectName();
+  int row = 0;
+  for (QAction* action : menu->actions()) {
+    const QRect place = menu->actionGeometry(action);
+    if (!action->isVisible() || action->isSeparator() || place.isEmpty()) continue;
+    out << "item\t" << window << '\t' << rect(QRect(menu->mapToGlobal(place.topLeft()), place.size())) << '\t'
+        << row++ << "\t0\t" << field(name) << '\t' << field(QString(action->text()).remove('&')) << '\n';
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<WidgetReport> WidgetReport::fromEnvironment() {
@@ -213,6 +228,8 @@ void WidgetReport::write() {
           << field(w->metaObject()->className()) << '\t' << field(w->objectName()) << '\t'
           << field(w->accessibleName()) << '\t' << field(shown.text) << '\n';
       if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) writeItems(out, window, view);
+      if (const auto* menu = qobject_cast<const QMenu*>(w)) writeActions(out, window, menu);
+      if (const auto* bar = qobject_cast<const QMenuBar*>(w)) writeActions(out, window, bar);
     }
   }
   out.flush();

@@ -43,7 +43,7 @@ struct ShownWindow {
   bool has(char flag) const { return flags.find(flag) != std::string::npos; }
 };
 
-// One shown row (and column) of a list or table.
+// One shown row (and column) of a list or table, or one entry of a menu or menu bar (row counts the shown entries).
 struct ShownItem {
   unsigned long window = 0;
   ScreenRect rect;
