@@ -116,7 +116,12 @@ QString widgetFlags(const QWidget* w, const Shown& shown) {
   if (w->isEnabled()) flags += 'e';
   if (shown.cut) flags += 'c';
   if (!w->toolTip().isEmpty() || w->property("allowsExpansionToolTips").toBool()) flags += 't';
-  if (w->visibleRegion().isEmpty()) flags += 'h';
+  const QRegion visible = w->visibleRegion();
+  if (visible.isEmpty()) flags += 'h';
+  // Partly cut away by its parents or its window's edge, or partly covered by a sibling above it.
+  else if (visible.boundingRect() != w->rect() || visible.rectCount() > 1 ||
+           !w->window()->rect().contains(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())))
+    flags += 'p';
   return flags.isEmpty() ? QStringLiteral("-") : flags;
 }
 
