@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -75,6 +76,8 @@ Shown shownText(const QWidget* w) {
       document.setHtml(text);
       text = document.toPlainText();
     }
+    // A label with a buddy shows its mnemonic underlined, not as an ampersand.
+    if (label->buddy()) text.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
     shown.text = text;
     const QRect inside = label->contentsRect();
     if (!text.isEmpty()) {

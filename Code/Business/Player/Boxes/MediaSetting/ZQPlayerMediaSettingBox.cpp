@@ -101,6 +101,7 @@ double ZQPlayerMediaSettingBox::panelWidth() const {
 
 void ZQPlayerMediaSettingBox::onControlViewDidLoad() {
   auto* button = new ZQControlBarButton;
+  button->setObjectName("mediaSettingButton");
   button->setImages(zqPlayerImageNamed("settings"), zqPlayerImageNamed("settings_selected"));
   std::weak_ptr<ZQPlayerMediaSettingBox> weak = std::static_pointer_cast<ZQPlayerMediaSettingBox>(shared_from_this());
   QObject::connect(button, &ZQControlBarButton::action, button, [weak](ZQControlBarButton* sender) {

@@ -57,6 +57,7 @@ void ZQPlayerPluginBox::boxWillAppear() {
 
 void ZQPlayerPluginBox::onControlViewDidLoad() {
   auto* button = new ZQControlBarButton;
+  button->setObjectName("pluginButton");
   button->setImages(zqPlayerImageNamed("plugin"), zqPlayerImageNamed("plugin_selected"));
   std::weak_ptr<ZQPlayerPluginBox> weak = std::static_pointer_cast<ZQPlayerPluginBox>(shared_from_this());
   QObject::connect(button, &ZQControlBarButton::action, button, [weak](ZQControlBarButton* sender) {

@@ -101,6 +101,7 @@ void ZQPlayerToolBox::boxWillAppear() {
 
 void ZQPlayerToolBox::onControlViewDidLoad() {
   auto* button = new ZQControlBarButton;
+  button->setObjectName("toolButton");
   button->setImages(zqPlayerImageNamed("tool"), zqPlayerImageNamed("tool_selected"));
   std::weak_ptr<ZQPlayerToolBox> weak = std::static_pointer_cast<ZQPlayerToolBox>(shared_from_this());
   QObject::connect(button, &ZQControlBarButton::action, button, [weak](ZQControlBarButton* sender) {
