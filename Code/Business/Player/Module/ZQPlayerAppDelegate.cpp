@@ -7,6 +7,7 @@
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/Base/ZQPlayerBoxProtocol.h"
+#include "Business/Player/Boxes/SubTitle/ZQPlayerSubTitleStyle.h"
 #include "Business/Player/ViewController/ZQPlayerViewController.h"
 #include "Business/Player/WindowController/ZQPlayerWindowController.h"
 #include "Business/Protocols/ZQPlayerAppEvent.h"
@@ -122,6 +123,9 @@ void ZQPlayerAppDelegate::terminateAllBoxes() {
 }
 
 void ZQPlayerAppDelegate::applicationDidFinishLaunching() {
+  // The subtitle style's defaults hold from the start: the preference page shows the style in use even
+  // before a window has made its subtitle panel.
+  ZQPlayerSubTitleElegantStyle().registerAsDefaults();
   if (windowControllerArray_.empty()) createPlayerWindowIfNeeded();
 }
 

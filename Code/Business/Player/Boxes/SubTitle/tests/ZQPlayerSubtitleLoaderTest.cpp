@@ -136,7 +136,7 @@ TEST_F(SubtitleLoader, SearchResultsAreToldByTheirKindAndWhoAsked) {
   loader().downloadSubtitles(true);
   finishSearch({});
   ASSERT_EQ(window.notices->texts.size(), 1u);
-  EXPECT_EQ(window.notices->texts[0], "boxes.subtitle.searchcomplete\nboxes.subtitle.notfind");
+  EXPECT_EQ(window.notices->texts[0], "字幕搜索完成\n没有找到字幕");
   loader().downloadSubtitles(false);
   finishSearch({});
   EXPECT_EQ(window.notices->texts.size(), 1u);
@@ -146,7 +146,7 @@ TEST_F(SubtitleLoader, SearchResultsAreToldByTheirKindAndWhoAsked) {
   loader().downloadSubtitles(false);
   finishSearch({found});
   ASSERT_EQ(window.notices->texts.size(), 2u);
-  EXPECT_EQ(window.notices->texts[1], "boxes.subtitle.searchcomplete\nboxes.subtitle.clickload");
+  EXPECT_EQ(window.notices->texts[1], "字幕搜索完成\n点击显示找到的字幕");
   ASSERT_TRUE(settleUntil([&] { return loader().downloadSubtitlesIndex().size() == 1; }));
   EXPECT_TRUE(window.calls("switchSubtitleTrack").empty()) << "downloaded files show only when asked";
 
