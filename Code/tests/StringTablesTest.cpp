@@ -21,11 +21,16 @@ QJsonObject table(const char* name) {
   return document.object();
 }
 
-// Keys the program's sources look up with the kit's text helpers ("boxes.bt.download.title", ...).
-std::set<std::string> keysInSources() {
+// Keys the program's sources name: every text literal that starts like a key of the tables
+// ("boxes.bt.download.title", ...), looked up by a helper or kept in a table of texts.
+std::set<std::string> keysInSources(const QJsonObject& english) {
+  QStringList prefixes;
+  for (const QString& key : english.keys()) {
+    const QString first = key.section('.', 0, 0);
+    if (!prefixes.contains(first)) prefixes << first;
+  }
+  const QRegularExpression literal(QStringLiteral(R"re("((?:%1)(?:\.[A-Za-z0-9_]+)+)")re").arg(prefixes.join('|')));
   std::set<std::string> keys;
-  const QRegularExpression call(
-      QStringLiteral(R"((?:localized|localizedString|ZQServiceSettings::text|\btext)\(\s*"([a-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+)\")"));
   QDirIterator files(QString(ZQ_SOURCE_DIR) + "/Code", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
   while (files.hasNext()) {
     const QString path = files.next();
@@ -33,7 +38,7 @@ std::set<std::string> keysInSources() {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) continue;
     const QString source = QString::fromUtf8(file.readAll());
-    for (auto match = call.globalMatch(source); match.hasNext();) keys.insert(match.next().captured(1).toStdString());
+    for (auto match = literal.globalMatch(source); match.hasNext();) keys.insert(match.next().captured(1).toStdString());
   }
   return keys;
 }
@@ -41,7 +46,7 @@ std::set<std::string> keysInSources() {
 TEST(StringTables, EveryKeyTheCodeAsksForIsInBothTables) {
   const QJsonObject english = table("en.json");
   const QJsonObject chinese = table("zh-Hans.json");
-  const auto keys = keysInSources();
+  const auto keys = keysInSources(english);
   ASSERT_GT(keys.size(), 100u) << "the source scan found too little to judge";
   for (const auto& key : keys) {
     EXPECT_TRUE(english.contains(QString::fromStdString(key))) << key << " is missing from en.json";
