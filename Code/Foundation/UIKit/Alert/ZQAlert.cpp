@@ -1,7 +1,9 @@
 // Notices and confirmations on QMessageBox.
 #include "Foundation/UIKit/Alert/ZQAlert.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
@@ -21,6 +23,27 @@ QString ZQAlert::defaultTitle(ZQAlertStyle style) {
 
 QString ZQAlert::confirmTitle() { return ZQUIKitStyle::localized("foundation.alert.confirm", "确认"); }
 QString ZQAlert::cancelTitle() { return ZQUIKitStyle::localized("foundation.alert.cancel", "取消"); }
+
+QWidget* ZQAlert::hostWindow() {
+  const auto canHost = [](QWidget* w) {
+    if (!w || !w->isVisible()) return false;
+    const Qt::WindowType type = w->window()->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
+  };
+  if (QWidget* modal = QApplication::activeModalWidget(); canHost(modal)) return modal->window();
+  if (QWidget* active = QApplication::activeWindow(); canHost(active)) return active->window();
+  if (QWidget* focus = QApplication::focusWidget(); canHost(focus)) return focus->window();
+  // With no window active, one kept above the others would hide a parentless alert.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (canHost(top) && (top->windowFlags() & Qt::WindowStaysOnTopHint)) return top;
+  return nullptr;
+}
+
+void ZQAlert::attach(QMessageBox& box, QWidget* window) {
+  if (!window) return;
+  // A transient child of the window: the window manager keeps it above that window, even one kept on top.
+  box.setParent(window->window(), box.windowFlags() | Qt::Dialog);
+}
 
 std::unique_ptr<QMessageBox> ZQAlert::makeNotice(const std::optional<QString>& title, const QString& message,
                                                  ZQAlertStyle style) {
@@ -56,7 +79,11 @@ bool ZQAlert::isConfirmed(const QMessageBox& box) {
 
 void ZQAlert::show(const std::optional<QString>& title, const QString& message, ZQAlertStyle style) {
   auto box = makeNotice(title, message, style);
+  attach(*box, hostWindow());
+  QPointer<QMessageBox> alive(box.get());
   box->exec();
+  // A window closed meanwhile took its alert with it.
+  if (!alive) (void)box.release();
 }
 
 QMessageBox* ZQAlert::showForWindow(QWidget* window, const std::optional<QString>& title, const QString& message,
@@ -65,7 +92,7 @@ QMessageBox* ZQAlert::showForWindow(QWidget* window, const std::optional<QString
   box->setAttribute(Qt::WA_DeleteOnClose);
   if (window) {
     // A child of the window: it stays over it, moves with it and goes when it closes.
-    box->setParent(window->window(), box->windowFlags() | Qt::Dialog);
+    attach(*box, window);
     box->setWindowModality(Qt::WindowModal);
   }
   box->open();
@@ -75,8 +102,15 @@ QMessageBox* ZQAlert::showForWindow(QWidget* window, const std::optional<QString
 void ZQAlert::confirm(const std::optional<QString>& title, const std::optional<QString>& message,
                       const std::function<void(bool)>& completion) {
   auto box = makeConfirmation(title, message);
+  attach(*box, hostWindow());
+  QPointer<QMessageBox> alive(box.get());
   box->exec();
-  const bool answer = isConfirmed(*box);
-  box.reset();
+  bool answer = false;
+  if (alive) {
+    answer = isConfirmed(*box);
+    box.reset();
+  } else {
+    (void)box.release();  // its window closed and took it along: nothing was confirmed
+  }
   if (completion) completion(answer);
 }

@@ -15,7 +15,8 @@ enum class ZQAlertStyle : int { warning = 0, informational = 1, critical = 2 };
 
 class ZQAlert {
  public:
-  // Shows a notice and returns when the user has closed it. Main thread only.
+  // Shows a notice above the window it was opened from and returns when the user has closed it.
+  // Main thread only.
   static void show(const std::optional<QString>& title, const QString& message, ZQAlertStyle style);
   // Shows a notice that belongs to a window: modal to that window only, returning at once, and
   // closed with the window. Without a window it is an ordinary application alert. The alert
@@ -31,6 +32,12 @@ class ZQAlert {
   static QString defaultTitle(ZQAlertStyle style);
   static QString confirmTitle();
   static QString cancelTitle();
+
+  // The window an alert without an explicit owner belongs to: the modal or active window, else a
+  // shown window kept on top; none when no window can take it.
+  static QWidget* hostWindow();
+  // Makes the alert a transient child of the window (nothing without a window).
+  static void attach(QMessageBox& box, QWidget* window);
 
   // The alerts as built, before they run.
   static std::unique_ptr<QMessageBox> makeNotice(const std::optional<QString>& title, const QString& message,

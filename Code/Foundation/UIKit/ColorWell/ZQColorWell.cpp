@@ -19,7 +19,7 @@ QColorDialog* ZQColorWell::sharedPanel() {
   static QPointer<QColorDialog> panel;
   if (!panel) {
     panel = new QColorDialog();
-    panel->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::NoButtons);
+    panel->setOptions(QColorDialog::ShowAlphaChannel | QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
     panel->setAttribute(Qt::WA_QuitOnClose, false);
     QObject::connect(panel, &QColorDialog::currentColorChanged, panel, [](const QColor& color) {
       if (gActiveWell) gActiveWell->takeColorFromPanel(color);
@@ -41,6 +41,11 @@ void ZQColorWell::activate(bool) {
   QColorDialog* panel = sharedPanel();
   panel->setCurrentColor(color_);
   gActiveWell = this;
+  // A transient child of the well's window: shown above it even when that window is kept on top.
+  QWidget* owner = window();
+  if (owner && owner != this && panel->parentWidget() != owner) {
+    panel->setParent(owner, panel->windowFlags() | Qt::Dialog);
+  }
   panel->show();
   panel->raise();
   panel->activateWindow();

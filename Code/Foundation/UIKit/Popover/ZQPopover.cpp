@@ -12,7 +12,7 @@ namespace {
 constexpr int kMargin = 6;
 }
 
-ZQPopover::ZQPopover(QWidget* content) : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint), content_(content) {
+ZQPopover::ZQPopover(QWidget* content, Qt::WindowFlags flags) : QWidget(nullptr, flags), content_(content) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose, false);
   auto* layout = new QVBoxLayout(this);
@@ -24,7 +24,17 @@ ZQPopover::ZQPopover(QWidget* content) : QWidget(nullptr, Qt::Popup | Qt::Framel
   setPalette(pal);
 }
 
-ZQPopover* ZQPopover::createWithController(QWidget* content) { return new ZQPopover(content); }
+ZQPopover* ZQPopover::createWithController(QWidget* content) {
+  return new ZQPopover(content, Qt::Popup | Qt::FramelessWindowHint);
+}
+
+ZQPopover* ZQPopover::createHoverWithController(QWidget* content) {
+  // Not a popup: a popup grabs the pointer, so the view under it would see the pointer leave and close it.
+  auto* popover = new ZQPopover(content, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                                             Qt::WindowDoesNotAcceptFocus);
+  popover->setAttribute(Qt::WA_ShowWithoutActivating);
+  return popover;
+}
 
 QRect ZQPopover::frameFor(const QRect& anchor, const QSize& size, ZQRectEdge edge, const QRect& screen) {
   QPoint origin;

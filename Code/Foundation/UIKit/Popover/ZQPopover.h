@@ -13,6 +13,9 @@ class ZQPopover : public QWidget {
 
   // A new popover holding the content (it takes ownership of it).
   static ZQPopover* createWithController(QWidget* content);
+  // A popover that shows while the pointer rests on a view: it takes neither the pointer nor the
+  // keyboard, so the view keeps both; its owner closes it when the pointer leaves.
+  static ZQPopover* createHoverWithController(QWidget* content);
 
   QWidget* contentViewController() const { return content_; }
   bool isShown() const { return isVisible(); }
@@ -27,6 +30,6 @@ class ZQPopover : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  explicit ZQPopover(QWidget* content);
+  ZQPopover(QWidget* content, Qt::WindowFlags flags);
   QWidget* content_;
 };

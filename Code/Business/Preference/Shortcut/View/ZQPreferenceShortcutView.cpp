@@ -47,6 +47,7 @@ ZQPreferenceShortcutView::~ZQPreferenceShortcutView() {
 }
 
 void ZQPreferenceShortcutView::setup() {
+  resetButton_->setObjectName("shortcutResetButton");
   resetButton_->setTitle(ZQPreferenceViewSupport::localized(std::string("perference.shortcut.reset")));
   resetButton_->setFont(ZQUIKitStyle::systemFont(12));
   resetButton_->setColor(Qt::black, ZQButton::kCellNormalText);

@@ -1,7 +1,12 @@
 // The page: rebuild, sections and separators, custom content.
 #include "Business/Preference/View/PageView/ZQPreferencePageView.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Business/Preference/View/PageView/Common/SectionView/ZQPreferenceSectionView.h"
@@ -24,9 +29,26 @@ class Separator : public QWidget {
   }
 };
 
+// Keeps the wheel from a control the user has not picked: ignored there, it goes on to the
+// scrolled page, which moves instead of the setting.
+class WheelGuard : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Wheel) return false;
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (!control || control->hasFocus()) return false;
+    event->ignore();
+    return true;
+  }
+};
+
 }  // namespace
 
-ZQPreferencePageView::ZQPreferencePageView(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
+ZQPreferencePageView::ZQPreferencePageView(QWidget* parent)
+    : QWidget(parent), layout_(new QVBoxLayout(this)), wheelGuard_(new WheelGuard(this)) {
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
 }
@@ -56,6 +78,7 @@ void ZQPreferencePageView::reloadData() {
     column->setContentsMargins(kCustomInset, kCustomInset, kCustomInset, kCustomInset);
     custom_ = ZQPreferenceClassLookup::makeView(*data_->customContentViewClass);
     if (custom_) column->addWidget(custom_, 1);
+    guardWheel();
     return;
   }
 
@@ -72,4 +95,18 @@ void ZQPreferencePageView::reloadData() {
     sections_.push_back(section);
   }
   column->addStretch(1);
+  guardWheel();
+}
+
+void ZQPreferencePageView::guardWheel() {
+  if (!content_) return;
+  for (QWidget* control : content_->findChildren<QWidget*>()) {
+    if (!qobject_cast<QComboBox*>(control) && !qobject_cast<QAbstractSpinBox*>(control) &&
+        !qobject_cast<QAbstractSlider*>(control))
+      continue;
+    if (qobject_cast<QScrollBar*>(control)) continue;  // a list's own scroll bar keeps its wheel
+    // Picked by a click or the Tab key, never by the wheel passing over it.
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(wheelGuard_);
+  }
 }

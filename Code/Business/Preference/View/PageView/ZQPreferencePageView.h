@@ -26,10 +26,14 @@ class ZQPreferencePageView : public QWidget {
   int separatorCount() const { return separators_; }
 
  private:
+  // Combo boxes, spin boxes and sliders of the page take the wheel only while they hold the focus.
+  void guardWheel();
+
   std::shared_ptr<ZQPreferenceTabItem> data_;
   QWidget* content_ = nullptr;
   QVBoxLayout* layout_;
   std::vector<ZQPreferenceSectionView*> sections_;
   QWidget* custom_ = nullptr;
   int separators_ = 0;
+  QObject* wheelGuard_;
 };

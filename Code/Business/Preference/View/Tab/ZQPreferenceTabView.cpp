@@ -81,6 +81,8 @@ void ZQPreferenceTabView::reloadData() {
     setItem(row, 0, new QTableWidgetItem);
     auto* cell = new ZQPreferenceTabCell;
     cell->setData(data[static_cast<std::size_t>(row)]);
+    if (const auto& tab = data[static_cast<std::size_t>(row)]; tab && tab->name)
+      cell->setObjectName(QString::fromStdString(*tab->name));
     // The first row starts in the selected look.
     cell->setSelected(row == 0);
     setCellWidget(row, 0, cell);

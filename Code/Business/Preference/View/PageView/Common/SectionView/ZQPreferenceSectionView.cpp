@@ -41,6 +41,8 @@ void ZQPreferenceSectionView::setup(const std::shared_ptr<ZQPreferenceInfo>& sec
     ZQPreferenceBaseSectionCell* cell = ZQPreferenceViewHelper::cellClass(row ? row->type : std::nullopt);
     if (!cell) continue;  // a row without a cell leaves no gap
     cell->setup(row);
+    // Named by its preference key, so the row can be found from outside.
+    if (row && row->key) cell->setObjectName(QString::fromStdString(*row->key));
     infoLayout_->addWidget(cell, 0, Qt::AlignLeft);
     cells_.push_back(cell);
   }

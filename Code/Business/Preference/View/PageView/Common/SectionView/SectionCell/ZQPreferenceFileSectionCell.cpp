@@ -36,9 +36,11 @@ ZQPreferenceFileSectionCell::ZQPreferenceFileSectionCell(QWidget* parent)
       icon_(new ZQButton(this)) {
   title_->setParent(this);
   filePath_->setParent(this);
+  // The title keeps its whole text in every language; a long path is the part that gets squeezed,
+  // and shows whole in the popover.
+  title_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   filePath_->setMaximumWidth(kPathMaximumWidth);
-  // A long path is the part that gets squeezed.
-  filePath_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  filePath_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   icon_->setImage(ZQPreferenceViewSupport::image("preference_reveal", QSize(28, 28)), ZQButton::kStateOn);
   icon_->setImage(ZQPreferenceViewSupport::image("preference_reveal", QSize(28, 28)), ZQButton::kStateOff);
   icon_->setFixedSize(14, 14);
@@ -46,10 +48,10 @@ ZQPreferenceFileSectionCell::ZQPreferenceFileSectionCell(QWidget* parent)
   icon_->addTarget(this, [this](ZQButton*) { onIconClick(); });
   controls()->addWidget(title_, 0, Qt::AlignVCenter);
   controls()->addSpacing(5);
-  controls()->addWidget(filePath_, 1, Qt::AlignVCenter);
+  controls()->addWidget(filePath_, 0, Qt::AlignVCenter);
   controls()->addSpacing(5);
   controls()->addWidget(icon_, 0, Qt::AlignVCenter);
-  controls()->addStretch(0);
+  controls()->addStretch(1);
   setMouseTracking(true);
 }
 
@@ -72,8 +74,6 @@ void ZQPreferenceFileSectionCell::setup(const std::shared_ptr<ZQPreferenceViewDa
 void ZQPreferenceFileSectionCell::showStoredValue() {
   const std::string stored = ZQPreference::defaults().stringForKey(prefKey_).value_or(std::string());
   filePath_->setStringValue(QString::fromStdString(ZQUserHomePathValueTransformer::transformedValue(stored)));
-  // The label takes the width of its text up to its limit.
-  filePath_->setMinimumWidth(std::min(kPathMaximumWidth, filePath_->sizeHint().width()));
 }
 
 void ZQPreferenceFileSectionCell::onIconClick() {
@@ -110,7 +110,7 @@ bool ZQPreferenceFileSectionCell::showPopover() {
   content->setValue(path, measured.width() + 10, measured.height() + 10);
   // An old popover closed by a click elsewhere is replaced.
   if (popover_) popover_->deleteLater();
-  popover_ = ZQPopover::createWithController(content);
+  popover_ = ZQPopover::createHoverWithController(content);
   popover_->show(filePath_, ZQRectEdge::minY);
   return true;
 }
