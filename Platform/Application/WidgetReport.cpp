@@ -82,7 +82,7 @@ Shown shownText(const QWidget* w) {
     const QRect inside = label->contentsRect();
     if (!text.isEmpty()) {
       if (label->wordWrap()) {
-        shown.cut = label->heightForWidth(inside.width()) > inside.height();
+        shown.cut = label->heightForWidth(label->width()) > label->height() + 2;
       } else {
         shown.cut = widestLine(label->fontMetrics(), text) > inside.width() - std::max(0, label->indent());
       }
@@ -99,7 +99,8 @@ Shown shownText(const QWidget* w) {
       }
     }
   } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
-    shown.text = combo->currentText();
+    // With nothing chosen the box shows its placeholder.
+    shown.text = combo->currentIndex() < 0 ? combo->placeholderText() : combo->currentText();
     QStyleOptionComboBox option;
     option.initFrom(combo);
     option.editable = combo->isEditable();
@@ -118,7 +119,9 @@ QString widgetFlags(const QWidget* w, const Shown& shown) {
   if (w->window()->isActiveWindow()) flags += 'a';
   if (w->isEnabled()) flags += 'e';
   if (shown.cut) flags += 'c';
-  if (!w->toolTip().isEmpty() || w->property("allowsExpansionToolTips").toBool()) flags += 't';
+  if (!w->toolTip().isEmpty() || w->property("allowsExpansionToolTips").toBool() ||
+      w->property("zqWholeTextOnHover").toBool())
+    flags += 't';
   const QRegion visible = w->visibleRegion();
   if (visible.isEmpty()) flags += 'h';
   // Partly cut away by its parents or its window's edge, or partly covered by a sibling above it.
@@ -157,6 +160,13 @@ void writeItems(QTextStream& out, const QString& window, const QAbstractItemView
           << field(index.data(Qt::DisplayRole).toString()) << '\n';
     }
   }
+}
+
+// About how wide a window manager draws the title: the application's font, bold.
+int titleWidth(const QString& title) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title);
 }
 
 // The entries of a menu or menu bar, as rows named by the menu's object name (or class).
@@ -225,7 +235,7 @@ void WidgetReport::write() {
       parent = QString::number(handle->transientParent()->winId());
     out << "window\t" << window << '\t' << rect(top->geometry()) << '\t' << windowFlags(top) << '\t' << parent
         << '\t' << field(top->metaObject()->className()) << '\t' << field(top->objectName()) << '\t'
-        << field(top->windowTitle()) << '\n';
+        << field(top->windowTitle()) << '\t' << titleWidth(top->windowTitle()) << '\n';
     QList<QWidget*> widgets = top->findChildren<QWidget*>();
     widgets.prepend(top);
     for (const QWidget* w : widgets) {

@@ -52,7 +52,8 @@ WidgetReport parseWidgetReport(const std::string& text) {
       report.focusClass = f[1];
       report.focusName = f[2];
     } else if (f[0] == "window" && f.size() >= 10) {
-      report.windows.push_back({number(f[1]), rectAt(f, 2), f[6], number(f[7]), f[8], f[9], f.size() > 10 ? f[10] : ""});
+      report.windows.push_back({number(f[1]), rectAt(f, 2), f[6], number(f[7]), f[8], f[9], f.size() > 10 ? f[10] : "",
+                                f.size() > 11 ? std::atoi(f[11].c_str()) : 0});
     } else if (f[0] == "widget" && f.size() >= 10) {
       report.widgets.push_back({number(f[1]), rectAt(f, 2), f[6], f[7], f[8], f[9], f.size() > 10 ? f[10] : ""});
     } else if (f[0] == "item" && f.size() >= 10) {

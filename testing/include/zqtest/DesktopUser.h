@@ -24,7 +24,7 @@ struct ScreenRect {
 };
 
 // One shown widget. Flags: f focus, a its window is active, e enabled, c its text is shown cut,
-// t a tool tip can show the whole text, h nothing of it is visible (clipped away or covered by its parent),
+// t a tool tip (or a popover on hover) can show the whole text, h nothing of it is visible (clipped away or covered by its parent),
 // p only part of it is visible (cut by a parent or the window's edge, or partly covered by a sibling).
 struct ShownWidget {
   unsigned long window = 0;
@@ -41,6 +41,7 @@ struct ShownWindow {
   std::string flags;
   unsigned long transientFor = 0;
   std::string className, objectName, title;
+  int titleWidth = 0;  // about how wide the title is drawn in a bold desktop font
   bool has(char flag) const { return flags.find(flag) != std::string::npos; }
 };
 

@@ -2,6 +2,9 @@
 #include "Foundation/UIKit/Alert/ZQAlert.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QSpacerItem>
+#include <algorithm>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -45,6 +48,23 @@ void ZQAlert::attach(QMessageBox& box, QWidget* window) {
   box.setParent(window->window(), box.windowFlags() | Qt::Dialog);
 }
 
+namespace {
+
+// The window's title names the program, and the box is wide enough for a desktop's title bar to show it
+// whole (a narrow box got "Quorve…ForMac"). Called last: the box rebuilds its layout as its texts are set.
+void nameWindow(QMessageBox& box) {
+  const QString name = ZQUIKitStyle::localized("menu.app.title", "QuorvelPlayer");
+  box.setWindowTitle(name);
+  QFont bold = box.font();
+  bold.setBold(true);
+  const int width = std::max(320, QFontMetrics(bold).horizontalAdvance(name) + 160);
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+}  // namespace
+
 std::unique_ptr<QMessageBox> ZQAlert::makeNotice(const std::optional<QString>& title, const QString& message,
                                                  ZQAlertStyle style) {
   auto box = std::make_unique<QMessageBox>();
@@ -56,6 +76,7 @@ std::unique_ptr<QMessageBox> ZQAlert::makeNotice(const std::optional<QString>& t
     case ZQAlertStyle::critical: box->setIcon(QMessageBox::Critical); break;
   }
   box->setStandardButtons(QMessageBox::Ok);
+  nameWindow(*box);
   return box;
 }
 
@@ -69,6 +90,7 @@ std::unique_ptr<QMessageBox> ZQAlert::makeConfirmation(const std::optional<QStri
   box->setDefaultButton(confirm);
   box->setEscapeButton(cancel);
   box->setProperty(kConfirmProperty, QVariant::fromValue(static_cast<QObject*>(confirm)));
+  nameWindow(*box);
   return box;
 }
 

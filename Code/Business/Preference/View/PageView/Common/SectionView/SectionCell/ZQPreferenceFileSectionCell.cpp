@@ -40,6 +40,8 @@ ZQPreferenceFileSectionCell::ZQPreferenceFileSectionCell(QWidget* parent)
   // and shows whole in the popover.
   title_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   filePath_->setMaximumWidth(kPathMaximumWidth);
+  // A cut path shows whole in the popover that the pointer resting on it opens.
+  filePath_->setProperty("zqWholeTextOnHover", true);
   filePath_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
   icon_->setImage(ZQPreferenceViewSupport::image("preference_reveal", QSize(28, 28)), ZQButton::kStateOn);
   icon_->setImage(ZQPreferenceViewSupport::image("preference_reveal", QSize(28, 28)), ZQButton::kStateOff);
