@@ -11,9 +11,9 @@ namespace ZQServiceWindow {
 
 void setUp(QWidget* window, QSize size, bool floating, bool light) {
   if (!window) return;
-  Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-  if (floating) flags |= Qt::WindowStaysOnTopHint;
-  window->setWindowFlags(flags);
+  window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  // Floating means above the player window it came from; staying on top would also cover other programs.
+  if (floating) ZQWindowController::keepAboveOpener(window);
   window->setAttribute(Qt::WA_TranslucentBackground, false);
   if (light) window->setPalette(QGuiApplication::palette());
   ZQWindowController::centreOnMainScreen(window, size);

@@ -1,6 +1,6 @@
 #pragma once
 // The set-up the service windows share: the size, centred on the main screen's visible frame,
-// optionally above ordinary windows (the pop-up level), and the light or dark look.
+// optionally kept above the window it was opened from, and the light or dark look.
 #include <QSize>
 #include <QString>
 
@@ -10,7 +10,7 @@ class QLabel;
 
 namespace ZQServiceWindow {
 
-// Applies the frame and level to a window; a floating window stays above the others.
+// Applies the frame and level to a window; a floating window stays above the window it came from.
 void setUp(QWidget* window, QSize size, bool floating, bool light);
 // Buttons and labels as the service windows draw them.
 QPushButton* makeButton(QWidget* parent, const QString& title, const QString& style);

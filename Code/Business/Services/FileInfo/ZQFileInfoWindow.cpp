@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <mutex>
 
 #include "Business/Player/UIManager/ZQPlayerImages.h"
@@ -46,6 +47,19 @@ void ZQFileInfoWindowController::registerScene() {
 void ZQFileInfoWindowController::windowDidLoad() {
   ZQWindowController::windowDidLoad();
   ZQServiceWindow::setUp(window(), QSize(kWidth, kHeight), true, true);
+  if (QWidget* w = window()) {
+    w->setObjectName("ZQFileInfoWindow");
+    // Escape closes the window as its close button does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    escape->setContext(Qt::WindowShortcut);
+    std::weak_ptr<ZQWindowController> weak = weak_from_this();
+    QObject::connect(escape, &QShortcut::activated, w, [weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      if (auto content = std::dynamic_pointer_cast<ZQFileInfoViewController>(self->contentViewController()))
+        content->closeButtonDidClicked();
+    });
+  }
 }
 
 void ZQFileInfoWindowController::setWillClose(std::function<void()> block) {
@@ -70,6 +84,10 @@ void ZQFileInfoViewController::viewDidLoad() {
   QObject::connect(closeButton, &QPushButton::clicked, content, [this] { closeButtonDidClicked(); });
   titleLabel = ZQServiceWindow::makeLabel(content, ZQServiceSettings::text("fileinfo.title"), "#000000", 12, true);
   titleLabel->setAlignment(Qt::AlignCenter);
+  // The full-width title lies over the close button: clicks pass through it to the button or the background.
+  titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  closeButton->setObjectName("fileInfoCloseButton");
+  closeButton->raise();
   tableContainerView = new QScrollArea(content);
   tableContainerView->setFrameShape(QFrame::NoFrame);
   tableContainerView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -92,5 +110,6 @@ void ZQFileInfoViewController::viewDidLoad() {
 }
 
 void ZQFileInfoViewController::closeButtonDidClicked() {
-  if (willClose) willClose();
+  // A copy: closing the window clears the field while the closure runs.
+  if (auto block = willClose) block();
 }

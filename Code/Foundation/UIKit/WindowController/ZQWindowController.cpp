@@ -1,6 +1,7 @@
 // Window chrome, the window's notifications and their events on the bus.
 #include "Foundation/UIKit/WindowController/ZQWindowController.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -57,11 +58,10 @@ class WindowWatcher : public QObject {
         if (content) content->viewDidLayout();
         break;
       case QEvent::MouseButtonPress: {
+        // Only a press that no child took reaches the window itself: that is its background.
         auto* mouse = static_cast<QMouseEvent*>(event);
         bool movable = window_->property("zqMovableByWindowBackground").toBool();
-        if (movable && mouse->button() == Qt::LeftButton && window_->windowHandle()) {
-          window_->windowHandle()->startSystemMove();
-        }
+        if (movable && mouse->button() == Qt::LeftButton && !window_->isFullScreen()) beginPress(mouse->globalPosition().toPoint());
         break;
       }
       default:
@@ -76,8 +76,67 @@ class WindowWatcher : public QObject {
   }
 
  private:
+  // Follows the pointer from a background press until the button is let go: a click stays a click,
+  // and the window moves only once the pointer has travelled the drag distance.
+  class DragTracker : public QObject {
+   public:
+    explicit DragTracker(QWidget* window) : QObject(window), window_(window) {}
+    void begin(QPoint global) {
+      pressGlobal_ = global;
+      pressWindow_ = window_->pos();
+      moving_ = false;
+      qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (!widget || widget->window() != window_) return false;
+      switch (event->type()) {
+        case QEvent::MouseMove: {
+          auto* mouse = static_cast<QMouseEvent*>(event);
+          if (!(mouse->buttons() & Qt::LeftButton)) {
+            end();
+            break;
+          }
+          const QPoint travelled = mouse->globalPosition().toPoint() - pressGlobal_;
+          if (!moving_ && travelled.manhattanLength() >= QApplication::startDragDistance()) moving_ = true;
+          if (moving_) {
+            window_->move(pressWindow_ + travelled);
+            return true;
+          }
+          break;
+        }
+        case QEvent::MouseButtonRelease:
+          if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) end();
+          break;
+        case QEvent::Hide:
+        case QEvent::WindowDeactivate:
+          if (widget == window_) end();
+          break;
+        default:
+          break;
+      }
+      return false;
+    }
+
+   private:
+    void end() {
+      moving_ = false;
+      qApp->removeEventFilter(this);
+    }
+    QWidget* window_;
+    QPoint pressGlobal_;
+    QPoint pressWindow_;
+    bool moving_ = false;
+  };
+
+  void beginPress(QPoint global) {
+    if (!drag_) drag_ = new DragTracker(window_);
+    drag_->begin(global);
+  }
+
   QWidget* window_;
   std::weak_ptr<ZQWindowController> controller_;
+  DragTracker* drag_ = nullptr;
 };
 
 }  // namespace
@@ -112,6 +171,98 @@ void ZQWindowController::centreOnMainScreen(QWidget* window, QSize size) {
     const QRect visible = screen->availableGeometry();
     window->move(visible.center() - QPoint(size.width() / 2, size.height() / 2));
   }
+}
+
+namespace {
+
+// The top of the transient chain a window belongs to.
+QWindow* chainTop(QWindow* window) {
+  while (window && window->transientParent()) window = window->transientParent();
+  return window;
+}
+
+// Sets the transient parent just before the window maps, so the window manager sees it at once. A
+// window shown before any window it could belong to (a dialog at launch) waits for the first framed
+// one and shows again as its child.
+class OpenerKeeper : public QObject {
+ public:
+  explicit OpenerKeeper(QWidget* window) : QObject(window), window_(window) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (waiting_ && watched != window_ && event->type() == QEvent::Show) {
+      auto* shown = qobject_cast<QWidget*>(watched);
+      if (shown && shown->isWindow() && candidate(shown, false) && !(shown->windowFlags() & Qt::FramelessWindowHint))
+        adoptLater(shown);
+      return false;
+    }
+    if (watched != window_ || event->type() != QEvent::Show) return false;
+    QWindow* handle = window_->windowHandle();
+    if (!handle || handle->transientParent()) return false;
+    QWidget* found = opener_ && candidate(opener_, true) ? opener_.data() : find();
+    if (!found) {
+      startWaiting();
+      return false;
+    }
+    opener_ = found;
+    if (QWindow* top = chainTop(found->windowHandle()); top && top != handle) handle->setTransientParent(top);
+    return false;
+  }
+
+ private:
+  bool candidate(QWidget* w, bool mustBeShown) const {
+    if (!w || w == window_ || !w->isWindow() || (mustBeShown && (!w->isVisible() || !w->windowHandle()))) return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+  }
+
+  // The active window; else a shown window with the window manager's frame (a player window);
+  // else any shown window that is nobody's child.
+  QWidget* find() const {
+    if (candidate(QApplication::activeWindow(), true)) return QApplication::activeWindow();
+    QWidget* any = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!candidate(w, true) || w->windowHandle()->transientParent()) continue;
+      if (!(w->windowFlags() & Qt::FramelessWindowHint)) return w;
+      if (!any) any = w;
+    }
+    return any;
+  }
+
+  void startWaiting() {
+    if (waiting_) return;
+    waiting_ = true;
+    qApp->installEventFilter(this);
+  }
+
+  void adoptLater(QWidget* opener) {
+    waiting_ = false;
+    qApp->removeEventFilter(this);
+    // Once the opener has mapped; the window manager reads the parent only as a window maps.
+    QMetaObject::invokeMethod(this, [this, guard = QPointer<QWidget>(opener)] {
+      if (!guard || !guard->windowHandle() || !window_->isVisible()) return;
+      QWindow* handle = window_->windowHandle();
+      if (!handle || handle->transientParent()) return;
+      opener_ = guard;
+      window_->hide();
+      window_->show();
+      window_->raise();
+      window_->activateWindow();
+    }, Qt::QueuedConnection);
+  }
+
+  QWidget* window_;
+  QPointer<QWidget> opener_;
+  bool waiting_ = false;
+};
+
+}  // namespace
+
+void ZQWindowController::keepAboveOpener(QWidget* window) {
+  if (!window || window->property("zqKeepsAboveOpener").toBool()) return;
+  window->setProperty("zqKeepsAboveOpener", true);
+  // The X window manager hears of a transient parent only for dialog-type windows.
+  window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+  window->installEventFilter(new OpenerKeeper(window));
 }
 
 void ZQWindowController::loadWindow(const std::shared_ptr<ZQViewController>& content) {

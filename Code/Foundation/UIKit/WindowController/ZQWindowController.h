@@ -57,6 +57,10 @@ class ZQWindowController : public ZQObject, public std::enable_shared_from_this<
   static std::string windowHash(const QWidget* window);
   // A window of one size at least, centred on the main screen's visible frame.
   static void centreOnMainScreen(QWidget* window, QSize size);
+  // Makes the window, each time it shows without one, a transient child of the window it was opened
+  // from (the active window then, else a shown top-level window): it stays above that window, not
+  // above other programs.
+  static void keepAboveOpener(QWidget* window);
 
   // Entry points of the window's notifications (the window reports to its controller).
   void onWindowWillClose(QWidget* window);

@@ -18,6 +18,7 @@
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+#include "Foundation/UIKit/WindowController/ZQWindowController.h"
 #include "Foundation/Util/Extensions/ZQUnitUtils.h"
 #include "Foundation/Util/FileTypes/ZQSupportFileUtil.h"
 
@@ -202,6 +203,12 @@ ZQPlayerBTDownloadViewController::ZQPlayerBTDownloadViewController(QWidget* pare
   titleLabel->setStyleSheet("color:#000000; font-size:12px; font-weight:bold;");
   titleLabel->setAlignment(Qt::AlignCenter);
   titleLabel->setGeometry(0, 8, 600, 16);
+  // The full-width title lies over the close button: clicks pass through it.
+  titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  closeButton->setObjectName("btDownloadCloseButton");
+  closeButton->raise();
+  // Above the player window it belongs to, also when it opens at launch before that window shows.
+  ZQWindowController::keepAboveOpener(this);
   infoImage = new QLabel(this);
   infoImage->setPixmap(picture("bt_file_info"));
   infoImage->setGeometry(30, 45, 45, 37);

@@ -37,4 +37,7 @@ void ZQPlayerDMSWindowController::windowDidLoad() {
   // A light window, unlike the dark player chrome.
   w->setPalette(QPalette(Qt::white));
   centreOnMainScreen(w, QSize(kWidth, kHeight));
+  w->setObjectName("ZQPlayerDMSWindow");
+  // Above its player window, which it belongs to, and only above that one.
+  keepAboveOpener(w);
 }

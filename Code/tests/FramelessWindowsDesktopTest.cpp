@@ -1,0 +1,349 @@
+// The frameless windows a user opens from a player window, met with the pointer and the keys under a
+// window manager, in English and in Chinese: the media-information window closes with its × and with
+// Escape, stays put under a click and moves under a drag of its background, and lies above its player
+// window only, not above another program; the torrent download dialog closes with its ×; the cast
+// window stays put under a click on its list and stays above its player window when that is clicked.
+// Screenshots: ZQ_SCREENSHOT_DIR, "frameless-<lang>-<name>.png".
+// Runs in a network namespace of its own, so the torrent engine and the cast search see only loopback.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zqtest/DesktopUser.h"
+#include "zqtest/NetNamespace.h"
+#include "zqtest/TorrentSeeder.h"
+
+namespace {
+
+using zqtest::DesktopUser;
+using zqtest::PlayerSandbox;
+using zqtest::ScreenRect;
+using zqtest::ShownWidget;
+using zqtest::ShownWindow;
+using zqtest::WidgetReport;
+
+bool g_inNamespace = false;
+
+struct Language {
+  const char* name;
+  const char* lang;
+  const char* table;
+};
+
+// Ends the player when a failed step leaves the test early.
+struct ProcessGuard {
+  pid_t pid = 0;
+  ~ProcessGuard() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    zqtest::waitExit(pid, &status);
+  }
+};
+
+class FramelessWindows : public testing::TestWithParam<Language> {
+ protected:
+  void SetUp() override {
+    QFile file(QString(ZQ_BIN_DIR) + "/Resources/Strings/" + GetParam().table);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    strings_ = QJsonDocument::fromJson(file.readAll()).object();
+  }
+
+  std::string t(const char* key) const {
+    const std::string text = strings_.value(key).toString().toStdString();
+    EXPECT_FALSE(text.empty()) << "no text for " << key;
+    return text;
+  }
+
+  pid_t start(DesktopUser& user, const std::vector<std::string>& args) {
+    const pid_t pid = user.start(args, {{"LANG", GetParam().lang}, {"LANGUAGE", ""}, {"LC_ALL", ""}});
+    guard_.pid = pid;
+    return pid;
+  }
+
+  void shot(DesktopUser& user, const std::string& name) {
+    user.shot(std::string("frameless-") + GetParam().name + "-" + name);
+  }
+
+  void endPlayer(DesktopUser& user) {
+    ::kill(user.pid(), SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(zqtest::waitExit(user.pid(), &status));
+    guard_.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+
+  static std::set<unsigned long> windowIds(DesktopUser& user) {
+    std::set<unsigned long> ids;
+    if (const auto r = user.report())
+      for (const auto& w : r->windows) ids.insert(w.id);
+    return ids;
+  }
+
+  // A filled window of the player that was not shown before.
+  static std::optional<ShownWindow> newWindow(DesktopUser& user, const std::set<unsigned long>& before) {
+    std::optional<ShownWindow> found;
+    user.waitReport([&](const WidgetReport& r) {
+      for (const auto& w : r.windows) {
+        if (before.count(w.id) || w.has('p') || r.widgetsOf(w.id).size() < 2) continue;
+        found = w;
+        return true;
+      }
+      return false;
+    });
+    return found;
+  }
+
+  // The transient parent the window manager knows of (WM_TRANSIENT_FOR), 0 when none.
+  static unsigned long transientFor(unsigned long window) {
+    const auto text = zqtest::runShell("xprop -id " + std::to_string(window) + " WM_TRANSIENT_FOR 2>/dev/null");
+    const size_t hash = text ? text->find('#') : std::string::npos;
+    return hash == std::string::npos ? 0 : std::strtoul(text->c_str() + hash + 1, nullptr, 0);
+  }
+
+  static bool gone(DesktopUser& user, unsigned long window) {
+    return user.waitReport([&](const WidgetReport& r) { return !r.window(window); }).has_value();
+  }
+
+  // The window's place as the X server has it, the same in every look over a while: it did not move,
+  // nor does it follow the pointer afterwards.
+  static bool staysAt(unsigned long window, const ScreenRect& place) {
+    for (int look = 0; look < 8; ++look) {
+      const auto now = DesktopUser::mappedGeometry(window);
+      if (!now || now->x != place.x || now->y != place.y) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    return true;
+  }
+
+  // The media-information window, opened from the playing picture's context menu.
+  std::optional<ShownWindow> openInfo(DesktopUser& user, const zqtest::WindowRect& picture) {
+    DesktopUser::click(picture.x + picture.width / 3, picture.y + picture.height / 2, 3);
+    const std::string entry = t("boxes.openfile.fileinfo");
+    const auto menu = user.waitReport([&](const WidgetReport& r) {
+      for (const auto* item : r.itemsOf("QMenu"))
+        if (item->text == entry) return true;
+      return false;
+    });
+    if (!menu) return std::nullopt;
+    const auto before = windowIds(user);
+    for (const auto* item : menu->itemsOf("QMenu"))
+      if (item->text == entry) DesktopUser::click(item->rect);
+    return newWindow(user, before);
+  }
+
+  QJsonObject strings_;
+  ProcessGuard guard_;
+};
+
+TEST_P(FramelessWindows, TheMediaInformationClosesStaysUnderAClickMovesUnderADragAndKeepsToItsPlayerWindow) {
+  PlayerSandbox box;
+  const auto clip = box.root() / "information.mp4";
+  const std::string make = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=s=640x360:r=25:d=30 "
+                           "-f lavfi -i sine=frequency=440:duration=30 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest '" +
+                           clip.string() + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  DesktopUser user(box);
+  ASSERT_GT(start(user, {clip.string()}), 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
+  zqtest::WindowRect picture;
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box, user.pid(), &picture); }));
+  const auto first = user.report();
+  ASSERT_TRUE(first && !first->windows.empty());
+  const unsigned long player = first->windows.front().id;
+
+  // The × at the window's top left closes it.
+  auto info = openInfo(user, picture);
+  ASSERT_TRUE(info) << "no media information window";
+  const auto close = user.waitWidget("fileInfoCloseButton", [&](const ShownWidget& w) { return w.window == info->id; });
+  ASSERT_TRUE(close) << "no close button";
+  shot(user, "media-information");
+  EXPECT_LT(close->rect.x - info->rect.x, 30);
+  EXPECT_LT(close->rect.y - info->rect.y, 30);
+  DesktopUser::click(close->rect);
+  EXPECT_TRUE(gone(user, info->id)) << "the × left the window open";
+
+  // Escape closes it as well.
+  info = openInfo(user, picture);
+  ASSERT_TRUE(info) << "no media information window the second time";
+  ASSERT_TRUE(user.waitReport([&](const WidgetReport& r) { return r.window(info->id) && r.window(info->id)->has('a'); }))
+      << "the new window is not the active one";
+  DesktopUser::key("Escape");
+  EXPECT_TRUE(gone(user, info->id)) << "Escape left the window open";
+
+  // A click in its list leaves it where it is; a drag of its background moves it by the drag.
+  info = openInfo(user, picture);
+  ASSERT_TRUE(info) << "no media information window the third time";
+  ASSERT_TRUE(zqtest::waitFor([&] { return DesktopUser::mappedGeometry(info->id).has_value(); }));
+  const ScreenRect placed = *DesktopUser::mappedGeometry(info->id);
+  const auto report = user.report();
+  ASSERT_TRUE(report);
+  const ShownWidget* row = nullptr;
+  for (const ShownWidget* w : report->widgetsOf(info->id))
+    if (w->className == "QLabel" && !w->text.empty() && w->rect.y > info->rect.y + 120 && !w->has('h')) {
+      row = w;
+      break;
+    }
+  ASSERT_NE(row, nullptr) << "no label in the list";
+  DesktopUser::click(row->rect);
+  DesktopUser::moveTo(row->rect.centerX() + 90, row->rect.centerY() + 70);
+  DesktopUser::moveTo(row->rect.centerX() + 140, row->rect.centerY() + 90);
+  EXPECT_TRUE(staysAt(info->id, placed)) << "a click in the list moved the window";
+  DesktopUser::click(row->rect);  // ends a move the window manager may still be running
+  const ScreenRect before = DesktopUser::mappedGeometry(info->id).value_or(placed);
+  // The background beside the title, right of the ×.
+  const int fromX = before.x + 40, fromY = before.y + 16;
+  DesktopUser::drag(fromX, fromY, fromX + 60, fromY);
+  DesktopUser::moveTo(fromX + 160, fromY + 120);
+  std::optional<ScreenRect> after;
+  EXPECT_TRUE(zqtest::waitFor([&] {
+    after = DesktopUser::mappedGeometry(info->id);
+    return after && std::abs(after->x - (before.x + 60)) <= 6 && std::abs(after->y - before.y) <= 6;
+  })) << "moved from " << before.x << "," << before.y << " to " << (after ? after->x : -1) << "," << (after ? after->y : -1);
+  EXPECT_TRUE(after && staysAt(info->id, *after)) << "the window went on moving after the drag";
+  shot(user, "media-information-moved");
+
+  // It belongs to its player window: above that one, but under another program that the user activates.
+  const auto shown = user.report();
+  ASSERT_TRUE(shown && shown->window(info->id));
+  EXPECT_FALSE(shown->window(info->id)->has('t')) << "the window stays above every program";
+  EXPECT_EQ(shown->window(info->id)->transientFor, player);
+  EXPECT_EQ(transientFor(info->id), player) << "the window manager does not know the window's parent";
+  DesktopUser::activate(player);
+  EXPECT_TRUE(zqtest::waitFor([&] { return DesktopUser::activeWindow() == player; }));
+  EXPECT_TRUE(zqtest::waitFor([&] { return DesktopUser::fullyShown(info->id); })) << "the player window covers it";
+  const auto place = DesktopUser::mappedGeometry(info->id).value_or(before);
+  const std::string title = std::string("zq-other-") + GetParam().name;
+  const std::string other = "xmessage -title " + title + " -geometry 300x200+" + std::to_string(place.x + 20) + "+" +
+                            std::to_string(place.y + 100) + " 'another program' >/dev/null 2>&1 & echo $!";
+  const auto otherPid = zqtest::runShell(other);
+  ASSERT_TRUE(otherPid && !otherPid->empty());
+  // Not a child of the test (the shell started it): ended, not waited for.
+  struct OtherProgram {
+    pid_t pid;
+    ~OtherProgram() {
+      if (pid > 0) ::kill(pid, SIGKILL);
+    }
+  } otherGuard{pid_t(std::atoi(otherPid->c_str()))};
+  unsigned long otherWindow = 0;
+  ASSERT_TRUE(zqtest::waitFor([&] {
+    const auto id = zqtest::runShell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1");
+    otherWindow = id && !id->empty() ? std::strtoul(id->c_str(), nullptr, 10) : 0;
+    return otherWindow != 0 && DesktopUser::mappedGeometry(otherWindow).has_value();
+  })) << "xmessage did not show";
+  DesktopUser::activate(otherWindow);
+  const auto otherPlace = DesktopUser::mappedGeometry(otherWindow);
+  ASSERT_TRUE(otherPlace);
+  EXPECT_TRUE(zqtest::waitFor([&] {
+    return DesktopUser::topWindowAt(otherPlace->centerX(), otherPlace->centerY()) == otherWindow;
+  })) << "the media information stays above another program";
+  shot(user, "media-information-under-another-program");
+  endPlayer(user);
+}
+
+TEST_P(FramelessWindows, TheTorrentDownloadDialogClosesWithItsCross) {
+  if (!g_inNamespace) GTEST_SKIP() << "no private network namespace";
+  PlayerSandbox box;
+  const std::vector<zqtest::TorrentEntry> entries{{{"clip.mp4"}, std::string(4 * 16384, 'v'), {}},
+                                                  {{"notes.txt"}, std::string(16384, 'n'), {}}};
+  const auto torrent = zqtest::writeTorrentFile((box.root() / "holiday.torrent").string(), "holiday", entries);
+  DesktopUser user(box);
+  ASSERT_FALSE(torrent.hash.empty());
+  ASSERT_GT(start(user, {torrent.path}), 0);
+  auto close = user.waitWidget("btDownloadCloseButton");
+  ASSERT_TRUE(close) << "no download dialog with its close button\n" << box.log();
+  const unsigned long dialog = close->window;
+  ASSERT_TRUE(zqtest::waitFor([&] { return DesktopUser::fullyShown(dialog); })) << "the dialog is not on top";
+  // Its place once the window manager has framed it.
+  close = user.waitWidget("btDownloadCloseButton", [&](const ShownWidget& w) { return w.window == dialog; });
+  ASSERT_TRUE(close);
+  // It belongs to the player window: the window manager keeps it above that one.
+  const auto shown = user.report();
+  ASSERT_TRUE(shown);
+  unsigned long player = 0;
+  for (const auto& w : shown->windows)
+    if (w.id != dialog && !w.has('p') && !w.has('r')) player = w.id;
+  EXPECT_NE(player, 0u);
+  EXPECT_EQ(transientFor(dialog), player) << "the window manager does not know the dialog's parent";
+  shot(user, "torrent-dialog");
+  DesktopUser::click(close->rect);
+  EXPECT_TRUE(gone(user, dialog)) << "the × left the dialog open";
+  endPlayer(user);
+}
+
+TEST_P(FramelessWindows, TheCastWindowStaysUnderAClickOnItsListAndAboveItsPlayerWindow) {
+  if (!g_inNamespace) GTEST_SKIP() << "no private network namespace";
+  PlayerSandbox box;
+  DesktopUser user(box);
+  ASSERT_GT(start(user, {}), 0);
+  const auto first = user.waitReport([](const WidgetReport& r) { return r.widget("toolButton") != nullptr; });
+  ASSERT_TRUE(first) << "no player window with its tool button";
+  const unsigned long player = first->windows.front().id;
+  const ScreenRect playerRect = first->windows.front().rect;
+
+  DesktopUser::click(first->widget("toolButton")->rect);
+  const std::string castText = t("boxes.tool.dlna.dms");
+  const auto popover = user.waitReport([&](const WidgetReport& r) { return r.widgetWithText(castText) != nullptr; });
+  ASSERT_TRUE(popover) << "no tool popover with the cast entry";
+  auto before = windowIds(user);
+  DesktopUser::click(popover->widgetWithText(castText)->rect);
+  const auto cast = newWindow(user, before);
+  ASSERT_TRUE(cast) << "no cast window";
+  const std::string empty = t("boxes.tool.dlna.dms.emptyText");
+  const auto searched = user.waitReport([&](const WidgetReport& r) { return r.widgetWithText(empty) != nullptr; });
+  ASSERT_TRUE(searched) << "the search did not end";
+  ASSERT_TRUE(zqtest::waitFor([&] { return DesktopUser::mappedGeometry(cast->id).has_value(); }));
+  const ScreenRect placed = *DesktopUser::mappedGeometry(cast->id);
+  shot(user, "cast-window");
+
+  // A click in the list, then the pointer moves on: the window stays.
+  const ShownWidget* text = searched->widgetWithText(empty);
+  DesktopUser::click(text->rect.centerX(), text->rect.centerY() - 40);
+  DesktopUser::moveTo(text->rect.centerX() + 100, text->rect.centerY() + 60);
+  DesktopUser::moveTo(text->rect.centerX() + 150, text->rect.centerY() + 90);
+  EXPECT_TRUE(staysAt(cast->id, placed)) << "a click in the list moved the window";
+  DesktopUser::click(text->rect.centerX(), text->rect.centerY() - 40);  // ends a move the manager may still run
+
+  // A click on the player window, beside the cast window: the cast window stays above it.
+  const auto now = DesktopUser::mappedGeometry(cast->id).value_or(placed);
+  int clickX = playerRect.x + 30, clickY = playerRect.y + playerRect.height / 2;
+  if (now.contains(clickX, clickY)) clickX = playerRect.x + playerRect.width - 30;
+  DesktopUser::click(clickX, clickY);
+  EXPECT_TRUE(zqtest::waitFor([&] { return DesktopUser::activeWindow() == player; })) << "the click did not reach the player";
+  EXPECT_TRUE(zqtest::waitFor([&] { return DesktopUser::fullyShown(cast->id); })) << "the cast window fell behind";
+  const auto shown = user.report();
+  ASSERT_TRUE(shown && shown->window(cast->id));
+  EXPECT_EQ(shown->window(cast->id)->transientFor, player);
+  EXPECT_EQ(transientFor(cast->id), player) << "the window manager does not know the window's parent";
+  EXPECT_FALSE(shown->window(cast->id)->has('t'));
+  shot(user, "cast-window-above-player");
+  endPlayer(user);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FramelessWindows,
+                         testing::Values(Language{"en", "en_US.UTF-8", "en.json"},
+                                         Language{"zh", "zh_CN.UTF-8", "zh-Hans.json"}),
+                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The namespace comes first, before any thread exists: the player started later inherits it.
+  std::string why;
+  g_inNamespace = zqtest::enterPrivateNetNamespace(&why);
+  if (!g_inNamespace) std::fprintf(stderr, "the torrent and cast windows are left out: %s\n", why.c_str());
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
