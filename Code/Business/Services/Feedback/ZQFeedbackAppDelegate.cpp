@@ -27,6 +27,9 @@ void ZQFeedbackViewController::showForm() {
   delete feedbackView_;
   feedbackView_ = new ZQFeedbackView;
   root->layout()->addWidget(feedbackView_);
+  // A form wider than the least size (long captions in the user's language) gets a window to match.
+  if (QWidget* window = root->window(); window && window != root && window->size() != feedbackView_->size())
+    ZQWindowController::centreOnMainScreen(window, feedbackView_->size());
 }
 
 void ZQFeedbackAppDelegate::init() {

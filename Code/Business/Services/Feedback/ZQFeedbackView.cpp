@@ -1,6 +1,7 @@
 #include "Business/Services/Feedback/ZQFeedbackView.h"
 
 #include <QIcon>
+#include <algorithm>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include "Business/Services/Common/ZQServiceSettings.h"
 #include "Business/Services/Common/ZQServiceWindow.h"
 #include "Foundation/UIKit/Alert/ZQAlert.h"
+#include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/Util/Request/ZQRequest.h"
 
 using ZQServiceSettings::text;
@@ -16,9 +18,11 @@ using ZQServiceWindow::makeLabel;
 
 namespace {
 
-QLabel* place(QLabel* label, int left, int top) {
+// The form's sizes are in the kit's points, one pixel each.
+QLabel* formLabel(QWidget* parent, const QString& text, const QString& color, int size) {
+  QLabel* label = makeLabel(parent, text, color, size);
+  label->setFont(ZQUIKitStyle::systemFont(size));
   label->adjustSize();
-  label->move(left, top);
   return label;
 }
 
@@ -49,16 +53,14 @@ ZQFeedbackView::ZQFeedbackView() {
   setObjectName("ZQFeedbackView");
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet("#ZQFeedbackView { background: white; }");
-  setFixedSize(kWidth, kHeight);
   for (const char* key : {"feedback.reason1", "feedback.reason2", "feedback.reason3", "feedback.reason4", "feedback.reason5",
                           "feedback.reason6"}) {
     feedbackReason.push_back(text(key));
   }
 
-  auto* title = makeLabel(this, text("feedback.feedback"), "#333333", 16);
-  title->adjustSize();
-  title->move((kWidth - title->width()) / 2, 8);
+  auto* title = formLabel(this, text("feedback.feedback"), "#333333", 16);
   closeBtn = new QPushButton(this);
+  closeBtn->setObjectName("feedbackClose");
   closeBtn->setFlat(true);
   closeBtn->setFocusPolicy(Qt::NoFocus);
   closeBtn->setStyleSheet("QPushButton { border: none; background: transparent; }");
@@ -68,50 +70,76 @@ ZQFeedbackView::ZQFeedbackView() {
 
   for (int i = 0; i < 6; ++i) {
     auto* box = new QCheckBox(feedbackReason[i], this);
-    QFont font = box->font();
-    font.setPointSize(14);
-    box->setFont(font);
+    box->setFont(ZQUIKitStyle::systemFont(14));
     box->setStyleSheet("QCheckBox { color: #333333; }");
     box->adjustSize();
-    box->move(128 + 160 * (i % 2), 62 + 26 * (i / 2));
     QObject::connect(box, &QCheckBox::toggled, this, [this] { onCheckClick(); });
     feedbackBtns.push_back(box);
   }
-  place(makeLabel(this, "*", "red", 15), 32, 61);
-  place(makeLabel(this, text("feedback.reason"), "#656565", 15), 48, 60);
-  place(makeLabel(this, text("feedback.advice"), "#656565", 15), 48, 160);
+  auto* mark = formLabel(this, "*", "red", 15);
+  auto* reasonLabel = formLabel(this, text("feedback.reason"), "#656565", 15);
+  auto* adviceLabel = formLabel(this, text("feedback.advice"), "#656565", 15);
+  auto* contactLabel = formLabel(this, text("feedback.contact.title"), "#656565", 15);
+  QLabel* groupLabel = ZQServiceSettings::prefersSimplifiedChinese()
+                           ? formLabel(this, text("feedback.contact.group"), "#656565", 15)
+                           : nullptr;
 
-  const QRect textFrame(128, 158, 344, 100);
+  // The fields start right of the widest caption, and the form widens until the reasons fit.
+  int captions = 0;
+  for (QLabel* label : {reasonLabel, adviceLabel, contactLabel, groupLabel})
+    if (label) captions = std::max(captions, label->width());
+  const int fieldLeft = std::max(kFieldLeft, kCaptionLeft + captions + kGap);
+  int leftColumn = 0, rightColumn = 0;
+  for (int i = 0; i < 6; ++i) {
+    int& column = i % 2 ? rightColumn : leftColumn;
+    column = std::max(column, feedbackBtns[i]->width());
+  }
+  const int secondColumn = fieldLeft + std::max(kColumnWidth, leftColumn + kGap);
+  const int width = std::max({kWidth, secondColumn + rightColumn + kRightMargin, fieldLeft + kFieldWidth + kRightMargin});
+  const int fieldWidth = width - kRightMargin - fieldLeft;
+  setFixedSize(width, kHeight);
+
+  title->move((width - title->width()) / 2, 8);
+  for (int i = 0; i < 6; ++i) feedbackBtns[i]->move(i % 2 ? secondColumn : fieldLeft, 62 + 26 * (i / 2));
+  mark->move(32, 61);
+  reasonLabel->move(kCaptionLeft, 60);
+  adviceLabel->move(kCaptionLeft, 160);
+
+  const QRect textFrame(fieldLeft, 158, fieldWidth, 100);
   frameBox(this, textFrame);
   feedback = new QTextEdit(this);
   feedback->setFrameShape(QFrame::NoFrame);
-  feedback->setStyleSheet("QTextEdit { color: #656565; background: transparent; font-size: 14pt; }");
+  feedback->setStyleSheet("QTextEdit { color: #656565; background: transparent; font-size: 14px; }");
   feedback->setGeometry(textFrame.adjusted(10, 4, -10, -4));
 
-  const QRect contactFrame(128, 274, 344, 28);
+  const QRect contactFrame(fieldLeft, 274, fieldWidth, 28);
   QWidget* contactBox = frameBox(this, contactFrame);
   contact = new QLineEdit(this);
   contact->setFrame(false);
   contact->setPlaceholderText(text("feedback.contact"));
-  contact->setStyleSheet("QLineEdit { color: #656565; background: transparent; font-size: 14pt; }");
+  contact->setStyleSheet("QLineEdit { color: #656565; background: transparent; font-size: 14px; }");
   contact->setGeometry(contactFrame.adjusted(10, 4, -10, -4));
-  centreOn(makeLabel(this, text("feedback.contact.title"), "#656565", 15), 48, contactBox);
-  QLabel* hint = place(makeLabel(this, text("feedback.contact.hint"), "rgba(101,101,101,128)", 12), 128, 306);
+  centreOn(contactLabel, kCaptionLeft, contactBox);
+  // The hint wraps under the contact field, above the buttons.
+  QLabel* hint = formLabel(this, text("feedback.contact.hint"), "rgba(101,101,101,128)", 12);
+  hint->setWordWrap(true);
+  hint->setGeometry(fieldLeft, 306, fieldWidth, std::min(hint->heightForWidth(fieldWidth), 346 - 306));
 
+  const int fieldRight = fieldLeft + fieldWidth;
   cancelBtn = ZQServiceWindow::makeButton(this, text("feedback.cancel"),
                                           "QPushButton { color: #666666; background: transparent; border: 1px solid #208EFF; "
-                                          "border-radius: 3px; font-size: 14pt; }");
-  cancelBtn->setGeometry(250, 346, 102, 34);
+                                          "border-radius: 3px; font-size: 14px; }");
+  cancelBtn->setGeometry(fieldRight - 222, 346, 102, 34);
   QObject::connect(cancelBtn, &QPushButton::clicked, this, [this] { onCloseClick(); });
   confirmBtn = ZQServiceWindow::makeButton(this, text("feedback.commit"), QString());
-  confirmBtn->setGeometry(368, 346, 102, 34);
+  confirmBtn->setGeometry(fieldRight - 104, 346, 102, 34);
   QObject::connect(confirmBtn, &QPushButton::clicked, this, [this] { onConfirmClick(); });
 
-  if (ZQServiceSettings::prefersSimplifiedChinese()) {
-    centreOn(makeLabel(this, text("feedback.contact.group"), "#656565", 15), 48, cancelBtn);
+  if (groupLabel) {
+    centreOn(groupLabel, kCaptionLeft, cancelBtn);
     groupNumber = ZQServiceWindow::makeButton(
         this, QString::fromStdString(ZQServiceSettings::value(ZQServiceSettings::kFeedbackGroupNumberKey)),
-        "QPushButton { color: #208EFF; background: transparent; border: none; font-size: 16pt; text-align: left; }");
+        "QPushButton { color: #208EFF; background: transparent; border: none; font-size: 16px; text-align: left; }");
     groupNumber->adjustSize();
     groupNumber->move(hint->x(), cancelBtn->geometry().center().y() - groupNumber->height() / 2);
     QObject::connect(groupNumber, &QPushButton::clicked, this, [this] { onJoinGroup(); });
@@ -124,7 +152,7 @@ void ZQFeedbackView::updateConfirmButton() {
   const bool enabled = confirmBtn->isEnabled();
   confirmBackground_ = enabled ? "#208EFF" : "rgba(101,101,101,128)";
   const QString title = enabled ? "#ffffff" : "#656565";
-  confirmBtn->setStyleSheet(QString("QPushButton { color: %1; background: %2; border: none; border-radius: 3px; font-size: 14pt; }")
+  confirmBtn->setStyleSheet(QString("QPushButton { color: %1; background: %2; border: none; border-radius: 3px; font-size: 14px; }")
                                 .arg(title, confirmBackground_));
 }
 

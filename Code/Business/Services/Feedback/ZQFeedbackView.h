@@ -15,8 +15,15 @@
 class ZQFeedbackView : public QWidget {
  public:
   static constexpr const char* kFeedbackPath = "v1/feedback/addForPlayer";
+  // The form's least size; it grows wider where its captions or reasons need more room.
   static constexpr int kWidth = 520;
   static constexpr int kHeight = 400;
+  static constexpr int kCaptionLeft = 48;
+  static constexpr int kFieldLeft = 128;
+  static constexpr int kFieldWidth = 344;
+  static constexpr int kColumnWidth = 160;
+  static constexpr int kRightMargin = 48;
+  static constexpr int kGap = 10;
 
   ZQFeedbackView();
 

@@ -66,7 +66,10 @@ TEST_F(Feedback, TheFormPostsItsFieldsAndAnAcceptedFormClosesWithThanks) {
   ASSERT_TRUE(module->windowController());
   ZQFeedbackView* view = form();
   ASSERT_TRUE(view);
-  EXPECT_EQ(view->window()->size(), QSize(520, 400));
+  // The window is the form's size: at least 520 x 400, wider where the texts of the language need it.
+  EXPECT_EQ(view->window()->size(), view->size());
+  EXPECT_GE(view->width(), 520);
+  EXPECT_EQ(view->height(), 400);
   // Nothing ticked: the button looks and is off.
   EXPECT_FALSE(view->confirmBtn->isEnabled());
   EXPECT_EQ(view->confirmBackground(), "rgba(101,101,101,128)");

@@ -2,6 +2,8 @@
 #include "Foundation/UIKit/Button/ZQButton.h"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QtMath>
 
@@ -113,6 +115,23 @@ QSize ZQButton::contentSize() const {
 QSize ZQButton::sizeHint() const {
   const QSize c = contentSize();
   return QSize(c.width() + qCeil(2 * horizontalPadding), c.height() + qCeil(2 * verticalPadding));
+}
+
+bool ZQButton::isTruncated() const {
+  if (title().isEmpty()) return false;
+  const QFontMetricsF metrics(font());
+  // The cell draws the title across the whole width; the plain drawing inside the image paddings.
+  const qreal room = cellInstalled_ ? width() : width() - 2 * horizontalImagePadding;
+  return metrics.horizontalAdvance(title()) > room + 0.5;
+}
+
+bool ZQButton::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    if (isTruncated()) QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), title(), this);
+    else QToolTip::hideText();
+    return true;
+  }
+  return QPushButton::event(e);
 }
 
 void ZQButton::paintEvent(QPaintEvent*) {

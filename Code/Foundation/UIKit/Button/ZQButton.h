@@ -16,6 +16,10 @@ class ButtonState {};
 
 class ZQButton : public QPushButton {
   Q_OBJECT
+  // Read by the widget report of whole-program tests.
+  Q_PROPERTY(QString stringValue READ title)
+  Q_PROPERTY(bool truncated READ isTruncated)
+  Q_PROPERTY(bool allowsExpansionToolTips READ allowsExpansionToolTips)
  public:
   using Action = std::function<void(ZQButton*)>;
 
@@ -72,12 +76,18 @@ class ZQButton : public QPushButton {
   // one stored, else white.
   static QColor titleColor(const std::map<int, QColor>& colors, int state);
 
+  // True when the title does not fit where the button draws it and is shown cut.
+  bool isTruncated() const;
+  // A cut title shows whole in a tool tip when the button has none of its own.
+  bool allowsExpansionToolTips() const { return true; }
+
   QSize sizeHint() const override;
   // Size of the content without paddings.
   QSize contentSize() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  bool event(QEvent*) override;
 
  private:
   void innerAction();

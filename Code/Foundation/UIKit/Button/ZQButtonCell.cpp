@@ -33,6 +33,7 @@ void ZQButtonCell::draw(QPainter& painter, const QRectF& frame, bool highlighted
   painter.setFont(f);
   painter.setPen(textColor(highlighted));
   painter.drawText(QRectF(frame.x(), y, frame.width(), frame.height()),
-                   int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop) | Qt::TextSingleLine, title);
+                   int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop) | Qt::TextSingleLine,
+                   QFontMetricsF(f).elidedText(title, Qt::ElideRight, frame.width()));
   painter.restore();
 }

@@ -30,7 +30,8 @@ ZQTextLines layout(const QString& text, const ZQTextStyle& style, qreal width) {
     out.lines << (over && cut ? fm.elidedText(text, Qt::ElideRight, lineWidth(0)) : text);
     return out;
   }
-  QTextLayout tl(text, style.font);
+  // A line break in the text ends its line (the layout only breaks at its own separator).
+  QTextLayout tl(QString(text).replace('\n', QChar::LineSeparator), style.font);
   QTextOption option;
   option.setWrapMode(style.lineBreakMode == ZQLineBreakMode::CharWrapping ? QTextOption::WrapAnywhere
                                                                           : QTextOption::WrapAtWordBoundaryOrAnywhere);

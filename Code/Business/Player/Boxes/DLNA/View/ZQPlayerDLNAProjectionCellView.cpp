@@ -27,6 +27,10 @@ void ZQPlayerDLNAProjectionCellView::setupUI() {
 void ZQPlayerDLNAProjectionCellView::update(const Corvex::DMRInfo& info, bool isSelected, bool isConnected) {
   selected_ = isSelected;
   name_->setText(QString::fromStdString(info.dmrName.value_or("")));
+  // A name cut at the row's end shows whole in the row's tool tip.
+  const QString tip = name_->isTruncated() ? name_->stringValue() : QString();
+  name_->setToolTip(tip);
+  setToolTip(tip);
   name_->setTextColor(ZQUIKitStyle::colorFromHex(isSelected ? "#208EFF" : "#828282"));
   status_->setVisible(isConnected);
   QWidget::update();

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/DLNA/ZQPlayerDMSText.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr int kDeviceWidth = 360;
 constexpr int kDeviceBottom = 70;
 constexpr int kPageTop = 35;
+constexpr int kEmptyTextLeft = 80;
+constexpr int kEmptyTextRight = 30;
 
 ZQLabel* makeLabel(QWidget* parent, const QString& text, double size, const char* color, bool bold = false) {
   auto* label = new ZQLabel(parent);
@@ -126,13 +129,18 @@ void ZQPlayerDMSView::createEmptyLayout() {
   // "抱歉，没找到DLNA设备，请确认："
   auto* text = makeLabel(emptyLayout_, zqDMSText("boxes.tool.dlna.dms.emptyText"), 14, "#333333", true);
   text->setObjectName("emptyText");
+  text->setMaximumNumberOfLines(0);
+  text->setLineBreakMode(ZQLineBreakMode::WordWrapping);
   // "1.DLNA设备已开启\n\n2.网络链接正常\n\n3.DLNA设备与本机在同一网络下"
   auto* message = makeLabel(emptyLayout_, zqDMSText("boxes.tool.dlna.dms.emptyMessage"), 12, "#818181");
   message->setObjectName("emptyMessage");
   message->setMaximumNumberOfLines(0);
+  message->setLineBreakMode(ZQLineBreakMode::WordWrapping);
   // "点击”刷新“按钮，重新查找设备"
   auto* tips = makeLabel(emptyLayout_, zqDMSText("boxes.tool.dlna.dms.emptyTips"), 10, "#818181");
   tips->setObjectName("emptyTips");
+  tips->setMaximumNumberOfLines(0);
+  tips->setLineBreakMode(ZQLineBreakMode::WordWrapping);
   refreshButton_ = new ZQButton(emptyLayout_);
   refreshButton_->setCellNormalBackgroundColor(Qt::transparent);
   refreshButton_->setCellCornerRadius(1);
@@ -163,12 +171,14 @@ void ZQPlayerDMSView::resizeEvent(QResizeEvent*) {
   auto* image = emptyLayout_->findChild<ZQImageView*>("player_dlna_projection_empty");
   const QSize imageSize = image->sizeHint().isValid() ? image->sizeHint() : QSize(120, 90);
   image->setGeometry((w - imageSize.width()) / 2, 14, imageSize.width(), imageSize.height());
-  auto* text = emptyLayout_->findChild<ZQLabel*>("emptyText");
-  text->move(80, image->geometry().bottom() + 1 + 21);
-  auto* message = emptyLayout_->findChild<ZQLabel*>("emptyMessage");
-  message->move(80, text->geometry().bottom() + 1 + 10);
-  auto* tips = emptyLayout_->findChild<ZQLabel*>("emptyTips");
-  tips->move(80, message->geometry().bottom() + 1 + 30);
+  // The three texts wrap in the room right of their left edge, each as tall as its lines.
+  const int textWidth = std::max(1, w - kEmptyTextLeft - kEmptyTextRight);
+  int top = image->geometry().bottom() + 1 + 21;
+  for (const auto& [name, gap] : {std::pair{"emptyText", 10}, {"emptyMessage", 30}, {"emptyTips", 0}}) {
+    auto* label = emptyLayout_->findChild<ZQLabel*>(name);
+    label->setGeometry(kEmptyTextLeft, top, textWidth, label->heightForWidth(textWidth));
+    top = label->geometry().bottom() + 1 + gap;
+  }
   refreshButton_->setGeometry((w - 80) / 2, emptyLayout_->height() - 20 - 30, 80, 30);
   if (auto* caption = refreshButton_->findChild<ZQLabel*>("refreshCaption")) {
     caption->move((80 - caption->width()) / 2, (30 - caption->height()) / 2);
