@@ -137,7 +137,11 @@ void ZQPlayerDMSBox::makeOverlay() {
   connectMessage_->setFont(ZQUIKitStyle::systemFont(14));
   connectMessage_->setTextColor(ZQUIKitStyle::colorFromHex("#CCFFFFFF"));
   connectMessage_->setAlignment(Qt::AlignCenter);
+  // "Connected to the device:" on its line, the device's name on the next, cut at its end if need be.
   connectMessage_->setMaximumNumberOfLines(2);
+  connectMessage_->setLineBreakMode(ZQLineBreakMode::WordWrapping);
+  connectMessage_->setTruncatesLastVisibleLine(true);
+  connectMessage_->setAllowsExpansionToolTips(true);
   backButton_ = new ZQButton(view);
   backButton_->setCellNormalBackgroundColor(ZQUIKitStyle::colorFromHex("#208EFF"));
   backButton_->setCellHighlightedBackgroundColor(ZQUIKitStyle::colorFromHex("#208EFF"));

@@ -1,0 +1,356 @@
+// A walk through the windows a user can open, in English and in Chinese, under a window manager: each
+// is reached with the pointer and the keys, saved as a screenshot (ZQ_SCREENSHOT_DIR, "walk-<lang>-<name>.png"),
+// and judged as the user would see it: a window or dialog lies above whatever it was opened from, and no
+// text is cut without a tool tip that shows it whole, nor runs past its window's right edge.
+// Run inside a network namespace of its own, so the cast list searches nothing but loopback.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zqtest/DesktopUser.h"
+#include "zqtest/NetNamespace.h"
+#include "zqtest/ScriptedRenderer.h"
+#include "zqtest/TempDir.h"
+
+namespace {
+
+using zqtest::DesktopUser;
+using zqtest::PlayerSandbox;
+using zqtest::ShownWidget;
+using zqtest::ShownWindow;
+using zqtest::WidgetReport;
+
+bool g_inNamespace = false;
+
+struct Language {
+  const char* name;
+  const char* lang;
+  const char* table;
+};
+
+class WindowWalk : public testing::TestWithParam<Language> {
+ protected:
+  void SetUp() override {
+    QFile file(QString(ZQ_BIN_DIR) + "/Resources/Strings/" + GetParam().table);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    strings_ = QJsonDocument::fromJson(file.readAll()).object();
+  }
+
+  // The user's text for a string key.
+  std::string t(const char* key) const {
+    const std::string text = strings_.value(key).toString().toStdString();
+    EXPECT_FALSE(text.empty()) << "no text for " << key;
+    return text;
+  }
+
+  pid_t start(DesktopUser& user, const std::vector<std::string>& args) {
+    return user.start(args, {{"LANG", GetParam().lang}, {"LANGUAGE", ""}, {"LC_ALL", ""}});
+  }
+
+  // A window of the player that the report did not list before.
+  static std::optional<ShownWindow> newWindow(DesktopUser& user, const std::set<unsigned long>& before,
+                                              const char* flag = nullptr) {
+    std::optional<ShownWindow> found;
+    user.waitReport([&](const WidgetReport& r) {
+      for (const auto& w : r.windows) {
+        if (before.count(w.id) || (flag && !w.has(*flag))) continue;
+        if (r.widgetsOf(w.id).size() < 2) continue;  // still being filled
+        found = w;
+        return true;
+      }
+      return false;
+    });
+    return found;
+  }
+
+  static std::set<unsigned long> windowIds(DesktopUser& user) {
+    std::set<unsigned long> ids;
+    if (const auto r = user.report())
+      for (const auto& w : r->windows) ids.insert(w.id);
+    return ids;
+  }
+
+  // The screenshot and the judgement of one window as it is now.
+  void judge(DesktopUser& user, unsigned long window, const std::string& name, bool managed = true) {
+    SCOPED_TRACE(name);
+    // A managed window must be on top of everything once it has settled; a popup lies outside the manager.
+    if (managed) EXPECT_TRUE(zqtest::waitFor([&] { return DesktopUser::fullyShown(window); })) << name << " is covered";
+    const auto report = user.report();
+    ASSERT_TRUE(report);
+    user.shot(std::string("walk-") + GetParam().name + "-" + name);
+    const ShownWindow* shown = report->window(window);
+    ASSERT_NE(shown, nullptr) << name << " is not shown";
+    // A title bar, beside its icon and buttons, shows the whole title.
+    if (managed && !shown->has('r') && !shown->title.empty())
+      EXPECT_GE(shown->rect.width, shown->titleWidth + 100) << name << ": the title \"" << shown->title << "\" is cut";
+    const int right = shown->rect.x + shown->rect.width;
+    for (const ShownWidget* w : report->widgetsOf(window)) {
+      if (w->text.empty() || w->has('h')) continue;
+      EXPECT_FALSE(w->has('c') && !w->has('t')) << name << ": \"" << w->text << "\" (" << w->className << ") is cut";
+      EXPECT_LE(w->rect.x + w->rect.width, right)
+          << name << ": \"" << w->text << "\" (" << w->className << ") runs past the window's right edge";
+    }
+  }
+
+  // Closes a managed window as the manager's close does, and waits until the report no longer shows it.
+  static void closeWindow(DesktopUser& user, unsigned long window) {
+    DesktopUser::activate(window);
+    DesktopUser::key("alt+F4");
+    EXPECT_TRUE(user.waitReport([&](const WidgetReport& r) { return !r.window(window); })) << "window stayed";
+  }
+
+  static void endPlayer(DesktopUser& user) {
+    ::kill(user.pid(), SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(zqtest::waitExit(user.pid(), &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+
+  // Opens a menu of the bar by its title, then clicks the entry with that text.
+  static bool menuEntry(DesktopUser& user, const std::string& title, const std::string& entry) {
+    const auto bar = user.waitReport([&](const WidgetReport& r) {
+      for (const auto* item : r.itemsOf("ZQMainMenuBar"))
+        if (item->text == title) return true;
+      return false;
+    });
+    if (!bar) return false;
+    for (const auto* item : bar->itemsOf("ZQMainMenuBar"))
+      if (item->text == title) DesktopUser::click(item->rect);
+    const auto menu = user.waitReport([&](const WidgetReport& r) {
+      for (const auto* item : r.itemsOf("QMenu"))
+        if (item->text == entry) return true;
+      return false;
+    });
+    if (!menu) return false;
+    for (const auto* item : menu->itemsOf("QMenu"))
+      if (item->text == entry) return DesktopUser::click(item->rect);
+    return false;
+  }
+
+  QJsonObject strings_;
+};
+
+TEST_P(WindowWalk, TheWindowsWithoutAFile) {
+  PlayerSandbox box;
+  DesktopUser user(box);
+  ASSERT_GT(start(user, {}), 0);
+  const auto first = user.waitReport([](const WidgetReport& r) { return r.widget("toolButton") != nullptr; });
+  ASSERT_TRUE(first) << "no player window with its tool button";
+  const unsigned long player = first->windows.front().id;
+  judge(user, player, "player-empty");
+
+  // About, from the application menu.
+  auto before = windowIds(user);
+  ASSERT_TRUE(menuEntry(user, t("menu.app.title"), t("menu.app.about")));
+  auto about = newWindow(user, before);
+  ASSERT_TRUE(about) << "no about window";
+  judge(user, about->id, "about");
+  closeWindow(user, about->id);
+
+  // Feedback, from the help menu.
+  before = windowIds(user);
+  ASSERT_TRUE(menuEntry(user, t("menu.help.title"), t("menu.app.feedback")));
+  auto feedback = newWindow(user, before);
+  ASSERT_TRUE(feedback) << "no feedback window";
+  judge(user, feedback->id, "feedback");
+  closeWindow(user, feedback->id);
+
+  // The preference window and each of its pages, with the alerts and the panel they open.
+  before = windowIds(user);
+  DesktopUser::activate(player);
+  DesktopUser::key("ctrl+comma");
+  auto preference = newWindow(user, before);
+  ASSERT_TRUE(preference) << "no preference window";
+  const auto tabs = [&](const WidgetReport& r) {
+    std::vector<const zqtest::ShownItem*> rows;
+    for (const auto& item : r.items)
+      if (item.window == preference->id && item.column == 0 && item.rect.x - preference->rect.x < 40) rows.push_back(&item);
+    return rows;
+  };
+  const auto shownTabs = user.waitReport([&](const WidgetReport& r) { return tabs(r).size() >= 6; });
+  ASSERT_TRUE(shownTabs) << "the tab list has fewer than six rows";
+  const char* pages[] = {"general", "playback", "capture", "subtitles", "network", "shortcuts"};
+  for (int page = 0; page < 6; ++page) {
+    const auto now = user.report();
+    ASSERT_TRUE(now);
+    DesktopUser::click(tabs(*now)[size_t(page)]->rect);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    judge(user, preference->id, std::string("preference-") + pages[page]);
+    if (const auto page_ = user.report()) {
+      // Every choice shows the value in use.
+      for (const ShownWidget* w : page_->widgetsOf(preference->id))
+        if (w->className == "QComboBox" && !w->has('h')) EXPECT_FALSE(w->text.empty()) << pages[page] << ": an empty choice";
+    }
+    const auto here = user.report();
+    ASSERT_TRUE(here);
+    const char* alertKey = page == 0 ? "perference.common.info.action.default" : page == 5 ? "perference.shortcut.reset" : nullptr;
+    const ShownWidget* opener = alertKey ? here->widgetWithText(t(alertKey)) : nullptr;
+    if (page == 3) {
+      for (const auto& w : here->widgets)
+        if (w.window == preference->id && w.className.find("ColorWell") != std::string::npos && !w.has('h')) {
+          opener = &w;
+          break;
+        }
+    }
+    if (!opener) {
+      EXPECT_TRUE(!alertKey && page != 3) << "nothing to open on " << pages[page];
+      continue;
+    }
+    const auto beforeAlert = windowIds(user);
+    DesktopUser::click(opener->rect);
+    auto alert = newWindow(user, beforeAlert);
+    ASSERT_TRUE(alert) << "nothing opened from " << pages[page];
+    EXPECT_EQ(alert->transientFor, preference->id) << "what " << pages[page] << " opens is not its child";
+    judge(user, alert->id, std::string("preference-") + pages[page] + "-dialog");
+    DesktopUser::key("Escape");
+    EXPECT_TRUE(user.waitReport([&](const WidgetReport& r) { return !r.window(alert->id); })) << "Escape left it open";
+  }
+  closeWindow(user, preference->id);
+
+  if (g_inNamespace) {
+    // The tool popover and the renderer settings it opens; then the cast list, which takes the renderer's
+    // row out of the popover while it is open.
+    const auto tool = user.waitWidget("toolButton");
+    ASSERT_TRUE(tool);
+    before = windowIds(user);
+    DesktopUser::click(tool->rect);
+    auto popover = newWindow(user, before, "p");
+    ASSERT_TRUE(popover) << "no tool popover";
+    judge(user, popover->id, "tool-popover", false);
+    const auto rendererRow = user.report()->widgetWithText(t("boxes.tool.dlna"));
+    ASSERT_NE(rendererRow, nullptr);
+    before = windowIds(user);
+    DesktopUser::click(rendererRow->rect);
+    auto renderer = newWindow(user, before);
+    ASSERT_TRUE(renderer) << "no renderer settings window";
+    judge(user, renderer->id, "renderer-settings");
+    closeWindow(user, renderer->id);
+    before = windowIds(user);
+    DesktopUser::click(user.waitWidget("toolButton")->rect);
+    popover = newWindow(user, before, "p");
+    ASSERT_TRUE(popover);
+    const auto castRow = user.report()->widgetWithText(t("boxes.tool.dlna.dms"));
+    ASSERT_NE(castRow, nullptr);
+    before = windowIds(user);
+    DesktopUser::click(castRow->rect);
+    auto cast = newWindow(user, before);
+    ASSERT_TRUE(cast) << "no cast window";
+    // The search of the empty network ends with the text that says so.
+    const std::string empty = t("boxes.tool.dlna.dms.emptyText");
+    ASSERT_TRUE(user.waitReport([&](const WidgetReport& r) { return r.widgetWithText(empty) != nullptr; }));
+    judge(user, cast->id, "cast-list");
+    closeWindow(user, cast->id);
+
+  }
+  endPlayer(user);
+}
+
+TEST_P(WindowWalk, TheWindowsOfAPlayingFile) {
+  PlayerSandbox box;
+  const auto clip = box.root() / "walk.mp4";
+  const std::string make = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=s=640x360:r=25:d=30 "
+                           "-f lavfi -i sine=frequency=440:duration=30 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest '" +
+                           clip.string() + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  DesktopUser user(box);
+  ASSERT_GT(start(user, {clip.string()}), 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
+  zqtest::WindowRect fitted;
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box, user.pid(), &fitted); }));
+  const auto first = user.report();
+  ASSERT_TRUE(first && !first->windows.empty());
+  const unsigned long player = first->windows.front().id;
+  // The controls show while the pointer moves over the picture.
+  DesktopUser::moveTo(fitted.x + fitted.width / 2, fitted.y + fitted.height / 2);
+  DesktopUser::moveTo(fitted.x + fitted.width / 2 + 20, fitted.y + fitted.height / 2 + 10);
+  judge(user, player, "player-playing");
+
+  // The media information, from the picture's context menu.
+  DesktopUser::click(fitted.x + fitted.width / 3, fitted.y + fitted.height / 2, 3);
+  const std::string entry = t("boxes.openfile.fileinfo");
+  const auto menu = user.waitReport([&](const WidgetReport& r) {
+    for (const auto* item : r.itemsOf("QMenu"))
+      if (item->text == entry) return true;
+    return false;
+  });
+  ASSERT_TRUE(menu) << "no context menu with the media information";
+  const auto before = windowIds(user);
+  for (const auto* item : menu->itemsOf("QMenu"))
+    if (item->text == entry) DesktopUser::click(item->rect);
+  const auto info = newWindow(user, before);
+  ASSERT_TRUE(info) << "no media information window";
+  judge(user, info->id, "media-information");
+  closeWindow(user, info->id);
+
+  if (g_inNamespace) {
+    // Casting to a renderer of the test's own: the player window then says where its picture went.
+    zqtest::TempDir peerDir;
+    zqtest::ScriptedRenderer peer("renderer-walk", "Living room TV", peerDir.str());
+    ASSERT_TRUE(peer.ok());
+    auto now = windowIds(user);
+    ASSERT_TRUE(DesktopUser::click(user.waitWidget("toolButton")->rect));
+    ASSERT_TRUE(newWindow(user, now, "p")) << "no tool popover";
+    const auto castRow = user.report()->widgetWithText(t("boxes.tool.dlna.dms"));
+    ASSERT_NE(castRow, nullptr);
+    now = windowIds(user);
+    DesktopUser::click(castRow->rect);
+    const auto cast = newWindow(user, now);
+    ASSERT_TRUE(cast) << "no cast window";
+    const auto listed = user.waitReport([](const WidgetReport& r) { return r.widgetWithText("Living room TV") != nullptr; });
+    ASSERT_TRUE(listed) << "the renderer was not listed";
+    DesktopUser::click(listed->widgetWithText("Living room TV")->rect);
+    const std::string connect = t("boxes.tool.dlna.dms.connect");
+    const auto ready = user.waitReport([&](const WidgetReport& r) {
+      const auto* button = r.widgetWithText(connect);
+      return button && button->has('e');
+    });
+    ASSERT_TRUE(ready) << "no connect button";
+    judge(user, cast->id, "cast-list-device");
+    DesktopUser::click(ready->widgetWithText(connect)->rect);
+    ASSERT_TRUE(peer.waitForCall("Play", 60000)) << "the renderer was never asked to play";
+    // "Connecting to the device:" and then "Connected to the device:", each with the device's name.
+    const auto oneLine = [](std::string text) {
+      std::replace(text.begin(), text.end(), '\n', ' ');
+      return text;
+    };
+    const std::string connecting = oneLine(t("boxes.tool.dlna.dms.device.connecting")) + "Living room TV";
+    const std::string connected = oneLine(t("boxes.tool.dlna.dms.hasConnectDeivce")) + "Living room TV";
+    const auto casting = user.waitReport([&](const WidgetReport& r) {
+      const auto* message = r.widgetWithText(connected);
+      if (!message) message = r.widgetWithText(connecting);
+      return message && message->window == player;
+    });
+    ASSERT_TRUE(casting) << "the player window does not say where it casts";
+    if (casting->window(cast->id)) closeWindow(user, cast->id);
+    judge(user, player, "player-casting");
+  }
+  endPlayer(user);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WindowWalk,
+                         testing::Values(Language{"en", "en_US.UTF-8", "en.json"},
+                                         Language{"zh", "zh_CN.UTF-8", "zh-Hans.json"}),
+                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string why;
+  g_inNamespace = zqtest::enterPrivateNetNamespace(&why);
+  if (!g_inNamespace) std::fprintf(stderr, "the cast and renderer windows are left out: %s\n", why.c_str());
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
