@@ -68,7 +68,9 @@ Shown shownText(const QWidget* w) {
   const QMetaObject* meta = w->metaObject();
   if (meta->indexOfProperty("stringValue") >= 0) {
     shown.text = w->property("stringValue").toString();
-    shown.cut = w->property("truncated").toBool();
+    // Cut at its end, or wrapped onto more lines than its height shows.
+    shown.cut = w->property("truncated").toBool() ||
+                (!shown.text.isEmpty() && w->hasHeightForWidth() && w->heightForWidth(w->width()) > w->height() + 2);
   } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
     QString text = label->text();
     if (Qt::mightBeRichText(text) && label->textFormat() != Qt::PlainText) {

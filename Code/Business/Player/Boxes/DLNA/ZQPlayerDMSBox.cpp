@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include <QFileInfo>
+#include <QtMath>
+#include <algorithm>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/DLNA/View/ZQPlayerDMSView.h"
@@ -23,6 +25,7 @@
 #include "Foundation/UIKit/Button/ZQButton.h"
 #include "Foundation/UIKit/ImageView/ZQImageView.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
+#include "Foundation/UIKit/Text/ZQTextLayout.h"
 #include "Foundation/UIKit/Layout/ZQHostFollower.h"
 #include "Foundation/UIKit/Scene/ZQSceneRegistry.h"
 #include "Foundation/Util/Log/ZQLog.h"
@@ -137,8 +140,8 @@ void ZQPlayerDMSBox::makeOverlay() {
   connectMessage_->setFont(ZQUIKitStyle::systemFont(14));
   connectMessage_->setTextColor(ZQUIKitStyle::colorFromHex("#CCFFFFFF"));
   connectMessage_->setAlignment(Qt::AlignCenter);
-  // "Connected to the device:" on its line, the device's name on the next, cut at its end if need be.
-  connectMessage_->setMaximumNumberOfLines(2);
+  // "Connected to the device:" and the device's name on the lines below, cut at its end if need be.
+  connectMessage_->setMaximumNumberOfLines(3);
   connectMessage_->setLineBreakMode(ZQLineBreakMode::WordWrapping);
   connectMessage_->setTruncatesLastVisibleLine(true);
   connectMessage_->setAllowsExpansionToolTips(true);
@@ -157,8 +160,11 @@ void ZQPlayerDMSBox::makeOverlay() {
   titleView_->setGeometry((width - kTitleWidth) / 2, 0, kTitleWidth, kTitleHeight);
   const int imageTop = kTitleHeight + kImageGap;
   imageView_->setGeometry((width - imageSize.width()) / 2, imageTop, imageSize.width(), imageSize.height());
-  connectMessage_->setGeometry((width - kMessageWidth) / 2, imageTop + (imageSize.height() - kMessageHeight) / 2,
-                               kMessageWidth, kMessageHeight);
+  // The message sits inside the television's screen (the upper 70 % of the picture), in up to three lines.
+  const int messageWidth = std::min(kMessageWidth, imageSize.width() * 110 / 160);
+  const int messageHeight = std::max(kMessageHeight, qCeil(3 * ZQTextLayout::lineHeight(connectMessage_->font())));
+  const int screenCentre = imageTop + imageSize.height() * 48 / 110;
+  connectMessage_->setGeometry((width - messageWidth) / 2, screenCentre - messageHeight / 2, messageWidth, messageHeight);
   const int backTop = imageTop + imageSize.height() + kBackGap;
   backButton_->setGeometry((width - kBackWidth) / 2, backTop, kBackWidth, kBackHeight);
   view->resize(width, backTop + kBackHeight);

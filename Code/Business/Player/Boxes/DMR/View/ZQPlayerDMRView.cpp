@@ -69,7 +69,8 @@ void ZQPlayerDMRView::setupUI() {
   message->setMaximumNumberOfLines(4);
   message->setLineBreakMode(ZQLineBreakMode::WordWrapping);
   message->setFixedWidth(260);
-  message->adjustSize();
+  // As tall as its lines: a one-line height showed only the first of them.
+  message->setFixedHeight(message->heightForWidth(260));
 
   auto* pictureView = new ZQImageView(this);
   pictureView->setImage(zqPlayerImageNamed("player_dlna_image"));
