@@ -46,8 +46,9 @@ ZQFileInfoNormalTableViewCell::ZQFileInfoNormalTableViewCell(QWidget* parent) : 
 void ZQFileInfoNormalTableViewCell::configure(const std::optional<std::string>& key,
                                               const std::optional<std::string>& value, std::function<void()> clicked) {
   keyLabel->setText(key ? ZQServiceSettings::text(key->c_str()) : QString());
-  valueButton->setText(value ? QString::fromStdString(*value) : QString());
-  valueButton->setToolTip(valueButton->text());
+  fullValue_ = value ? QString::fromStdString(*value) : QString();
+  valueButton->setToolTip(fullValue_);
+  showValue();
   valueClicked = std::move(clicked);
   valueColor_ = valueClicked ? kLinkColor : kPlainColor;
   valueButton->setCursor(valueClicked ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -62,6 +63,14 @@ void ZQFileInfoNormalTableViewCell::valueButtonDidClicked() {
 void ZQFileInfoNormalTableViewCell::resizeEvent(QResizeEvent*) {
   keyLabel->setGeometry(20, 4, 90, 17);
   valueButton->setGeometry(110, 4, std::max(0, width() - 110 - 10), 17);
+  showValue();
+}
+
+void ZQFileInfoNormalTableViewCell::showValue() {
+  // A value wider than its row (a long location) is cut in the middle, keeping the file's name in sight;
+  // the tool tip has it whole.
+  const int room = valueButton->width();
+  valueButton->setText(room > 0 ? valueButton->fontMetrics().elidedText(fullValue_, Qt::ElideMiddle, room) : fullValue_);
 }
 
 ZQFileInfoTableView::ZQFileInfoTableView(QWidget* parent) : QWidget(parent) {

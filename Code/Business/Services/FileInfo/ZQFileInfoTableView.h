@@ -49,6 +49,8 @@ class ZQFileInfoNormalTableViewCell : public QWidget {
   void resizeEvent(QResizeEvent*) override;
 
  private:
+  void showValue();
+  QString fullValue_;
   QString valueColor_;
 };
 
