@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "zqtest/DesktopUser.h"
+#include "zqtest/ScreenGrab.h"
 #include "zqtest/NetNamespace.h"
 #include "zqtest/ScriptedRenderer.h"
 #include "zqtest/TempDir.h"
@@ -103,6 +105,18 @@ class WindowWalk : public testing::TestWithParam<Language> {
       EXPECT_LE(w->rect.x + w->rect.width, right)
           << name << ": \"" << w->text << "\" (" << w->className << ") runs past the window's right edge";
     }
+  }
+
+  // Something is drawn in the place: its pixels are not all of one colour.
+  bool drawn(const zqtest::ScreenRect& place) const {
+    const QImage screen = zqtest::screenImage(std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
+                                              "walk-drawn.png");
+    if (screen.isNull()) return false;
+    std::set<QRgb> colours;
+    for (int y = place.y; y < place.y + place.height; ++y)
+      for (int x = place.x; x < place.x + place.width; ++x)
+        if (screen.rect().contains(x, y)) colours.insert(screen.pixel(x, y));
+    return colours.size() > 1;
   }
 
   // Closes a managed window as the manager's close does, and waits until the report no longer shows it.
@@ -252,7 +266,12 @@ TEST_P(WindowWalk, TheWindowsWithoutAFile) {
     const std::string empty = t("boxes.tool.dlna.dms.emptyText");
     ASSERT_TRUE(user.waitReport([&](const WidgetReport& r) { return r.widgetWithText(empty) != nullptr; }));
     judge(user, cast->id, "cast-list");
-    closeWindow(user, cast->id);
+    // Its × is drawn and closes it.
+    const auto close = user.waitWidget("dmsCloseButton");
+    ASSERT_TRUE(close);
+    EXPECT_TRUE(drawn(close->rect)) << "the cast list's × is not drawn";
+    DesktopUser::click(close->rect);
+    EXPECT_TRUE(user.waitReport([&](const WidgetReport& r) { return !r.window(cast->id); })) << "× left the cast list open";
 
   }
   endPlayer(user);

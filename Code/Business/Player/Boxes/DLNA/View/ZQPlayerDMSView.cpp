@@ -70,7 +70,9 @@ void ZQPlayerDMSView::setupUI() {
   auto* title = makeLabel(this, zqDMSText("boxes.tool.dlna.dms.title"), 14, "#333333");  // "DLNA投屏播放"
   title->setObjectName("title");
   auto* close = new ZQButton(this);
-  close->setImage(zqPlayerImageNamed("player_dlna_close"), ZQButton::kStateOff);
+  close->setObjectName("dmsCloseButton");
+  // The button shows the image of its own state, which is on: an image only for off left the × invisible.
+  close->setImage(zqPlayerImageNamed("player_dlna_close"), ZQButton::kStateOn);
   close->setGeometry(15, 12, 14, 14);
   close->addTarget(this, [this](ZQButton*) { onCloseClick(); });
   createNormalLayout();
