@@ -98,6 +98,10 @@ class WindowWalk : public testing::TestWithParam<Language> {
     // A title bar, beside its icon and buttons, shows the whole title.
     if (managed && !shown->has('r') && !shown->title.empty())
       EXPECT_GE(shown->rect.width, shown->titleWidth + 100) << name << ": the title \"" << shown->title << "\" is cut";
+    // A window's own × is drawn where the user looks for it.
+    for (const ShownWidget* w : report->widgetsOf(window))
+      if (!w->has('h') && (w->objectName == "close" || w->objectName.find("Close") != std::string::npos))
+        EXPECT_TRUE(drawn(w->rect)) << name << ": its × (" << w->objectName << ") is not drawn";
     const int right = shown->rect.x + shown->rect.width;
     for (const ShownWidget* w : report->widgetsOf(window)) {
       if (w->text.empty() || w->has('h')) continue;
