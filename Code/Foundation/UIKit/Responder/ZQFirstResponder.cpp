@@ -14,6 +14,20 @@ QPointer<ZQEndEditingOnClickOutside>& instance() {
   static QPointer<ZQEndEditingOnClickOutside> filter;
   return filter;
 }
+
+// Lives as a child of the widget it watches, so it ends with it.
+class GiveBackFocusOnHide : public QObject {
+ public:
+  explicit GiveBackFocusOnHide(QWidget* watched) : QObject(watched) { watched->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A hidden widget that keeps the focus takes every key; a minimised window is left as it was.
+    if (event->type() == QEvent::Hide && !event->spontaneous() && watched == parent())
+      ZQFirstResponder::giveBackFocus(static_cast<QWidget*>(watched));
+    return false;
+  }
+};
 }  // namespace
 
 namespace ZQFirstResponder {
@@ -24,6 +38,26 @@ bool isTextInput(const QWidget* w) {
 }
 
 bool firstResponderIsTextInput() { return isTextInput(QApplication::focusWidget()); }
+
+void giveBackFocus(QWidget* leaving) {
+  if (!leaving) return;
+  QWidget* window = leaving->window();
+  // The window's own record, also while another window is active.
+  QWidget* focus = window->focusWidget();
+  if (!focus || (focus != leaving && !leaving->isAncestorOf(focus))) return;
+  if (window == leaving) {
+    focus->clearFocus();
+    return;
+  }
+  window->setFocus(Qt::OtherFocusReason);
+}
+
+void giveBackFocusOnHide(QWidget* widget) {
+  if (!widget) return;
+  for (QObject* child : widget->children())
+    if (dynamic_cast<GiveBackFocusOnHide*>(child)) return;
+  new GiveBackFocusOnHide(widget);
+}
 
 }  // namespace ZQFirstResponder
 

@@ -1,7 +1,8 @@
 #pragma once
-// Two application-wide behaviours of text input: whether the focused widget is a text input
+// Application-wide behaviours of text input: whether the focused widget is a text input
 // (player shortcuts stay quiet while the user types), and ending the editing of a text input
-// when the user clicks anywhere outside it.
+// when the user clicks anywhere outside it; and giving the keyboard back to the window when a
+// panel or surface holding it goes away.
 #include <QObject>
 
 class QWidget;
@@ -11,6 +12,12 @@ namespace ZQFirstResponder {
 // True when the focus widget of the active window is a line edit or a text edit.
 bool firstResponderIsTextInput();
 bool isTextInput(const QWidget* w);
+
+// When the widget or one inside it holds its window's focus, the window itself takes the focus,
+// where the player's keys are handled. For a panel or surface that leaves the screen.
+void giveBackFocus(QWidget* leaving);
+// Does the same every time the widget hides (not when its window is only minimised).
+void giveBackFocusOnHide(QWidget* widget);
 
 }  // namespace ZQFirstResponder
 

@@ -17,6 +17,7 @@
 #include "Foundation/UIKit/Button/ZQButton.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
 #include "Foundation/UIKit/Layout/ZQHostFollower.h"
+#include "Foundation/UIKit/Responder/ZQFirstResponder.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/UIKit/TextField/ZQTextField.h"
 #include "Foundation/Util/Extensions/ColorExtension.h"
@@ -36,6 +37,20 @@ constexpr QSize kField(312, 20);
 constexpr QSize kPlayButton(103, 52);
 
 QSize imageSize(const QImage& image) { return image.isNull() ? QSize(0, 0) : image.deviceIndependentSize().toSize(); }
+
+// The play label stays inside its button: a second line where one is too short, then a cut with
+// the whole text as tool tip.
+void fitPlayText(ZQLabel* label, ZQButton* button) {
+  if (!label || !button) return;
+  const QRect inside = button->geometry().adjusted(6, 2, -6, -2);
+  const QSize one = label->sizeHint();
+  const int width = std::min(one.width(), inside.width());
+  const int height = width < one.width() ? std::min(label->heightForWidth(width), inside.height()) : one.height();
+  label->setGeometry(inside.x() + (inside.width() - width) / 2, inside.y() + (inside.height() - height) / 2, width, height);
+  const QString tip = label->isTruncated() ? label->stringValue() : QString();
+  label->setToolTip(tip);
+  button->setToolTip(tip);
+}
 
 }  // namespace
 
@@ -70,6 +85,7 @@ void ZQPlayerOpenFileBox::buildSurface() {
   openResourceTFBg_->setStyleSheet("border: 1px solid #6A6C76;");
 
   openResourceUrlTF_ = new ZQTextField(openFileView_);
+  openResourceUrlTF_->setObjectName("openResourceUrlTF");
   openResourceUrlTF_->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   openResourceUrlTF_->setTextColor(QColor("#333333"));
   openResourceUrlTF_->setPlaceholderText(ZQUIKitStyle::localized("boxes.openfile.enter", "boxes.openfile.enter"));
@@ -95,6 +111,8 @@ void ZQPlayerOpenFileBox::buildSurface() {
   QFont labelFont = clickPlayText_->font();
   labelFont.setPixelSize(14);
   clickPlayText_->setFont(labelFont);
+  clickPlayText_->setMaximumNumberOfLines(2);
+  clickPlayText_->setLineBreakMode(ZQLineBreakMode::WordWrapping);
   clickPlayText_->setText(playText());
 
   const QImage top = zqPlayerImageNamed("player_top");
@@ -102,6 +120,10 @@ void ZQPlayerOpenFileBox::buildSurface() {
   topImage_->setPixmap(QPixmap::fromImage(top));
   topImage_->setFixedSize(imageSize(top));
   topImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  // Once the surface (or, in the mini window, its address row) hides, the keys are the player's again.
+  ZQFirstResponder::giveBackFocusOnHide(openFileView_);
+  ZQFirstResponder::giveBackFocusOnHide(openResourceUrlTF_);
 }
 
 void ZQPlayerOpenFileBox::attachSurface(QWidget* layer) {
@@ -130,9 +152,7 @@ void ZQPlayerOpenFileBox::layoutSurface() {
   const int backgroundCentreY = rowTop + kPlayButton.height() / 2 - 1;
   openResourceTFBg_->move(0, backgroundCentreY - kFieldBackground.height() / 2);
   openResourceUrlTF_->move(8, backgroundCentreY - kField.height() / 2);
-  const QSize label = clickPlayText_->sizeHint();
-  clickPlayText_->setGeometry(playLeft + kPlayButton.width() / 2 - label.width() / 2,
-                              rowTop + kPlayButton.height() / 2 - label.height() / 2, label.width(), label.height());
+  fitPlayText(clickPlayText_, clickPlayBtn_);
   topImage_->raise();
 }
 
@@ -195,6 +215,7 @@ void ZQPlayerOpenFileBox::onMagnetParseStart() {
   if (!lastClickedMagnet_ || !clickPlayBtn_) return;
   clickPlayBtn_->setEnabled(false);
   clickPlayText_->setText(parsingText());
+  fitPlayText(clickPlayText_, clickPlayBtn_);
   if (timer_) timer_->deleteLater();
   timer_ = new QTimer(clickPlayBtn_);
   timer_->setInterval(1000);
@@ -211,6 +232,7 @@ void ZQPlayerOpenFileBox::updateParsingDots() {
   else if (text.endsWith("..")) clickPlayText_->setText(base + "...");
   else if (text.endsWith(".")) clickPlayText_->setText(base + "..");
   else clickPlayText_->setText(base + ".");
+  fitPlayText(clickPlayText_, clickPlayBtn_);
 }
 
 void ZQPlayerOpenFileBox::onMagnetParseEnd() {
@@ -222,4 +244,5 @@ void ZQPlayerOpenFileBox::onMagnetParseEnd() {
     timer_->deleteLater();
   }
   clickPlayText_->setText(magnetText());
+  fitPlayText(clickPlayText_, clickPlayBtn_);
 }

@@ -12,6 +12,7 @@
 #include "Business/Protocols/ZQPlayerControlViewBoxInterface.h"
 #include "Business/Protocols/ZQPlayerRightSideContentViewProtocol.h"
 #include "Foundation/UIKit/Button/ZQButton.h"
+#include "Foundation/UIKit/Responder/ZQFirstResponder.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -96,8 +97,8 @@ void ZQPlayerRightSideContainerManager::show(ZQPlayerRightSideContentViewProtoco
   if (widget->parentWidget() != flip) {
     contentViewMap_[view->viewIdentifier()] = widget;
     widget->setParent(flip);
-    widget->show();
   }
+  widget->show();
 
   // The view's constraints are made anew; a slide still running on the old ones ends first.
   for (auto* old : widget->findChildren<ZQPlayerRightSideConstraint*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -138,6 +139,8 @@ void ZQPlayerRightSideContainerManager::hide(ZQPlayerRightSideContentViewProtoco
   QWidget* widget = widgetOf(view);
   if (!widget || widget != currentContentView_) return;
   currentContentView_ = nullptr;
+  // Keys typed from now on are the player's, not the leaving panel's (its search field's).
+  ZQFirstResponder::giveBackFocus(widget);
   if (view->associateWithContainerEntrance()) updateEntranceButtons(false);
   if (rightConstraint_) rightConstraint_->setConstant(0);
 
@@ -158,6 +161,9 @@ void ZQPlayerRightSideContainerManager::hide(ZQPlayerRightSideContentViewProtoco
 void ZQPlayerRightSideContainerManager::finishHide(const QPointer<QWidget>& widget) {
   auto* view = contentOf(widget.data());
   if (!view) return;
+  // Out of sight it also leaves the focus chain, from which a window that becomes active again
+  // would pick its search field.
+  if (widget != currentContentView_) widget->hide();
   view->setIsShowing(false);
   view->contentViewDidHide();
   if (view->associateWithContainerEntrance()) updateButtonsLayout(false);

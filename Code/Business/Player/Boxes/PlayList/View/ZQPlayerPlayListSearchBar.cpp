@@ -51,6 +51,7 @@ ZQButton* ZQPlayerPlayListSearchBar::clearBtn() {
 ZQPlayerPlayListSearchTextField* ZQPlayerPlayListSearchBar::keywordsTF() {
   if (!keywordsTF_) {
     keywordsTF_ = new ZQPlayerPlayListSearchTextField(this);
+    keywordsTF_->setObjectName("keywordsTF");
     keywordsTF_->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     keywordsTF_->setFont(ZQUIKitStyle::systemFont(14));
     keywordsTF_->setLineBreakMode(ZQLineBreakMode::TruncatingTail);

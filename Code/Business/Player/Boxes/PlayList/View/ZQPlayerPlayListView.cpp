@@ -118,6 +118,7 @@ void ZQPlayerPlayListView::setupUI() {
   searchBar_->boxManager = boxManager;
 
   tableView_ = new QTableWidget(this);
+  tableView_->setObjectName("playListTable");
   tableView_->setColumnCount(1);
   tableView_->horizontalHeader()->hide();
   tableView_->horizontalHeader()->setStretchLastSection(true);
