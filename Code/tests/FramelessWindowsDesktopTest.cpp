@@ -5,15 +5,7 @@
 // window stays put under a click on its list and stays above its player window when that is clicked.
 // Screenshots: ZQ_SCREENSHOT_DIR, "frameless-<lang>-<name>.png".
 // Runs in a network namespace of its own, so the torrent engine and the cast search see only loopback.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -21,8 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "zqtest/DesktopUser.h"
-#include "zqtest/NetNamespace.h"
+#include "zqtest/DesktopTest.h"
 #include "zqtest/TorrentSeeder.h"
 
 namespace {
@@ -36,74 +27,10 @@ using zqtest::WidgetReport;
 
 bool g_inNamespace = false;
 
-struct Language {
-  const char* name;
-  const char* lang;
-  const char* table;
-};
-
-// Ends the player when a failed step leaves the test early.
-struct ProcessGuard {
-  pid_t pid = 0;
-  ~ProcessGuard() {
-    if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    zqtest::waitExit(pid, &status);
-  }
-};
-
-class FramelessWindows : public testing::TestWithParam<Language> {
+class FramelessWindows : public zqtest::DesktopTest {
  protected:
-  void SetUp() override {
-    QFile file(QString(ZQ_BIN_DIR) + "/Resources/Strings/" + GetParam().table);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    strings_ = QJsonDocument::fromJson(file.readAll()).object();
-  }
-
-  std::string t(const char* key) const {
-    const std::string text = strings_.value(key).toString().toStdString();
-    EXPECT_FALSE(text.empty()) << "no text for " << key;
-    return text;
-  }
-
-  pid_t start(DesktopUser& user, const std::vector<std::string>& args) {
-    const pid_t pid = user.start(args, {{"LANG", GetParam().lang}, {"LANGUAGE", ""}, {"LC_ALL", ""}});
-    guard_.pid = pid;
-    return pid;
-  }
-
   void shot(DesktopUser& user, const std::string& name) {
     user.shot(std::string("frameless-") + GetParam().name + "-" + name);
-  }
-
-  void endPlayer(DesktopUser& user) {
-    ::kill(user.pid(), SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(zqtest::waitExit(user.pid(), &status));
-    guard_.pid = 0;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  }
-
-  static std::set<unsigned long> windowIds(DesktopUser& user) {
-    std::set<unsigned long> ids;
-    if (const auto r = user.report())
-      for (const auto& w : r->windows) ids.insert(w.id);
-    return ids;
-  }
-
-  // A filled window of the player that was not shown before.
-  static std::optional<ShownWindow> newWindow(DesktopUser& user, const std::set<unsigned long>& before) {
-    std::optional<ShownWindow> found;
-    user.waitReport([&](const WidgetReport& r) {
-      for (const auto& w : r.windows) {
-        if (before.count(w.id) || w.has('p') || r.widgetsOf(w.id).size() < 2) continue;
-        found = w;
-        return true;
-      }
-      return false;
-    });
-    return found;
   }
 
   // The transient parent the window manager knows of (WM_TRANSIENT_FOR), 0 when none.
@@ -131,21 +58,10 @@ class FramelessWindows : public testing::TestWithParam<Language> {
   // The media-information window, opened from the playing picture's context menu.
   std::optional<ShownWindow> openInfo(DesktopUser& user, const zqtest::WindowRect& picture) {
     DesktopUser::click(picture.x + picture.width / 3, picture.y + picture.height / 2, 3);
-    const std::string entry = t("boxes.openfile.fileinfo");
-    const auto menu = user.waitReport([&](const WidgetReport& r) {
-      for (const auto* item : r.itemsOf("QMenu"))
-        if (item->text == entry) return true;
-      return false;
-    });
-    if (!menu) return std::nullopt;
     const auto before = windowIds(user);
-    for (const auto* item : menu->itemsOf("QMenu"))
-      if (item->text == entry) DesktopUser::click(item->rect);
+    if (!clickEntry(user, "QMenu", t("boxes.openfile.fileinfo"))) return std::nullopt;
     return newWindow(user, before);
   }
-
-  QJsonObject strings_;
-  ProcessGuard guard_;
 };
 
 TEST_P(FramelessWindows, TheMediaInformationClosesStaysUnderAClickMovesUnderADragAndKeepsToItsPlayerWindow) {
@@ -332,18 +248,10 @@ TEST_P(FramelessWindows, TheCastWindowStaysUnderAClickOnItsListAndAboveItsPlayer
   endPlayer(user);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, FramelessWindows,
-                         testing::Values(Language{"en", "en_US.UTF-8", "en.json"},
-                                         Language{"zh", "zh_CN.UTF-8", "zh-Hans.json"}),
-                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, FramelessWindows, zqtest::desktopLanguages(), zqtest::desktopLanguageName);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The namespace comes first, before any thread exists: the player started later inherits it.
-  std::string why;
-  g_inNamespace = zqtest::enterPrivateNetNamespace(&why);
-  if (!g_inNamespace) std::fprintf(stderr, "the torrent and cast windows are left out: %s\n", why.c_str());
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return zqtest::runInPrivateNamespace(argc, argv, &g_inNamespace, "the torrent and cast windows");
 }

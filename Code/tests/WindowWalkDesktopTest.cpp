@@ -3,17 +3,9 @@
 // and judged as the user would see it: a window or dialog lies above whatever it was opened from, and no
 // text is cut without a tool tip that shows it whole, nor runs past its window's right edge.
 // Run inside a network namespace of its own, so the cast list searches nothing but loopback.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <QFile>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -21,9 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "zqtest/DesktopUser.h"
+#include "zqtest/DesktopTest.h"
 #include "zqtest/ScreenGrab.h"
-#include "zqtest/NetNamespace.h"
 #include "zqtest/ScriptedRenderer.h"
 #include "zqtest/TempDir.h"
 
@@ -37,54 +28,8 @@ using zqtest::WidgetReport;
 
 bool g_inNamespace = false;
 
-struct Language {
-  const char* name;
-  const char* lang;
-  const char* table;
-};
-
-class WindowWalk : public testing::TestWithParam<Language> {
+class WindowWalk : public zqtest::DesktopTest {
  protected:
-  void SetUp() override {
-    QFile file(QString(ZQ_BIN_DIR) + "/Resources/Strings/" + GetParam().table);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    strings_ = QJsonDocument::fromJson(file.readAll()).object();
-  }
-
-  // The user's text for a string key.
-  std::string t(const char* key) const {
-    const std::string text = strings_.value(key).toString().toStdString();
-    EXPECT_FALSE(text.empty()) << "no text for " << key;
-    return text;
-  }
-
-  pid_t start(DesktopUser& user, const std::vector<std::string>& args) {
-    return user.start(args, {{"LANG", GetParam().lang}, {"LANGUAGE", ""}, {"LC_ALL", ""}});
-  }
-
-  // A window of the player that the report did not list before.
-  static std::optional<ShownWindow> newWindow(DesktopUser& user, const std::set<unsigned long>& before,
-                                              const char* flag = nullptr) {
-    std::optional<ShownWindow> found;
-    user.waitReport([&](const WidgetReport& r) {
-      for (const auto& w : r.windows) {
-        if (before.count(w.id) || (flag && !w.has(*flag))) continue;
-        if (r.widgetsOf(w.id).size() < 2) continue;  // still being filled
-        found = w;
-        return true;
-      }
-      return false;
-    });
-    return found;
-  }
-
-  static std::set<unsigned long> windowIds(DesktopUser& user) {
-    std::set<unsigned long> ids;
-    if (const auto r = user.report())
-      for (const auto& w : r->windows) ids.insert(w.id);
-    return ids;
-  }
-
   // The screenshot and the judgement of one window as it is now.
   void judge(DesktopUser& user, unsigned long window, const std::string& name, bool managed = true) {
     SCOPED_TRACE(name);
@@ -130,35 +75,11 @@ class WindowWalk : public testing::TestWithParam<Language> {
     EXPECT_TRUE(user.waitReport([&](const WidgetReport& r) { return !r.window(window); })) << "window stayed";
   }
 
-  static void endPlayer(DesktopUser& user) {
-    ::kill(user.pid(), SIGTERM);
-    int status = 0;
-    ASSERT_TRUE(zqtest::waitExit(user.pid(), &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  }
 
   // Opens a menu of the bar by its title, then clicks the entry with that text.
   static bool menuEntry(DesktopUser& user, const std::string& title, const std::string& entry) {
-    const auto bar = user.waitReport([&](const WidgetReport& r) {
-      for (const auto* item : r.itemsOf("ZQMainMenuBar"))
-        if (item->text == title) return true;
-      return false;
-    });
-    if (!bar) return false;
-    for (const auto* item : bar->itemsOf("ZQMainMenuBar"))
-      if (item->text == title) DesktopUser::click(item->rect);
-    const auto menu = user.waitReport([&](const WidgetReport& r) {
-      for (const auto* item : r.itemsOf("QMenu"))
-        if (item->text == entry) return true;
-      return false;
-    });
-    if (!menu) return false;
-    for (const auto* item : menu->itemsOf("QMenu"))
-      if (item->text == entry) return DesktopUser::click(item->rect);
-    return false;
+    return clickEntry(user, "ZQMainMenuBar", title) && clickEntry(user, "QMenu", entry);
   }
-
-  QJsonObject strings_;
 };
 
 TEST_P(WindowWalk, TheWindowsWithoutAFile) {
@@ -303,16 +224,8 @@ TEST_P(WindowWalk, TheWindowsOfAPlayingFile) {
 
   // The media information, from the picture's context menu.
   DesktopUser::click(fitted.x + fitted.width / 3, fitted.y + fitted.height / 2, 3);
-  const std::string entry = t("boxes.openfile.fileinfo");
-  const auto menu = user.waitReport([&](const WidgetReport& r) {
-    for (const auto* item : r.itemsOf("QMenu"))
-      if (item->text == entry) return true;
-    return false;
-  });
-  ASSERT_TRUE(menu) << "no context menu with the media information";
   const auto before = windowIds(user);
-  for (const auto* item : menu->itemsOf("QMenu"))
-    if (item->text == entry) DesktopUser::click(item->rect);
+  ASSERT_TRUE(clickEntry(user, "QMenu", t("boxes.openfile.fileinfo"))) << "no context menu with the media information";
   const auto info = newWindow(user, before);
   ASSERT_TRUE(info) << "no media information window";
   judge(user, info->id, "media-information");
@@ -363,17 +276,10 @@ TEST_P(WindowWalk, TheWindowsOfAPlayingFile) {
   endPlayer(user);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WindowWalk,
-                         testing::Values(Language{"en", "en_US.UTF-8", "en.json"},
-                                         Language{"zh", "zh_CN.UTF-8", "zh-Hans.json"}),
-                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, WindowWalk, zqtest::desktopLanguages(), zqtest::desktopLanguageName);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string why;
-  g_inNamespace = zqtest::enterPrivateNetNamespace(&why);
-  if (!g_inNamespace) std::fprintf(stderr, "the cast and renderer windows are left out: %s\n", why.c_str());
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return zqtest::runInPrivateNamespace(argc, argv, &g_inNamespace, "the cast and renderer windows");
 }
