@@ -5,6 +5,7 @@
 // Run inside a network namespace of its own, so the cast list searches nothing but loopback.
 #include <QImage>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -50,10 +51,30 @@ class WindowWalk : public zqtest::DesktopTest {
     const int right = shown->rect.x + shown->rect.width;
     for (const ShownWidget* w : report->widgetsOf(window)) {
       if (w->text.empty() || w->has('h')) continue;
+      if (std::string(GetParam().name) == "zh")
+        EXPECT_FALSE(readsEnglish(*w)) << name << ": \"" << w->text << "\" (" << w->className << ") is English";
       EXPECT_FALSE(w->has('c') && !w->has('t')) << name << ": \"" << w->text << "\" (" << w->className << ") is cut";
       EXPECT_LE(w->rect.x + w->rect.width, right)
           << name << ": \"" << w->text << "\" (" << w->className << ") runs past the window's right edge";
     }
+  }
+
+  // Qt's own controls (those of its dialogs and buttons) showing English words and no Chinese: two or more
+  // words of three letters or more, not a path, a file or an address.
+  static bool readsEnglish(const ShownWidget& w) {
+    static const std::set<std::string> qtControls = {"QLabel", "QPushButton", "QCheckBox", "QRadioButton", "QGroupBox"};
+    if (!qtControls.count(w.className) || w.text.find_first_of("/.:@") != std::string::npos) return false;
+    int words = 0, letters = 0;
+    for (const unsigned char c : w.text + " ") {
+      if (c >= 0x80) return false;  // a Chinese character
+      if (std::isalpha(c)) {
+        ++letters;
+      } else {
+        if (letters >= 3) ++words;
+        letters = 0;
+      }
+    }
+    return words >= 2;
   }
 
   // Something is drawn in the place: its pixels are not all of one colour.

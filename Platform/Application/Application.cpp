@@ -5,12 +5,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QSessionManager>
 #include <QWindow>
 
 #include "Platform/Application/SingleInstance.h"
 #include "Platform/Application/TerminationSignals.h"
 #include "Platform/Application/WidgetReport.h"
+#include "Platform/Resources/LocalizedStrings.h"
 
 namespace zq::platform {
 
@@ -114,6 +117,12 @@ Application& Application::shared() {
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
   impl_->app = std::make_unique<QApplication>(argc, argv);
+  // Qt's own dialogs and buttons (the colour panel, "OK") speak the language of the program's texts.
+  if (prefersSimplifiedChinese(preferredLanguages())) {
+    auto* translator = new QTranslator(impl_->app.get());
+    if (translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(translator);
+  }
   // The delegate decides what closing the last window means.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   Impl* impl = impl_.get();
