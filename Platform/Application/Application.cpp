@@ -11,7 +11,7 @@
 #include <QWindow>
 
 #include "Platform/Application/SingleInstance.h"
-#include "Platform/Application/TerminationSignals.h"
+#include "Platform/Application/SignalWatch.h"
 #include "Platform/Application/WidgetReport.h"
 #include "Platform/Resources/LocalizedStrings.h"
 
@@ -46,7 +46,7 @@ struct Application::Impl {
   std::unique_ptr<QApplication> app;
   ApplicationDelegate* delegate = nullptr;
   std::unique_ptr<detail::SingleInstance> singleInstance;
-  std::unique_ptr<detail::TerminationSignals> signalWatch;
+  std::unique_ptr<detail::SignalWatch> signalWatch;
   std::unique_ptr<detail::WidgetReport> widgetReport;
   Termination termination = Termination::idle;
   bool willTerminateSent = false;
@@ -126,7 +126,8 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
   // The delegate decides what closing the last window means.
   QGuiApplication::setQuitOnLastWindowClosed(false);
   Impl* impl = impl_.get();
-  impl->signalWatch = std::make_unique<detail::TerminationSignals>([impl] { impl->requestTerminate(); });
+  impl->signalWatch =
+      std::make_unique<detail::SignalWatch>(std::vector<int>{SIGTERM, SIGINT}, [impl] { impl->requestTerminate(); });
   impl->widgetReport = detail::WidgetReport::fromEnvironment();
   QObject::connect(impl->app.get(), &QGuiApplication::applicationStateChanged, impl->app.get(),
                    [impl](Qt::ApplicationState state) {

@@ -1,9 +1,5 @@
-// The widget report: a self-pipe from SIGUSR1 to the main loop, and one pass over the shown windows.
+// The widget report: SIGUSR1 through a signal watch to the main loop, and one pass over the shown windows.
 #include "Platform/Application/WidgetReport.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -20,26 +16,15 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTextDocument>
 #include <QTextStream>
 #include <QWindow>
-#include <cerrno>
 
 namespace zq::platform::detail {
 
 namespace {
-
-int gReportPipe[2] = {-1, -1};
-
-void onReportSignal(int) {
-  const int savedErrno = errno;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t n = ::write(gReportPipe[1], &byte, 1);
-  errno = savedErrno;
-}
 
 // One field of a tab-separated line.
 QString field(QString text) {
@@ -193,31 +178,10 @@ std::unique_ptr<WidgetReport> WidgetReport::fromEnvironment() {
 }
 
 WidgetReport::WidgetReport(QString path) : path_(std::move(path)) {
-  if (gReportPipe[0] < 0 && ::pipe2(gReportPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    qWarning("widget report: cannot make the pipe");
-    return;
-  }
-  notifier_ = std::make_unique<QSocketNotifier>(gReportPipe[0], QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
-    char bytes[64];
-    bool any = false;
-    while (::read(gReportPipe[0], bytes, sizeof bytes) > 0) any = true;
-    if (any) write();
-  });
-  struct sigaction action {};
-  action.sa_handler = onReportSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGUSR1, &action, nullptr);
+  // A late request must not end a program that is quitting: once the report is gone the signal is ignored.
+  watch_ = std::make_unique<SignalWatch>(std::vector<int>{SIGUSR1}, [this] { write(); }, SIG_IGN);
   // The first, empty report tells the test that the signal may now be sent.
   write();
-}
-
-WidgetReport::~WidgetReport() {
-  struct sigaction action {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGUSR1, &action, nullptr);
 }
 
 void WidgetReport::write() {

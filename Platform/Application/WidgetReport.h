@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-class QSocketNotifier;
+#include "Platform/Application/SignalWatch.h"
 
 namespace zq::platform::detail {
 
@@ -13,15 +13,14 @@ class WidgetReport {
  public:
   // Installs the signal handler when the variable is set; a null pointer otherwise.
   static std::unique_ptr<WidgetReport> fromEnvironment();
-  ~WidgetReport();
-
  private:
   explicit WidgetReport(QString path);
   void write();
 
   QString path_;
-  std::unique_ptr<QSocketNotifier> notifier_;
   unsigned long sequence_ = 0;
+  // Last: it goes first, so no request reaches a report being taken apart.
+  std::unique_ptr<SignalWatch> watch_;
 };
 
 }  // namespace zq::platform::detail
