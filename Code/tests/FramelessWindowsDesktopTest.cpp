@@ -54,34 +54,17 @@ class FramelessWindows : public zqtest::DesktopTest {
     }
     return true;
   }
-
-  // The media-information window, opened from the playing picture's context menu.
-  std::optional<ShownWindow> openInfo(DesktopUser& user, const zqtest::WindowRect& picture) {
-    DesktopUser::click(picture.x + picture.width / 3, picture.y + picture.height / 2, 3);
-    const auto before = windowIds(user);
-    if (!clickEntry(user, "QMenu", t("boxes.openfile.fileinfo"))) return std::nullopt;
-    return newWindow(user, before);
-  }
 };
 
 TEST_P(FramelessWindows, TheMediaInformationClosesStaysUnderAClickMovesUnderADragAndKeepsToItsPlayerWindow) {
   PlayerSandbox box;
-  const auto clip = box.root() / "information.mp4";
-  const std::string make = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=s=640x360:r=25:d=30 "
-                           "-f lavfi -i sine=frequency=440:duration=30 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest '" +
-                           clip.string() + "'";
-  ASSERT_EQ(std::system(make.c_str()), 0);
   DesktopUser user(box);
-  ASSERT_GT(start(user, {clip.string()}), 0);
-  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
   zqtest::WindowRect picture;
-  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box, user.pid(), &picture); }));
-  const auto first = user.report();
-  ASSERT_TRUE(first && !first->windows.empty());
-  const unsigned long player = first->windows.front().id;
+  const unsigned long player = startPlaying(user, box, "information.mp4", &picture);
+  ASSERT_NE(player, 0u) << "no playing window";
 
   // The × at the window's top left closes it.
-  auto info = openInfo(user, picture);
+  auto info = openMediaInformation(user, picture);
   ASSERT_TRUE(info) << "no media information window";
   const auto close = user.waitWidget("fileInfoCloseButton", [&](const ShownWidget& w) { return w.window == info->id; });
   ASSERT_TRUE(close) << "no close button";
@@ -92,7 +75,7 @@ TEST_P(FramelessWindows, TheMediaInformationClosesStaysUnderAClickMovesUnderADra
   EXPECT_TRUE(gone(user, info->id)) << "the × left the window open";
 
   // Escape closes it as well.
-  info = openInfo(user, picture);
+  info = openMediaInformation(user, picture);
   ASSERT_TRUE(info) << "no media information window the second time";
   ASSERT_TRUE(user.waitReport([&](const WidgetReport& r) { return r.window(info->id) && r.window(info->id)->has('a'); }))
       << "the new window is not the active one";
@@ -100,7 +83,7 @@ TEST_P(FramelessWindows, TheMediaInformationClosesStaysUnderAClickMovesUnderADra
   EXPECT_TRUE(gone(user, info->id)) << "Escape left the window open";
 
   // A click in its list leaves it where it is; a drag of its background moves it by the drag.
-  info = openInfo(user, picture);
+  info = openMediaInformation(user, picture);
   ASSERT_TRUE(info) << "no media information window the third time";
   ASSERT_TRUE(zqtest::waitFor([&] { return DesktopUser::mappedGeometry(info->id).has_value(); }));
   const ScreenRect placed = *DesktopUser::mappedGeometry(info->id);
@@ -209,13 +192,7 @@ TEST_P(FramelessWindows, TheCastWindowStaysUnderAClickOnItsListAndAboveItsPlayer
   const unsigned long player = first->windows.front().id;
   const ScreenRect playerRect = first->windows.front().rect;
 
-  DesktopUser::click(first->widget("toolButton")->rect);
-  const std::string castText = t("boxes.tool.dlna.dms");
-  const auto popover = user.waitReport([&](const WidgetReport& r) { return r.widgetWithText(castText) != nullptr; });
-  ASSERT_TRUE(popover) << "no tool popover with the cast entry";
-  auto before = windowIds(user);
-  DesktopUser::click(popover->widgetWithText(castText)->rect);
-  const auto cast = newWindow(user, before);
+  const auto cast = openFromToolPopover(user, "boxes.tool.dlna.dms");
   ASSERT_TRUE(cast) << "no cast window";
   const std::string empty = t("boxes.tool.dlna.dms.emptyText");
   const auto searched = user.waitReport([&](const WidgetReport& r) { return r.widgetWithText(empty) != nullptr; });

@@ -187,7 +187,7 @@ TEST_P(WindowWalk, TheWindowsWithoutAFile) {
     ASSERT_TRUE(tool);
     before = windowIds(user);
     DesktopUser::click(tool->rect);
-    auto popover = newWindow(user, before, "p");
+    const auto popover = newWindow(user, before, "p");
     ASSERT_TRUE(popover) << "no tool popover";
     judge(user, popover->id, "tool-popover", false);
     const auto rendererRow = user.report()->widgetWithText(t("boxes.tool.dlna"));
@@ -198,15 +198,7 @@ TEST_P(WindowWalk, TheWindowsWithoutAFile) {
     ASSERT_TRUE(renderer) << "no renderer settings window";
     judge(user, renderer->id, "renderer-settings");
     closeWindow(user, renderer->id);
-    before = windowIds(user);
-    DesktopUser::click(user.waitWidget("toolButton")->rect);
-    popover = newWindow(user, before, "p");
-    ASSERT_TRUE(popover);
-    const auto castRow = user.report()->widgetWithText(t("boxes.tool.dlna.dms"));
-    ASSERT_NE(castRow, nullptr);
-    before = windowIds(user);
-    DesktopUser::click(castRow->rect);
-    auto cast = newWindow(user, before);
+    const auto cast = openFromToolPopover(user, "boxes.tool.dlna.dms");
     ASSERT_TRUE(cast) << "no cast window";
     // The search of the empty network ends with the text that says so.
     const std::string empty = t("boxes.tool.dlna.dms.emptyText");
@@ -225,29 +217,17 @@ TEST_P(WindowWalk, TheWindowsWithoutAFile) {
 
 TEST_P(WindowWalk, TheWindowsOfAPlayingFile) {
   PlayerSandbox box;
-  const auto clip = box.root() / "walk.mp4";
-  const std::string make = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=s=640x360:r=25:d=30 "
-                           "-f lavfi -i sine=frequency=440:duration=30 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest '" +
-                           clip.string() + "'";
-  ASSERT_EQ(std::system(make.c_str()), 0);
   DesktopUser user(box);
-  ASSERT_GT(start(user, {clip.string()}), 0);
-  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
   zqtest::WindowRect fitted;
-  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box, user.pid(), &fitted); }));
-  const auto first = user.report();
-  ASSERT_TRUE(first && !first->windows.empty());
-  const unsigned long player = first->windows.front().id;
+  const unsigned long player = startPlaying(user, box, "walk.mp4", &fitted);
+  ASSERT_NE(player, 0u) << "no playing window";
   // The controls show while the pointer moves over the picture.
   DesktopUser::moveTo(fitted.x + fitted.width / 2, fitted.y + fitted.height / 2);
   DesktopUser::moveTo(fitted.x + fitted.width / 2 + 20, fitted.y + fitted.height / 2 + 10);
   judge(user, player, "player-playing");
 
   // The media information, from the picture's context menu.
-  DesktopUser::click(fitted.x + fitted.width / 3, fitted.y + fitted.height / 2, 3);
-  const auto before = windowIds(user);
-  ASSERT_TRUE(clickEntry(user, "QMenu", t("boxes.openfile.fileinfo"))) << "no context menu with the media information";
-  const auto info = newWindow(user, before);
+  const auto info = openMediaInformation(user, fitted);
   ASSERT_TRUE(info) << "no media information window";
   judge(user, info->id, "media-information");
   closeWindow(user, info->id);
@@ -257,14 +237,7 @@ TEST_P(WindowWalk, TheWindowsOfAPlayingFile) {
     zqtest::TempDir peerDir;
     zqtest::ScriptedRenderer peer("renderer-walk", "Living room TV", peerDir.str());
     ASSERT_TRUE(peer.ok());
-    auto now = windowIds(user);
-    ASSERT_TRUE(DesktopUser::click(user.waitWidget("toolButton")->rect));
-    ASSERT_TRUE(newWindow(user, now, "p")) << "no tool popover";
-    const auto castRow = user.report()->widgetWithText(t("boxes.tool.dlna.dms"));
-    ASSERT_NE(castRow, nullptr);
-    now = windowIds(user);
-    DesktopUser::click(castRow->rect);
-    const auto cast = newWindow(user, now);
+    const auto cast = openFromToolPopover(user, "boxes.tool.dlna.dms");
     ASSERT_TRUE(cast) << "no cast window";
     const auto listed = user.waitReport([](const WidgetReport& r) { return r.widgetWithText("Living room TV") != nullptr; });
     ASSERT_TRUE(listed) << "the renderer was not listed";

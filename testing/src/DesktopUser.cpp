@@ -140,7 +140,6 @@ std::optional<WidgetReport> DesktopUser::report() {
 }
 
 std::optional<WidgetReport> DesktopUser::waitReport(const std::function<bool(const WidgetReport&)>& condition) {
-  std::optional<WidgetReport> found;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     auto now = report();
@@ -166,12 +165,7 @@ std::optional<ShownWidget> DesktopUser::waitWidget(const std::string& name,
   return found;
 }
 
-bool DesktopUser::moveTo(int x, int y) {
-  // No --sync: it waits for a motion event, which never comes when the pointer is already there.
-  const bool moved = xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-  pause(80);
-  return moved;
-}
+bool DesktopUser::moveTo(int x, int y) { return pointerTo(x, y, false); }
 
 bool DesktopUser::click(int x, int y, int button) {
   return moveTo(x, y) && xdotool({"click", std::to_string(button)});

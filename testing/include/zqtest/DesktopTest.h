@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -69,6 +70,44 @@ class DesktopTest : public testing::TestWithParam<DesktopLanguage> {
     extra["LC_ALL"] = "";
     started_ = user.start(args, extra);
     return started_;
+  }
+
+  // Starts the player on a 30-second clip made for the test, and waits until its window has fitted itself
+  // to the picture: the window's X id, and its place in *picture. 0 when it did not come.
+  unsigned long startPlaying(DesktopUser& user, const PlayerSandbox& box, const std::string& name,
+                             WindowRect* picture) {
+    const auto clip = box.root() / name;
+    const std::string make =
+        "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=s=640x360:r=25:d=30 "
+        "-f lavfi -i sine=frequency=440:duration=30 -c:v libx264 -pix_fmt yuv420p -c:a aac -shortest '" +
+        clip.string() + "'";
+    EXPECT_EQ(std::system(make.c_str()), 0) << "ffmpeg could not make the clip";
+    if (start(user, {clip.string()}) <= 0) return 0;
+    EXPECT_TRUE(waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
+    if (!waitFor([&] { return fittedWindow(box, user.pid(), picture); })) return 0;
+    const auto first = user.report();
+    return first && !first->windows.empty() ? first->windows.front().id : 0;
+  }
+
+  // The media-information window, opened from the context menu of the playing picture.
+  std::optional<ShownWindow> openMediaInformation(DesktopUser& user, const WindowRect& picture) {
+    DesktopUser::click(picture.x + picture.width / 3, picture.y + picture.height / 2, 3);
+    const auto before = windowIds(user);
+    if (!clickEntry(user, "QMenu", t("boxes.openfile.fileinfo"))) return std::nullopt;
+    return newWindow(user, before);
+  }
+
+  // Opens the control bar's tool popover and clicks its row with that text (by its string key): the
+  // window that row opened.
+  std::optional<ShownWindow> openFromToolPopover(DesktopUser& user, const char* rowKey) {
+    const auto tool = user.waitWidget("toolButton");
+    if (!tool || !DesktopUser::click(tool->rect)) return std::nullopt;
+    const std::string text = t(rowKey);
+    const auto popover = user.waitReport([&](const WidgetReport& r) { return r.widgetWithText(text) != nullptr; });
+    if (!popover) return std::nullopt;
+    const auto before = windowIds(user);
+    DesktopUser::click(popover->widgetWithText(text)->rect);
+    return newWindow(user, before);
   }
 
   // Quits the player as the desktop does at log-out, and expects a clean exit.

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "zqtest/DesktopUser.h"
+#include "zqtest/DesktopTest.h"
 #include "zqtest/LoopbackHttpServer.h"
 
 namespace {
@@ -19,10 +19,7 @@ using zqtest::PlayerSandbox;
 using zqtest::WidgetReport;
 namespace fs = std::filesystem;
 
-struct Language {
-  const char* name;
-  const char* lang;
-};
+using Language = zqtest::DesktopLanguage;
 
 class OpenFileKeyboardDesktop : public testing::TestWithParam<Language> {};
 
@@ -88,8 +85,6 @@ TEST_P(OpenFileKeyboardDesktop, AfterAnAddressOpenedWithReturnSpaceAndArrowsReac
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, OpenFileKeyboardDesktop,
-                         testing::Values(Language{"en", "en_US.UTF-8"}, Language{"zh", "zh_CN.UTF-8"}),
-                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, OpenFileKeyboardDesktop, zqtest::desktopLanguages(), zqtest::desktopLanguageName);
 
 }  // namespace

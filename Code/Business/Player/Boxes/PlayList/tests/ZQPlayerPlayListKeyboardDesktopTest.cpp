@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "zqtest/DesktopUser.h"
+#include "zqtest/DesktopTest.h"
 
 namespace {
 
@@ -23,10 +23,7 @@ using zqtest::PlayerSandbox;
 using zqtest::WidgetReport;
 namespace fs = std::filesystem;
 
-struct Language {
-  const char* name;
-  const char* lang;
-};
+using Language = zqtest::DesktopLanguage;
 
 // How the panel closes itself: Ctrl+Right plays the next entry (a source change closes it), or the user
 // first clicks into its search field and then maximises the window from its title bar (a resize closes it).
@@ -165,7 +162,7 @@ TEST_P(PlayListKeyboardDesktop, APanelThatClosedItselfLeavesTheKeysToThePlayer) 
 
 INSTANTIATE_TEST_SUITE_P(
     LanguagesAndClosings, PlayListKeyboardDesktop,
-    testing::Combine(testing::Values(Language{"en", "en_US.UTF-8"}, Language{"zh", "zh_CN.UTF-8"}),
+    testing::Combine(zqtest::desktopLanguages(),
                      testing::Values(Closing::nextEntry, Closing::maximiseWhileSearching)),
     [](const testing::TestParamInfo<std::tuple<Language, Closing>>& info) {
       return std::string(std::get<0>(info.param).name) +
