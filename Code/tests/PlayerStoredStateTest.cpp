@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <vector>
 
 #include "zqtest/DamagedMedia.h"
 #include "zqtest/PlayerProcess.h"
@@ -77,29 +78,44 @@ TEST(PlayerStoredState, AThirtyThousandEntryListHoldsUpNeitherTheCommandLineFile
 }
 
 TEST(PlayerStoredState, APrivateSessionLeavesNoMediaPathInAnyLog) {
-  PlayerSandbox box;
-  const auto clip = makeClip(box, "Secret Holiday.mp4");
-  ASSERT_FALSE(clip.empty());
-  box.writeDefaults(R"({"enableInPrivateKey": true})");
-  const pid_t pid = zqtest::startPlayer(box, {clip.string()});
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); }));
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ASSERT_TRUE(zqtest::waitExit(pid, &status));
+  // Names a user gives: spaces in every folder, and a line break that would start a forged line.
+  struct Case {
+    std::string folders;
+    std::string file;
+    std::vector<std::string> secrets;
+  };
+  const Case cases[] = {
+      {"", "Secret Holiday.mp4", {"Secret Holiday"}},
+      {"secret dir/Holiday 2026", "my_secret_clip.mp4", {"secret dir", "Holiday 2026", "my_secret_clip", "secret"}},
+      {"films", "evil\n[i][OpenFileBox]forged.mp4", {"evil", "forged"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    PlayerSandbox box;
+    std::filesystem::create_directories(box.root() / c.folders);
+    const auto clip = makeClip(box, (std::filesystem::path(c.folders) / c.file).string());
+    ASSERT_FALSE(clip.empty());
+    box.writeDefaults(R"({"enableInPrivateKey": true})");
+    const pid_t pid = zqtest::startPlayer(box, {clip.string()});
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); }));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(zqtest::waitExit(pid, &status));
 
-  std::size_t logs = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(box.root() / "cache")) {
-    if (!entry.is_regular_file() || entry.path().extension() != ".log") continue;
-    ++logs;
-    const std::string text = zqtest::readFile(entry.path());
-    EXPECT_EQ(text.find("Secret Holiday"), std::string::npos) << entry.path();
-    EXPECT_EQ(text.find(box.root().string()), std::string::npos) << entry.path();
-    EXPECT_EQ(std::filesystem::status(entry.path()).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
-        << entry.path();
+    std::size_t logs = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(box.root() / "cache")) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".log") continue;
+      ++logs;
+      const std::string text = zqtest::readFile(entry.path());
+      for (const auto& secret : c.secrets) EXPECT_EQ(text.find(secret), std::string::npos) << entry.path() << ": " << secret;
+      EXPECT_EQ(text.find(box.root().string()), std::string::npos) << entry.path();
+      EXPECT_EQ(std::filesystem::status(entry.path()).permissions() & std::filesystem::perms::all,
+                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+          << entry.path();
+    }
+    EXPECT_GE(logs, 1u) << "the session did log";
   }
-  EXPECT_GE(logs, 1u) << "the session did log";
 }
 
 }  // namespace

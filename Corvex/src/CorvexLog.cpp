@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace Corvex {
@@ -150,6 +152,65 @@ std::string AppleLogger::currentPath() const
 
 void AppleLogger::write(const std::string& line) { m_state->write(line); }
 
+namespace {
+
+bool isSchemeChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+           c == '.';
+}
+
+}  // namespace
+
+// An address keeps scheme, host and path: user information, query and fragment carry tokens and
+// passwords. Control characters become escapes, so that a logged name never starts a line.
+std::string cleanLogLine(const std::string& text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ':' && text.compare(i, 3, "://") == 0) {
+            std::size_t begin = out.size();
+            while (begin > 0 && isSchemeChar(out[begin - 1]))
+                --begin;
+            if (begin < out.size()) {
+                std::size_t end = i + 3;
+                while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '"' &&
+                       text[end] != '\'' && text[end] != ',' && text[end] != '>')
+                    ++end;
+                std::string authorityAndPath = text.substr(i + 3, end - i - 3);
+                const std::size_t cut = authorityAndPath.find_first_of("?#");
+                if (cut != std::string::npos)
+                    authorityAndPath.erase(cut);
+                const std::size_t slash = authorityAndPath.find('/');
+                const std::size_t at = authorityAndPath.rfind('@', slash);
+                if (at != std::string::npos && (slash == std::string::npos || at < slash))
+                    authorityAndPath.erase(0, at + 1);
+                out += "://" + authorityAndPath;
+                i = end;
+                continue;
+            }
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        }
+        ++i;
+    }
+    return out;
+}
+
 void corvexLog(const char* format, ...)
 {
     char text[1024];
@@ -158,8 +219,10 @@ void corvexLog(const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     std::string line(text);
-    if (line.empty() || line.back() != '\n')
-        line.push_back('\n');
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    line = cleanLogLine(line);
+    line.push_back('\n');
 
     std::timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);

@@ -32,5 +32,8 @@ private:
 
 // Writes one line of the engine's log: standard error and every live AppleLogger.
 void corvexLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A line as the log writes it: addresses without user information, query or fragment; control
+// characters escaped.
+std::string cleanLogLine(const std::string& text);
 
 }  // namespace Corvex

@@ -81,7 +81,8 @@ std::string ZQLog::formatLine(int level, const std::string& tag, const std::stri
 
 void ZQLog::log(int level, const std::string& tag, const std::string& message) {
   const std::string line =
-      formatLine(level, tag, ZQLogRedaction::redactMessage(message, privateMode()), std::chrono::system_clock::now());
+      formatLine(level, tag, ZQLogRedaction::escapeControls(ZQLogRedaction::redactMessage(message, privateMode())),
+                 std::chrono::system_clock::now());
   // One write per line keeps lines of different threads apart; the text is data, never a format.
   writeToStderr(line.substr(1) + "\n");
   if (std::clamp(level, 0, 3) == 0) return;

@@ -78,11 +78,39 @@ std::string redactMessage(const std::string& message, bool privateMode) {
       continue;
     }
     out.append(message, i, begin - i);
+    // Addresses are often written decoded, spaces and all: in private mode the rest of the line goes.
+    if (privateMode) {
+      out += message.substr(begin, mark - begin) + "://" + kPrivate;
+      return out;
+    }
     std::size_t end = mark + 3;
     while (end < message.size() && !endsAddress(message[end])) ++end;
     const std::string url = message.substr(begin, end - begin);
-    out += privateMode ? url.substr(0, mark - begin) + "://" + kPrivate : redactUrl(url);
+    out += redactUrl(url);
     i = end;
+  }
+  return out;
+}
+
+std::string escapeControls(const std::string& message) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(message.size());
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    }
   }
   return out;
 }

@@ -11,5 +11,7 @@ std::string redactUrl(const std::string& url);
 // Every address in the message redacted; in private mode every path and address replaced by
 // "(private)".
 std::string redactMessage(const std::string& message, bool privateMode);
+// Line breaks and other control characters written as escapes: a logged name never starts a line.
+std::string escapeControls(const std::string& message);
 
 }  // namespace ZQLogRedaction

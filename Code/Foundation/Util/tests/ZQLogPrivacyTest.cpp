@@ -37,12 +37,14 @@ TEST(LogRedaction, AddressesLoseSecretsAndPrivateModeLeavesMediaOut) {
       {"play source: https://user:secret@h.example/v/a.m3u8?token=abc#t=3", "play source: https://h.example/v/a.m3u8",
        "play source: https://(private)"},
       {"fetch http://127.0.0.1:8080/seg1.ts?sig=1, then http://u@h/b", "fetch http://127.0.0.1:8080/seg1.ts, then http://h/b",
-       "fetch http://(private), then http://(private)"},
+       "fetch http://(private)"},
+      {"onPlayerPrepared file:///tmp/secret dir/Holiday 2026/my_clip.mp4",
+       "onPlayerPrepared file:///tmp/secret dir/Holiday 2026/my_clip.mp4", "onPlayerPrepared file://(private)"},
       {"function check: openFile(fileName:) in Box fileName: /home/ana/Films/Holiday 2024.mp4",
        "function check: openFile(fileName:) in Box fileName: /home/ana/Films/Holiday 2024.mp4",
        "function check: openFile(fileName:) in Box fileName: (private)"},
       {"/media/a.mkv", "/media/a.mkv", "(private)"},
-      {"opened \"file:///m/x%20y.mp4\"", "opened \"file:///m/x%20y.mp4\"", "opened \"file://(private)\""},
+      {"opened \"file:///m/x%20y.mp4\"", "opened \"file:///m/x%20y.mp4\"", "opened \"file://(private)"},
       {"duration 1: 25 / 3 ms and 1/2", "duration 1: 25 / 3 ms and 1/2", "duration 1: 25 / 3 ms and 1/2"},
       {"function check: init(_:) in ZQPlayerOpenFileBox", "function check: init(_:) in ZQPlayerOpenFileBox",
        "function check: init(_:) in ZQPlayerOpenFileBox"},
@@ -53,6 +55,15 @@ TEST(LogRedaction, AddressesLoseSecretsAndPrivateModeLeavesMediaOut) {
     EXPECT_EQ(ZQLogRedaction::redactMessage(c.message, true), c.inPrivate) << c.message;
   }
   EXPECT_EQ(ZQLogRedaction::redactUrl("rtsp://a:b@cam/live?x=1"), "rtsp://cam/live");
+}
+
+TEST(LogRedaction, ControlCharactersInAValueNeverStartALine) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"open evil\n[i][OpenFileBox]forged.mp4", "open evil\\n[i][OpenFileBox]forged.mp4"},
+      {"a\r\tb\x1b[31m\x7f", "a\\r\\tb\\x1b[31m\\x7f"},
+      {"\xe5\x85\xa8 plain", "\xe5\x85\xa8 plain"},
+  };
+  for (const auto& [message, escaped] : cases) EXPECT_EQ(ZQLogRedaction::escapeControls(message), escaped) << message;
 }
 
 TEST(LogFiles, DailyFilesAre0600InA0700FolderEvenWhenFoundWider) {
@@ -97,7 +108,9 @@ TEST(LogFiles, EngineFilesPastTheLifetimeGoAndTheRestTurnPrivate) {
   ZQDailyLogFile::removeFilesOlderThanLifetime(folder.str(), now);
   for (const auto& c : cases) {
     EXPECT_EQ(fs::exists(folder.path() / c.name), c.kept) << c.name;
-    if (c.kept) EXPECT_EQ(modeOf(folder.path() / c.name), 0600u) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(modeOf(folder.path() / c.name), 0600u) << c.name;
+    }
   }
   EXPECT_EQ(modeOf(folder.path()), 0700u);
 }
