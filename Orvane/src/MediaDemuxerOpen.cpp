@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "MediaDemuxer.h"
+#include "hls/HlsLocalPlaylist.h"
 #include "hls/HlsUrl.h"
 #include "util/StreamUtil.h"
 #include "util/UrlText.h"
@@ -31,17 +32,21 @@ void silentLog(void*, int, const char*, va_list) {}
 
 // A local path (plain or file:) that names something other than a regular file or a folder: a FIFO, a
 // socket or a character device would block the open, or the reads, for as long as nobody writes to it.
+// The file a plain path or a file: URL names; empty for other protocols.
+std::string localPathOf(const std::string& url)
+{
+    if (url.rfind("file://", 0) == 0)
+        return url.substr(7);
+    if (url.rfind("file:", 0) == 0)
+        return url.substr(5);
+    if (url.empty() || (url.front() != '/' && url.find(':') != std::string::npos))
+        return {};
+    return url;
+}
+
 const char* localNonFileKind(const std::string& url)
 {
-    std::string path = url;
-    if (path.empty())
-        return nullptr;
-    if (path.rfind("file://", 0) == 0)
-        path = path.substr(7);
-    else if (path.rfind("file:", 0) == 0)
-        path = path.substr(5);
-    else if (path.front() != '/' && path.find(':') != std::string::npos)
-        return nullptr;  // another protocol
+    const std::string path = localPathOf(url);
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return nullptr;
@@ -226,6 +231,12 @@ int MediaDemuxer::openSource()
         MediaLog("%s, open %s refused: it is %s, which cannot be read as a media file", "openStream",
                  shownUrl.c_str(), kind);
         return zq::md::OPEN_FAILED;
+    }
+    if (const std::string path = localPathOf(m_url); !path.empty()) {
+        if (const std::string why = CheckLocalHlsPlaylist(path); !why.empty()) {
+            MediaLog("%s, open %s refused: %s", "openStream", shownUrl.c_str(), why.c_str());
+            return zq::md::OPEN_FAILED;
+        }
     }
 
     // HLS by URL first; what it cannot play goes to the demuxer plug-ins and ffmpeg (the plug-ins first

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "PlaybackHost.h"
 #include "zqtest/DamagedMedia.h"
@@ -113,3 +114,61 @@ TEST_F(PlaybackTest, ALostConnectionIsRetriedAFewTimesThenFailsAndEnds)
     EXPECT_LE(requests, 60u);
     EXPECT_EQ(server.requests().size(), requests) << "still reading after the end";
 }
+
+namespace {
+
+struct LocalListCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name, text; the first is opened
+    bool opens;
+};
+
+std::string masterOf(const std::string& variant)
+{
+    return "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\n" + variant + "\n";
+}
+
+}  // namespace
+
+// Local playlists that name themselves, form a ring or nest without end are refused at once with bounded
+// memory (the playlist reader would follow them for ever); a master leading to real segments still plays.
+TEST_F(PlaybackTest, LocalPlaylistsThatLeadBackOrNestEndlesslyAreRefused)
+{
+    const std::string segments = zqtest::mediaPath("hls_vod/index.m3u8");
+    std::vector<std::pair<std::string, std::string>> deep;
+    for (int i = 0; i < 12; ++i)
+        deep.emplace_back("deep" + std::to_string(i) + ".m3u8", masterOf("deep" + std::to_string(i + 1) + ".m3u8"));
+    deep.emplace_back("deep12.m3u8", masterOf(segments));
+    const LocalListCase cases[] = {
+        {"names itself", {{"self.m3u8", masterOf("self.m3u8")}}, false},
+        {"names itself by absolute path", {{"abs.m3u8", masterOf("@/abs.m3u8")}}, false},
+        {"a ring of two", {{"a.m3u8", masterOf("b.m3u8")}, {"b.m3u8", masterOf("./a.m3u8")}}, false},
+        {"a rendition names the master",
+         {{"r.m3u8", "#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",NAME=\"x\",URI=\"r.m3u8\"\n" +
+                         std::string("#EXT-X-STREAM-INF:BANDWIDTH=1,AUDIO=\"a\"\n") + segments + "\n"}},
+         false},
+        {"nests twelve deep", deep, false},
+        {"a master leading to segments", {{"good.m3u8", masterOf(segments)}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zqtest::TempDir dir;
+        for (auto [name, text] : c.files) {
+            for (size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, dir.str());
+            std::ofstream((dir / name).string()) << text;
+        }
+        const size_t before = recorder.count(MDT_OpenResult);
+        makeDecoder();
+        open((dir / c.files.front().first).string());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (recorder.count(MDT_OpenResult) == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto results = recorder.eventsOf(MDT_OpenResult);
+        ASSERT_GT(results.size(), before) << "the open ends";
+        EXPECT_EQ(results.back().intValue() == 1, c.opens);
+        decoder->release();
+        decoder = nullptr;
+    }
+}
+

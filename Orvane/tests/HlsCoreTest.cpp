@@ -18,6 +18,7 @@ extern "C" {
 #include "hls/HlsCache.h"
 #include "hls/HlsDemuxer.h"
 #include "hls/HlsDecryptor.h"
+#include "hls/HlsLocalPlaylist.h"
 #include "hls/HlsPlaylist.h"
 #include "hls/HlsUrl.h"
 #include "zqtest/LoopbackHttpServer.h"
@@ -345,4 +346,13 @@ TEST(HlsDemuxerCache, BoundedCacheAndNoKeyOnDisk)
     avformat_close_input(&context);
     hls->release();
     EXPECT_FALSE(fs::exists(dir));
+}
+
+TEST(HlsLocalPlaylist, ASelfNamingMasterIsRefusedAndAMediaFileIsLeftAlone)
+{
+    zqtest::TempDir dir;
+    std::ofstream((dir / "self.m3u8").string()) << "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1000\nself.m3u8\n";
+    EXPECT_FALSE(CheckLocalHlsPlaylist((dir / "self.m3u8").string()).empty());
+    EXPECT_TRUE(CheckLocalHlsPlaylist(zqtest::mediaPath("h264_aac.mp4")).empty());
+    EXPECT_TRUE(CheckLocalHlsPlaylist(zqtest::mediaPath("hls_vod/index.m3u8")).empty());
 }
