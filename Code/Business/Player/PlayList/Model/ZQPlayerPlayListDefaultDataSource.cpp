@@ -40,8 +40,9 @@ bool keptOnLoad(const ZQPlayerPlayListItem& item) {
   if (ZQPlayerPlayListItemList::urlText(url).rfind("http", 0) == 0) return true;
   const std::string path = url.path(QUrl::FullyDecoded).toStdString();
   if (path.find("/.Trash/") != std::string::npos) return false;
-  std::error_code error;
-  return url.isLocalFile() && std::filesystem::exists(url.toLocalFile().toStdString(), error);
+  // A file absent now (an unmounted drive, a network share not yet up) keeps its entry: it plays again
+  // when it comes back, and only the user removes it.
+  return url.isLocalFile();
 }
 }  // namespace
 

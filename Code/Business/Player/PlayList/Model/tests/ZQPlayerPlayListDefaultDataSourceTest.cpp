@@ -154,16 +154,23 @@ TEST_F(DefaultListFixture, NamesComeFromTheURL) {
   EXPECT_EQ(list->innerList().front(), inserted);
 }
 
-TEST_F(DefaultListFixture, LoadingLeavesOutTrashAndMissingFiles) {
+TEST_F(DefaultListFixture, LoadingLeavesOutTrashButKeepsFilesAbsentForNow) {
   const std::string trashed = media.write(".Trash/gone.mp4");
   const std::string present = media.write("here.mp4");
+  const QUrl unmounted = fileURL("/media/usb/Films/missing.mp4");
   ZQJson array = ZQJson::array();
-  for (const QUrl& url : {fileURL(trashed), fileURL("/nowhere/missing.mp4"), QUrl("https://h/v.mp4"), fileURL(present)}) {
+  for (const QUrl& url : {fileURL(trashed), unmounted, QUrl("https://h/v.mp4"), fileURL(present)}) {
     array.push_back(ZQPlayerPlayListItem(url).toJson());
   }
   store.setText(kKey, array.dump());
   auto list = loadedList();
-  EXPECT_EQ(urlsOf(list->innerList()), (std::vector<std::string>{"https://h/v.mp4", urlsOf({fileEntry(present)})[0]}));
+  const std::vector<std::string> kept{urlsOf({entry(unmounted)})[0], "https://h/v.mp4", urlsOf({fileEntry(present)})[0]};
+  EXPECT_EQ(urlsOf(list->innerList()), kept);
+  // A later save writes the absent entry back: the drive may come back.
+  list->add({fileEntry(media.write("new.mp4"))});
+  flush(*list);
+  settle();
+  EXPECT_NE(store.listText().find("missing.mp4"), std::string::npos) << store.listText();
 }
 
 TEST_F(DefaultListFixture, LoadingANonEmptyListReadsNothing) {
