@@ -50,9 +50,33 @@ class ZQPlayerSnapshotView : public ZQImageView {
   }
 };
 
-QSizeF mainScreenSize() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? QSizeF(screen->geometry().size()) : QSizeF(10000, 10000);
+QScreen* screenOf(const QWidget* w) {
+  return w && w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+}
+
+// What a window's own area may fill: the screen less the desktop's panels and the window manager's
+// frame around the window (its title bar and borders).
+QSizeF usableScreenSize(const QWidget* w) {
+  QScreen* screen = screenOf(w);
+  if (!screen) return QSizeF(10000, 10000);
+  QSizeF size(screen->availableGeometry().size());
+  if (w) size -= QSizeF(w->frameGeometry().size() - w->geometry().size());
+  return size;
+}
+
+// The window's area moved so that the window, frame and all, lies on the screen's usable part.
+QRect keptOnScreen(QRect target, const QWidget* w) {
+  QScreen* screen = screenOf(w);
+  if (!screen || !w) return target;
+  const QRect outer = w->frameGeometry(), inner = w->geometry();
+  const QRect usable = screen->availableGeometry().adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
+                                                            inner.right() - outer.right(),
+                                                            inner.bottom() - outer.bottom());
+  if (target.right() > usable.right()) target.moveRight(usable.right());
+  if (target.bottom() > usable.bottom()) target.moveBottom(usable.bottom());
+  if (target.left() < usable.left()) target.moveLeft(usable.left());
+  if (target.top() < usable.top()) target.moveTop(usable.top());
+  return target;
 }
 
 }  // namespace
@@ -353,7 +377,7 @@ void ZQPlayerFullScreenBox::updateSizeLimits(std::optional<QSizeF> videoSize) {
   if (!videoSize && !w) return;
   const QSizeF size = videoSize ? *videoSize : QSizeF(w->size());
   const QSizeF minimum = w ? QSizeF(w->minimumSize()) : QSizeF();
-  const auto limits = Rules::sizeLimits(size, minimum, mainScreenSize());
+  const auto limits = Rules::sizeLimits(size, minimum, usableScreenSize(w));
   currentMinSize_ = limits.minSize;
   currentMaxSize_ = limits.maxSize;
 }
@@ -410,12 +434,12 @@ void ZQPlayerFullScreenBox::adaptWindowToVideo(const Corvex::CXVideoHeader& head
   const QRectF frame(windowRole->windowFrame());
   // The window's menu bar sits above the video: the aspect is the video area's, not the whole window's.
   const double chrome = isFullScreen_ ? 0 : chromeHeight();
-  const QSizeF screen = mainScreenSize() - QSizeF(0, chrome);
+  const QSizeF screen = usableScreenSize(w) - QSizeF(0, chrome);
   nonFullScreenAspect_ = *aspect;
   const QSizeF size = Rules::adaptedWindowSize(frame.size() - QSizeF(0, chrome), *aspect, isFullScreen_, screen,
                                                QSizeF(w->minimumSize()) - QSizeF(0, chrome));
   if (!isFullScreen_) {
-    const QRect target = Rules::centredFrame(frame, size + QSizeF(0, chrome)).toRect();
+    const QRect target = keptOnScreen(Rules::centredFrame(frame, size + QSizeF(0, chrome)).toRect(), w);
     ZQLog::log(2, "FullScreenBox",
                "fit to " + std::to_string(header.width) + "x" + std::to_string(header.height) + ": " +
                    std::to_string(target.width()) + "x" + std::to_string(target.height()) + " (menu bar " +

@@ -91,7 +91,8 @@ QSizeF adaptedWindowSize(const QSizeF& frame, double aspect, bool fullScreen, co
   if (size.width() >= windowMinSize.width() && size.height() >= windowMinSize.height()) return size;
   const auto g = aspectOf(size);
   if (!g) return windowMinSize;
-  return coveringSize(*g, windowMinSize).value_or(size);
+  // A strip whose covering size would pass the screen keeps to the screen; the picture is letterboxed.
+  return coveringSize(*g, windowMinSize).value_or(size).boundedTo(screen.expandedTo(windowMinSize));
 }
 
 bool aspectChanged(double stored, double candidate) {
