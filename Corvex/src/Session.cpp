@@ -635,6 +635,17 @@ void Session::maybeReportEnd()
     if (m_audio.isOpen() && !m_audio.queueEmpty())
         return;
     m_endReported = true;
+    bool nothingShown = false;
+    {
+        std::lock_guard<std::mutex> stats(m_statsMutex);
+        nothingShown = m_stats.framesShown == 0;
+    }
+    // An end with not one picture shown nor one sound played: nothing of the file could be decoded.
+    if (nothingShown && m_audio.bytesPlayed() == 0) {
+        corvexLog("Session, nothing of %s could be decoded", m_path.c_str());
+        post([](CorvexEventDelegator& h) { h.onPlayFailed(); });
+        return;
+    }
     if (m_sourceDamaged) {
         corvexLog("Session, played to the damaged end: %s", m_path.c_str());
         post([](CorvexEventDelegator& h) { h.onPlayFailed(); });

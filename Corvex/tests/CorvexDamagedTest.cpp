@@ -42,10 +42,12 @@ TEST_P(DamagedSourceTest, EndsInOneEndEventThatNamesTheFailure)
     // Nothing else follows the end.
     loop.runFor(300ms);
     EXPECT_EQ(recorder->failed + recorder->ended, 1);
-    if (std::string(c.outcome) == "failed")
+    if (std::string(c.outcome) == "failed") {
         EXPECT_EQ(recorder->failed, 1);
-    if (c.pictures)
+    }
+    if (c.pictures) {
         EXPECT_GT(engine->playbackStats().framesShown, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,6 +124,35 @@ TEST_F(EngineTest, SoundThatNeverDecodesFailsInsteadOfPlayingSilence)
     ASSERT_TRUE(zqtest::writeDamagedCopy(intact, damaged, Damage::UndecodablePayload));
     engine->play(damaged, view);
     // The guard is far shorter than the source: only a play that gives up ends inside it.
+    ASSERT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms)) << "no end event";
+    EXPECT_EQ(recorder->failed, 1);
+    EXPECT_EQ(recorder->ended, 0);
+}
+
+// A container that states a picture size no decoder accepts (30000 x 30000 raw pictures): not one picture
+// decodes and there is no sound, so the play ends in the failure rather than in a silent end.
+TEST_F(EngineTest, APictureThatNeverDecodesFailsInsteadOfEnding)
+{
+    zqtest::TempDir dir;
+    const std::string intact = (dir / "raw.avi").string();
+    ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=s=16x16:r=5:d=4 "
+                           "-c:v rawvideo -pix_fmt bgr24 '" + intact + "'").c_str()),
+              0);
+    std::string bytes = zqtest::TempDir::read(intact);
+    // The main header's and the stream format's width and height, both little-endian 32-bit.
+    const auto put = [&](size_t at) {
+        for (size_t side = 0; side < 2; ++side)
+            for (size_t b = 0; b < 4; ++b)
+                bytes[at + side * 4 + b] = static_cast<char>((30000u >> (8 * b)) & 0xff);
+    };
+    const size_t avih = bytes.find("avih"), strf = bytes.find("strf");
+    ASSERT_NE(avih, std::string::npos);
+    ASSERT_NE(strf, std::string::npos);
+    put(avih + 8 + 32);
+    put(strf + 8 + 4);
+    const std::string bogus = (dir / "huge.avi").string();
+    std::ofstream(bogus, std::ios::binary) << bytes;
+    engine->play(bogus, view);
     ASSERT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms)) << "no end event";
     EXPECT_EQ(recorder->failed, 1);
     EXPECT_EQ(recorder->ended, 0);
