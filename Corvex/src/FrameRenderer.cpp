@@ -13,6 +13,7 @@
 #include "Corvex/AppleLogger.h"
 #include "Corvex/CXRenderView.h"
 #include "ModuleLoader.h"
+#include "PictureColour.h"
 #include "RSViewDescriptor.h"
 #include "SubtitleOverlay.h"
 
@@ -29,11 +30,12 @@ void main() {
 }
 )";
 
-// Planes are rectangle textures (texel coordinates). KIND, TONE and BLEND are fixed per program
-// because a software rasteriser runs every branch of a uniform test. KIND: 0 three YUV planes,
-// 1 NV12, 2 BGRA. Limited-range BT.601 below 720 lines, BT.709 from there (uHd); HDR sources
-// (TONE 1 PQ, 2 HLG) are BT.2020 and are tone-mapped to SDR BT.709. BLEND mixes the previous
-// picture (tex*2) with the newest by uMix. uColour holds the picture adjustments.
+// Planes are rectangle textures (texel coordinates). KIND, TONE, BLEND and GAMUT are fixed per
+// program because a software rasteriser runs every branch of a uniform test. KIND: 0 three YUV
+// planes, 1 NV12, 2 BGRA. uYuv turns samples into RGB by the picture's matrix and range (its fourth
+// column the offsets), uChromaShift places chroma by its siting. HDR sources (TONE 1 PQ, 2 HLG) are
+// tone-mapped to SDR BT.709; GAMUT converts other primaries to BT.709 in linear light. BLEND mixes
+// the previous picture (tex*2) with the newest by uMix. uColour holds the picture adjustments.
 const char* kPixelHeader = "#version 150 core\n";
 const char* kPixelBody = R"(
 in vec2 vTex;
@@ -50,8 +52,20 @@ uniform float uMix;
 uniform vec2 uSizeY;
 uniform vec2 uSizeU;
 uniform vec2 uSizeV;
-uniform int uHd;
+uniform mat4 uYuv;
+uniform vec2 uChromaShift;
+uniform float uSampleScale;
 uniform mat4 uColour;
+#if GAMUT
+uniform mat4 uToDisplay;
+// The SDR display's curve (BT.1886 with a zero black level) and its inverse.
+vec3 sdrToLinear(vec3 e) {
+    return pow(e, vec3(2.4));
+}
+vec3 linearToSdr(vec3 l) {
+    return pow(l, vec3(1.0 / 2.4));
+}
+#endif
 
 vec3 picture(sampler2DRect ty, sampler2DRect tu, sampler2DRect tv) {
 #if KIND == 2
@@ -59,19 +73,11 @@ vec3 picture(sampler2DRect ty, sampler2DRect tu, sampler2DRect tv) {
 #else
     float y = texture(ty, vTex * uSizeY).r;
 #if KIND == 1
-    vec2 uv = texture(tu, vTex * uSizeU).rg;
+    vec2 uv = texture(tu, vTex * uSizeU + uChromaShift).rg;
 #else
-    vec2 uv = vec2(texture(tu, vTex * uSizeU).r, texture(tv, vTex * uSizeV).r);
+    vec2 uv = vec2(texture(tu, vTex * uSizeU + uChromaShift).r, texture(tv, vTex * uSizeV + uChromaShift).r);
 #endif
-    y = (y - 16.0 / 255.0) * (255.0 / 219.0);
-    uv = (uv - 128.0 / 255.0) * (255.0 / 224.0);
-#if TONE > 0
-    return vec3(y + 1.4746 * uv.y, y - 0.16455 * uv.x - 0.57135 * uv.y, y + 1.8814 * uv.x);
-#else
-    if (uHd == 1)
-        return vec3(y + 1.5748 * uv.y, y - 0.1873 * uv.x - 0.4681 * uv.y, y + 1.8556 * uv.x);
-    return vec3(y + 1.402 * uv.y, y - 0.344136 * uv.x - 0.714136 * uv.y, y + 1.772 * uv.x);
-#endif
+    return (uYuv * vec4(vec3(y, uv) * uSampleScale, 1.0)).rgb;
 #endif
 }
 
@@ -111,6 +117,9 @@ void main() {
 #if TONE > 0
     rgb = toneMap(rgb);
 #endif
+#if GAMUT
+    rgb = linearToSdr(clamp((uToDisplay * vec4(sdrToLinear(clamp(rgb, 0.0, 1.0)), 1.0)).rgb, 0.0, 1.0));
+#endif
     rgb = (uColour * vec4(clamp(rgb, 0.0, 1.0), 1.0)).rgb;
     fragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0);
 }
@@ -144,11 +153,12 @@ void FrameRenderer::release()
     m_vs = nullptr;
     for (auto& byKind : m_pixel)
         for (auto& byTone : byKind)
-            for (PixelProgram& p : byTone) {
-                if (p.shader)
-                    p.shader->release();
-                p = PixelProgram{};
-            }
+            for (auto& byBlend : byTone)
+                for (PixelProgram& p : byBlend) {
+                    if (p.shader)
+                        p.shader->release();
+                    p = PixelProgram{};
+                }
     if (m_rs)
         m_rs->release();
     m_rs = nullptr;
@@ -207,13 +217,14 @@ bool FrameRenderer::ensure(int width, int height)
     return true;
 }
 
-FrameRenderer::PixelProgram* FrameRenderer::pixelProgram(int kind, int tone, int blend)
+FrameRenderer::PixelProgram* FrameRenderer::pixelProgram(int kind, int tone, int blend, int gamut)
 {
-    PixelProgram& p = m_pixel[kind][tone][blend];
+    PixelProgram& p = m_pixel[kind][tone][blend][gamut];
     if (p.shader || p.failed)
         return p.shader ? &p : nullptr;
     std::string source = std::string(kPixelHeader) + "#define KIND " + std::to_string(kind) + "\n#define TONE " +
-                         std::to_string(tone) + "\n#define BLEND " + std::to_string(blend) + "\n" + kPixelBody;
+                         std::to_string(tone) + "\n#define BLEND " + std::to_string(blend) + "\n#define GAMUT " +
+                         std::to_string(gamut) + "\n" + kPixelBody;
     p.shader = m_rs->createShader(rs::ShaderType_Pixel);
     if (!p.shader || !p.shader->compile(source.c_str(), int(source.size()), "main")) {
         corvexLog("FrameRenderer, pixel shader %d compile failed: %s", kind,
@@ -317,6 +328,7 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
             m_texture = next;
             m_pts = ptsMs;
             m_format = picture->format;
+            m_tags = *picture;
             m_planes = picture->plane_count;
             m_picWidth = picture->width;
             m_picHeight = picture->height;
@@ -356,7 +368,10 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
     const int kind = m_format == ZQ_PIXEL_FORMAT_BGRA ? 2 : m_format == ZQ_PIXEL_FORMAT_NV12 ? 1 : 0;
     const int tone = kind != 2 && !m_options.hdrOutput ? std::clamp(m_options.hdrTransfer, 0, 2) : 0;
     const int blend = mix < 1.f && m_previous ? 1 : 0;
-    PixelProgram* program = m_texture && m_picWidth > 0 && m_picHeight > 0 ? pixelProgram(kind, tone, blend) : nullptr;
+    const PictureColour colour = pictureColour(m_tags, tone);
+    const int gamut = kind != 2 && tone == 0 && colour.convertsPrimaries ? 1 : 0;
+    PixelProgram* program =
+        m_texture && m_picWidth > 0 && m_picHeight > 0 ? pixelProgram(kind, tone, blend, gamut) : nullptr;
     if (program) {
         // Letter-box the shown picture inside the view: its aspect is the chosen display aspect,
         // else the picture's own, turned with the rotation.
@@ -382,19 +397,36 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
         vs->updateVertexByName("aPos", pos, 8, 0, 4);
         vs->updateVertexByName("aTex", tex, 8, 0, 4);
         rs::IShader* ps = program->shader;
-        int hd = m_picHeight >= 720 ? 1 : 0;
         float sizeY[2] = {float(m_planeW[0]), float(m_planeH[0])};
         float sizeU[2] = {float(m_planeW[1]), float(m_planeH[1])};
         float sizeV[2] = {float(m_planeW[2]), float(m_planeH[2])};
         float m3[9];
-        colourMatrix(m_adjust, m3);
+        colourMatrix(m_adjust, m3, colour.luma);
         // Column-major 4x4 of the 3x3 colour matrix.
-        float colour[16] = {m3[0], m3[3], m3[6], 0, m3[1], m3[4], m3[7], 0, m3[2], m3[5], m3[8], 0, 0, 0, 0, 1};
-        ps->setValue("uHd", &hd, 4);
+        float adjust[16] = {m3[0], m3[3], m3[6], 0, m3[1], m3[4], m3[7], 0, m3[2], m3[5], m3[8], 0, 0, 0, 0, 1};
+        // Column-major: the 3x3 matrix, then its product with the offsets as the fourth column.
+        const float* m = colour.m;
+        const float* o = colour.offset;
+        float yuv[16] = {m[0], m[3], m[6], 0, m[1], m[4], m[7], 0, m[2], m[5], m[8], 0,
+                         m[0] * o[0] + m[1] * o[1] + m[2] * o[2], m[3] * o[0] + m[4] * o[1] + m[5] * o[2],
+                         m[6] * o[0] + m[7] * o[1] + m[8] * o[2], 1};
+        // 16-bit planes hold 10-bit samples at the bottom (I420P10) or the top (P010).
+        float sampleScale = m_format == ZQ_PIXEL_FORMAT_I420P10LE ? 65535.f / 1023.f
+                            : m_format == ZQ_PIXEL_FORMAT_P010    ? 65535.f / 65472.f
+                                                                  : 1.f;
+        float shift[2] = {colour.chromaShift[0], colour.chromaShift[1]};
+        ps->setValue("uYuv", yuv, 64);
+        ps->setValue("uChromaShift", shift, 8);
+        ps->setValue("uSampleScale", &sampleScale, 4);
+        if (gamut) {
+            const float* d = colour.toDisplay;
+            float toDisplay[16] = {d[0], d[3], d[6], 0, d[1], d[4], d[7], 0, d[2], d[5], d[8], 0, 0, 0, 0, 1};
+            ps->setValue("uToDisplay", toDisplay, 64);
+        }
         ps->setValue("uSizeY", sizeY, 8);
         ps->setValue("uSizeU", sizeU, 8);
         ps->setValue("uSizeV", sizeV, 8);
-        ps->setValue("uColour", colour, 64);
+        ps->setValue("uColour", adjust, 64);
         m_texture->bindEx(rs::ShaderType_Pixel, program->pointY, 0);
         if (m_planes > 1)
             m_texture->bindEx(rs::ShaderType_Pixel, program->pointU, 1);

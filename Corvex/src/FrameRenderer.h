@@ -68,11 +68,11 @@ private:
     // Interleaves the U and V planes of a three-plane 4:2:0 picture into m_chroma and describes the
     // result as a two-plane picture in packed; false when the picture is not of that kind.
     bool packChroma(const ZQPixelBuffer& picture, ZQPixelBuffer& packed);
-    PixelProgram* pixelProgram(int kind, int tone, int blend);
+    PixelProgram* pixelProgram(int kind, int tone, int blend, int gamut);
 
     rs::IRenderSystem* m_rs = nullptr;
     rs::IShader* m_vs = nullptr;
-    PixelProgram m_pixel[3][3][2];
+    PixelProgram m_pixel[3][3][2][2];
     // While pictures are blended two textures take turns, so the picture before the newest one stays.
     rs::ITexture* m_textures[2] = {};
     rs::ITexture* m_texture = nullptr;  // the newest picture
@@ -85,6 +85,7 @@ private:
     RenderOptions m_options;
     int m_width = 0, m_height = 0;
     int m_format = 0, m_planes = 0;
+    ZQPixelBuffer m_tags{};  // the newest picture's description: its colour tags, never its planes
     int m_picWidth = 0, m_picHeight = 0;
     int m_planeW[3] = {}, m_planeH[3] = {};
     bool m_failed = false;

@@ -357,11 +357,12 @@ bool GifRecorder::writeOne(zq::md::IVideoFrameBuffer* frame)
     const int shownSide = m_adjust.swapsSides() ? fw : fh;
     const double k = double(m_height) / shownSide;
     const int sw = std::max(1, int(std::lround(fw * k))), sh = std::max(1, int(std::lround(fh * k)));
-    CXImage picture = frameToRgba(frame, sw, sh, m_hdrTransfer);
+    PictureColour colour;
+    CXImage picture = frameToRgba(frame, sw, sh, m_hdrTransfer, &colour);
     if (picture.empty())
         return false;
     if (!m_adjust.neutralColour() || !m_adjust.neutralGeometry() || m_adjust.aspectNum > 0)
-        picture = adjustImage(picture, m_adjust);
+        picture = adjustImage(picture, m_adjust, colour.luma);
     if (!m_opened) {
         m_palette.build(picture);
         m_width = picture.width;

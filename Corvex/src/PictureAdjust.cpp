@@ -21,10 +21,10 @@ bool PictureAdjust::applyRotate(int32_t degrees, int32_t axis)
     return false;
 }
 
-void colourMatrix(const PictureAdjust& a, float m[9])
+void colourMatrix(const PictureAdjust& a, float m[9], const float* luma)
 {
-    // Luma weights of BT.709: the grey axis that hue turns around and saturation pulls toward.
-    const float lr = 0.2126f, lg = 0.7152f, lb = 0.0722f;
+    // The grey axis that hue turns around and saturation pulls toward: the picture's own luma.
+    const float lr = luma ? luma[0] : 0.2126f, lg = luma ? luma[1] : 0.7152f, lb = luma ? luma[2] : 0.0722f;
     const float sat = std::clamp(a.saturation, 0, 100) / 50.f;
     const float val = std::clamp(a.value, 0, 100) / 50.f;
     const float angle = (std::clamp(a.hue, 0, 100) - 50) / 50.f * float(M_PI);
@@ -62,7 +62,7 @@ void sourcePoint(const PictureAdjust& a, float u, float v, float& s, float& t)
     t = a.mirrorVertical ? 1 - y : y;
 }
 
-CXImage adjustImage(const CXImage& src, const PictureAdjust& a)
+CXImage adjustImage(const CXImage& src, const PictureAdjust& a, const float* luma)
 {
     if (src.empty())
         return src;
@@ -76,7 +76,7 @@ CXImage adjustImage(const CXImage& src, const PictureAdjust& a)
     out.height = h;
     out.rgba.resize(size_t(w) * h * 4);
     float m[9];
-    colourMatrix(a, m);
+    colourMatrix(a, m, luma);
     const bool colour = !a.neutralColour();
     // Integer matrix in 1/1024 steps keeps the loop cheap on full-size pictures.
     int mi[9];

@@ -26,8 +26,9 @@ struct PictureAdjust {
     bool applyRotate(int32_t degrees, int32_t axis);
 };
 
-// The colour change as a 3x3 matrix on RGB in 0..1, row-major: out = m * in.
-void colourMatrix(const PictureAdjust& adjust, float m[9]);
+// The colour change as a 3x3 matrix on RGB in 0..1, row-major: out = m * in. luma holds the
+// weights of R, G and B in the picture's grey (its matrix's), null for BT.709's.
+void colourMatrix(const PictureAdjust& adjust, float m[9], const float* luma = nullptr);
 
 // For a point (u, v) of the shown picture (0..1, v down), the point of the source picture it
 // shows, after the mirroring and the rotation.
@@ -35,6 +36,6 @@ void sourcePoint(const PictureAdjust& adjust, float u, float v, float& s, float&
 
 // The picture as shown: colour matrix, mirroring and rotation applied (width and height swap
 // for 90 and 270). The display aspect, when set, stretches the width at the kept height.
-CXImage adjustImage(const CXImage& source, const PictureAdjust& adjust);
+CXImage adjustImage(const CXImage& source, const PictureAdjust& adjust, const float* luma = nullptr);
 
 }  // namespace Corvex

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "PictureColour.h"
 #include "VideoPresenter.h"
 #include "orvane/FrameBuffer.h"
 
@@ -18,9 +19,6 @@ namespace Corvex {
 namespace {
 
 uint8_t clamp8(int v) { return uint8_t(std::clamp(v, 0, 255)); }
-
-// A chroma coefficient in 1/256 steps, with the 255/224 range stretch.
-constexpr int noRound(double k) { return int(k * 255.0 / 224.0 * 256.0 + 0.5); }
 
 void putBE32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -88,7 +86,50 @@ void toneMapToSdr(CXImage& image, int transfer)
 
 }  // namespace
 
-CXImage frameToRgba(zq::md::IVideoFrameBuffer* frame, int width, int height, int hdrTransfer)
+namespace {
+
+// A chroma plane read between its samples: (x, y) in samples of the plane, centre of sample i at i.
+struct ChromaPlane {
+    const uint8_t* data;
+    int stride, step, width, height;
+    int at(float x, float y) const
+    {
+        x = std::clamp(x, 0.f, float(width - 1));
+        y = std::clamp(y, 0.f, float(height - 1));
+        const int x0 = int(x), y0 = int(y);
+        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+        const int fx = int((x - x0) * 256.f + 0.5f), fy = int((y - y0) * 256.f + 0.5f);
+        const uint8_t* r0 = data + size_t(y0) * stride;
+        const uint8_t* r1 = data + size_t(y1) * stride;
+        const int top = r0[x0 * step] * (256 - fx) + r0[x1 * step] * fx;
+        const int bottom = r1[x0 * step] * (256 - fx) + r1[x1 * step] * fx;
+        return (top * (256 - fy) + bottom * fy + 32768) >> 16;
+    }
+};
+
+// Linear-light conversion of an SDR picture's primaries to the display's, as the screen does.
+void convertPrimaries(CXImage& image, const float m[9])
+{
+    float linear[256];
+    for (int i = 0; i < 256; ++i)
+        linear[i] = sdrToLinear(i / 255.f);
+    uint8_t encode[4096];
+    for (int i = 0; i < 4096; ++i)
+        encode[i] = uint8_t(std::lround(std::clamp(linearToSdr(i / 4095.f), 0.f, 1.f) * 255.f));
+    const size_t pixels = size_t(image.width) * image.height;
+    for (size_t i = 0; i < pixels; ++i) {
+        uint8_t* p = &image.rgba[i * 4];
+        const float c[3] = {linear[p[0]], linear[p[1]], linear[p[2]]};
+        for (int r = 0; r < 3; ++r) {
+            const float v = std::clamp(m[r * 3] * c[0] + m[r * 3 + 1] * c[1] + m[r * 3 + 2] * c[2], 0.f, 1.f);
+            p[r] = encode[int(v * 4095.f + 0.5f)];
+        }
+    }
+}
+
+}  // namespace
+
+CXImage frameToRgba(zq::md::IVideoFrameBuffer* frame, int width, int height, int hdrTransfer, PictureColour* colourOut)
 {
     CXImage image;
     ZQPixelBuffer* pb = wrapFrame(frame);
@@ -103,18 +144,30 @@ CXImage frameToRgba(zq::md::IVideoFrameBuffer* frame, int width, int height, int
         zq_pixel_buffer_release(pb);
         return image;
     }
-    // Coefficients in 1/256 steps: limited-range luma and chroma, as the screen's shader reads them.
-    const bool hd = h >= 720, uhd = hdrTransfer == 1 || hdrTransfer == 2;
-    const int cy = 298;
-    // BT.2020 for HDR sources, else BT.709 / BT.601 by size.
-    const int rv = uhd ? noRound(1.4746) : hd ? 459 : 409, gu = uhd ? noRound(0.16455) : hd ? 55 : 100;
-    const int gv = uhd ? noRound(0.57135) : hd ? 136 : 208, bu = uhd ? noRound(1.8814) : hd ? 541 : 516;
+    const bool uhd = hdrTransfer == 1 || hdrTransfer == 2;
+    // The picture's own matrix, range and siting, as the screen's shader reads them.
+    const PictureColour colour = pictureColour(*pb, uhd ? hdrTransfer : 0);
+    if (colourOut)
+        *colourOut = colour;
+    // Coefficients in 1/256 steps on samples less their black level and chroma zero.
+    int k[9];
+    for (int i = 0; i < 9; ++i)
+        k[i] = int(std::lround(colour.m[i] * 256.f));
+    const int lumaZero = int(std::lround(-colour.offset[0] * 255.f));
+    const int chromaZero = int(std::lround(-colour.offset[1] * 255.f));
     image.width = ow;
     image.height = oh;
     image.rgba.resize(size_t(ow) * oh * 4);
     std::vector<int> xs(ow);
     for (int x = 0; x < ow; ++x)
         xs[x] = ow == w ? x : int((int64_t(x) * 2 + 1) * w / (int64_t(ow) * 2));
+    ChromaPlane u{}, v{};
+    if (f != ZQ_PIXEL_FORMAT_BGRA) {
+        u = {pb->data[1], pb->stride[1], f == ZQ_PIXEL_FORMAT_NV12 ? 2 : 1, pb->plane_width[1], pb->plane_height[1]};
+        v = f == ZQ_PIXEL_FORMAT_NV12 ? ChromaPlane{pb->data[1] + 1, pb->stride[1], 2, pb->plane_width[1], pb->plane_height[1]}
+                                      : ChromaPlane{pb->data[2], pb->stride[2], 1, pb->plane_width[2], pb->plane_height[2]};
+    }
+    const float cxScale = u.width > 0 ? float(u.width) / w : 1.f, cyScale = u.height > 0 ? float(u.height) / h : 1.f;
     for (int y = 0; y < oh; ++y) {
         const int sy = oh == h ? y : int((int64_t(y) * 2 + 1) * h / (int64_t(oh) * 2));
         uint8_t* out = &image.rgba[size_t(y) * ow * 4];
@@ -127,25 +180,24 @@ CXImage frameToRgba(zq::md::IVideoFrameBuffer* frame, int width, int height, int
             continue;
         }
         const uint8_t* rowY = pb->data[0] + size_t(sy) * pb->stride[0];
-        const int csy = f == ZQ_PIXEL_FORMAT_I422 || f == ZQ_PIXEL_FORMAT_I444 ? sy : sy / 2;
-        const uint8_t* rowU = pb->data[1] + size_t(csy) * pb->stride[1];
-        const uint8_t* rowV = f == ZQ_PIXEL_FORMAT_NV12 ? rowU + 1 : pb->data[2] + size_t(csy) * pb->stride[2];
+        const float cy = (sy + 0.5f) * cyScale - 0.5f + colour.chromaShift[1];
         for (int x = 0; x < ow; ++x, out += 4) {
             const int sx = xs[x];
-            int cx = f == ZQ_PIXEL_FORMAT_I444 ? sx : sx / 2;
-            int step = f == ZQ_PIXEL_FORMAT_NV12 ? 2 : 1;
-            int Y = cy * (rowY[sx] - 16);
-            int U = rowU[cx * step] - 128;
-            int V = rowV[cx * step] - 128;
-            out[0] = clamp8((Y + rv * V + 128) >> 8);
-            out[1] = clamp8((Y - gu * U - gv * V + 128) >> 8);
-            out[2] = clamp8((Y + bu * U + 128) >> 8);
+            const float cx = (sx + 0.5f) * cxScale - 0.5f + colour.chromaShift[0];
+            const int Y = rowY[sx] - lumaZero;
+            const int U = u.at(cx, cy) - chromaZero;
+            const int V = v.at(cx, cy) - chromaZero;
+            out[0] = clamp8((k[0] * Y + k[1] * U + k[2] * V + 128) >> 8);
+            out[1] = clamp8((k[3] * Y + k[4] * U + k[5] * V + 128) >> 8);
+            out[2] = clamp8((k[6] * Y + k[7] * U + k[8] * V + 128) >> 8);
             out[3] = 255;
         }
     }
     zq_pixel_buffer_release(pb);
     if (uhd && f != ZQ_PIXEL_FORMAT_BGRA)
         toneMapToSdr(image, hdrTransfer);
+    else if (colour.convertsPrimaries)
+        convertPrimaries(image, colour.toDisplay);
     return image;
 }
 
@@ -218,11 +270,12 @@ std::string claimCapturePath(const std::string& requested)
 bool writeFramePng(zq::md::IVideoFrameBuffer* frame, const PictureAdjust& adjust, const std::string& path,
                    int hdrTransfer)
 {
-    CXImage image = frameToRgba(frame, 0, 0, hdrTransfer);
+    PictureColour colour;
+    CXImage image = frameToRgba(frame, 0, 0, hdrTransfer, &colour);
     if (image.empty())
         return false;
     if (!adjust.neutralColour() || !adjust.neutralGeometry() || adjust.aspectNum > 0)
-        image = adjustImage(image, adjust);
+        image = adjustImage(image, adjust, colour.luma);
     return writePng(path, image.width, image.height, image.rgba.data()) && nonEmptyFile(path);
 }
 

@@ -6,6 +6,7 @@
 
 #include "Corvex/CXTypes.h"
 #include "PictureAdjust.h"
+#include "PictureColour.h"
 
 namespace zq::md {
 class IVideoFrameBuffer;
@@ -13,11 +14,13 @@ class IVideoFrameBuffer;
 
 namespace Corvex {
 
-// The frame's picture as RGBA at width x height (0, 0: its own size), converted with the same
-// matrix the screen uses (BT.709 from 720 lines, else BT.601, limited range). Empty when the
-// frame's layout is unknown.
-// hdrTransfer 1 (PQ) or 2 (HLG): the frame is BT.2020 and is tone-mapped to SDR as the screen does.
-CXImage frameToRgba(zq::md::IVideoFrameBuffer* frame, int width = 0, int height = 0, int hdrTransfer = 0);
+// The frame's picture as RGBA at width x height (0, 0: its own size), converted as the screen
+// does: the matrix, range, primaries and chroma siting of its tags (an untagged picture: BT.601
+// below 720 lines, BT.709 from there, limited range). Empty when the frame's layout is unknown.
+// hdrTransfer 1 (PQ) or 2 (HLG): the frame is tone-mapped to SDR as the screen does.
+// colour, when given, receives the conversion used.
+CXImage frameToRgba(zq::md::IVideoFrameBuffer* frame, int width = 0, int height = 0, int hdrTransfer = 0,
+                    PictureColour* colour = nullptr);
 
 // Writes an RGBA picture as PNG through a temporary file renamed into place; false on failure,
 // and then no file is left.

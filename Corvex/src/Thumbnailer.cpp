@@ -15,6 +15,7 @@
 #include "Corvex/AppleLogger.h"
 #include "EngineThreads.h"
 #include "ModuleLoader.h"
+#include "PictureCapture.h"
 #include "VideoPresenter.h"
 #include "orvane/MediaFileHelper.h"
 
@@ -147,45 +148,19 @@ void thumbEvent(OrvaneEvent event, void* data, int size, void* user)
         st->failed = true;  // no picture will come
 }
 
-uint8_t clamp8(int v) { return uint8_t(std::clamp(v, 0, 255)); }
-
 CXImagePtr frameToImage(void* videoFrame, int maxHeight)
 {
     auto* frame = static_cast<IVideoFrameBuffer*>(videoFrame);
-    ZQPixelBuffer* pb = wrapFrame(frame);
-    if (!pb)
+    const int w = frame->width(), h = frame->height();
+    if (w <= 0 || h <= 0)
         return nullptr;
-    int w = pb->width, h = pb->height;
-    int oh = std::min(h, std::max(1, maxHeight));
-    int ow = std::max(1, int(int64_t(w) * oh / h));
-    auto image = std::make_shared<CXImage>();
-    image->width = ow;
-    image->height = oh;
-    image->rgba.resize(size_t(ow) * oh * 4);
-    for (int y = 0; y < oh; ++y) {
-        int sy = int(int64_t(y) * h / oh);
-        for (int x = 0; x < ow; ++x) {
-            int sx = int(int64_t(x) * w / ow);
-            uint8_t* out = &image->rgba[(size_t(y) * ow + x) * 4];
-            if (pb->format == ZQ_PIXEL_FORMAT_BGRA) {
-                const uint8_t* p = pb->data[0] + size_t(sy) * pb->stride[0] + sx * 4;
-                out[0] = p[2], out[1] = p[1], out[2] = p[0], out[3] = 255;
-                continue;
-            }
-            int cx = pb->format == ZQ_PIXEL_FORMAT_I444 ? sx : sx / 2;
-            int cy = pb->format == ZQ_PIXEL_FORMAT_I420 ? sy / 2 : sy;
-            int Y = pb->data[0][size_t(sy) * pb->stride[0] + sx] - 16;
-            int U = pb->data[1][size_t(cy) * pb->stride[1] + cx] - 128;
-            int V = pb->data[2][size_t(cy) * pb->stride[2] + cx] - 128;
-            int c = 298 * Y;
-            out[0] = clamp8((c + 409 * V + 128) >> 8);
-            out[1] = clamp8((c - 100 * U - 208 * V + 128) >> 8);
-            out[2] = clamp8((c + 516 * U + 128) >> 8);
-            out[3] = 255;
-        }
-    }
-    zq_pixel_buffer_release(pb);
-    return image;
+    const int oh = std::min(h, std::max(1, maxHeight));
+    const int ow = std::max(1, int(int64_t(w) * oh / h));
+    // Converted as the screen converts the same picture: by its own colour tags.
+    CXImage image = frameToRgba(frame, ow, oh);
+    if (image.empty())
+        return nullptr;
+    return std::make_shared<CXImage>(std::move(image));
 }
 
 // A torrent stream is read through the torrent engine's streams, which the shared helper cannot

@@ -6,6 +6,7 @@
 
 #include "Corvex/AppleLogger.h"
 #include "Corvex/CXMainQueue.h"
+#include "orvane/FrameColour.h"
 
 namespace Corvex {
 namespace {
@@ -89,10 +90,15 @@ ZQPixelBuffer* wrapFrame(zq::md::IVideoFrameBuffer* frame)
         pb.plane_height[i] = ph;
         offset += size_t(stride) * ph;
     }
-    pb.color_space = 2;
-    pb.color_transfer = 2;
-    pb.color_primaries = 2;
-    pb.color_range = 1;
+    // The decoder's colour description of this picture; without one the picture is untagged.
+    zq::md::FrameColour colour;
+    colour.range = 1;
+    zq::md::unpackFrameColour(frame->flags(), colour);
+    pb.color_space = colour.matrix;
+    pb.color_transfer = colour.transfer;
+    pb.color_primaries = colour.primaries;
+    pb.color_range = colour.range;
+    pb.chroma_location = colour.chromaLocation;
     pb.retain = retainFramePb;
     pb.release = releaseFramePb;
     pb.opaque = holder;

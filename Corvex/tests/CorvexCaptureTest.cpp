@@ -52,6 +52,11 @@ std::pair<int, int> pngSize(const std::string& path)
     return {be(16), be(20)};
 }
 
+// The clip's RGB as the command line makes it with the matrix and range its untagged pictures take
+// (BT.601 below 720 lines, limited), chroma read between its samples where H.264 sites it (left).
+const std::string kSourceRgb =
+    "-vf zscale=matrixin=170m:rangein=limited:chromalin=left:filter=bilinear,format=gbrp,format=rgb24";
+
 bool exists(const std::string& path)
 {
     struct stat st {};
@@ -123,7 +128,7 @@ TEST_F(CaptureTest, PictureIsTheSourceFrameAtItsOwnSize)
     const std::string shot = (dir / "shot.png").string(), reference = (dir / "ref.png").string();
     picture(shot);
     EXPECT_EQ(pngSize(shot), std::make_pair(480, 270));
-    ASSERT_TRUE(ffmpeg("-ss 2 -i '" + clip + "' -frames:v 1 '" + reference + "'"));
+    ASSERT_TRUE(ffmpeg("-ss 2 -i '" + clip + "' -frames:v 1 " + kSourceRgb + " '" + reference + "'"));
     EXPECT_GE(psnr(shot, reference), 40.0);
     EXPECT_FALSE(capture->offMainThread);
 }
@@ -146,7 +151,7 @@ TEST_F(CaptureTest, PicturesShowTheAdjustmentsTheUserSees)
     };
     showFrameAt(2000);
     const std::string reference = (dir / "ref.png").string();
-    ASSERT_TRUE(ffmpeg("-ss 2 -i '" + clip + "' -frames:v 1 '" + reference + "'"));
+    ASSERT_TRUE(ffmpeg("-ss 2 -i '" + clip + "' -frames:v 1 " + kSourceRgb + " '" + reference + "'"));
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

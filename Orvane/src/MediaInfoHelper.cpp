@@ -12,6 +12,7 @@ extern "C" {
 
 #include "framemanager/FrameFactories.h"
 #include "framemanager/VideoFrame.h"
+#include "util/FrameColourOf.h"
 #include "util/PluginDir.h"
 #include "util/StreamUtil.h"
 #include "videocommon/MediaLog.h"
@@ -260,6 +261,7 @@ void MediaInfoHelper::getOneFileInfo(const std::wstring& path, int64_t timeMs, f
                 frame = nullptr;
                 break;
             }
+            UseFrameColour(scale, picture);
             uint8_t* planes[4] = {buffer, nullptr, nullptr, nullptr};
             int strides[4] = {size / h, 0, 0, 0};
             sws_scale(scale, picture->data, picture->linesize, 0, picture->height, planes, strides);

@@ -159,6 +159,7 @@ bool VaapiDecoder::onGetDecodedFrame(AVFrame* frame, VideoFrame* out, bool)
         buffer->color_range = frame->color_range;
         buffer->color_transfer = frame->color_trc;
         buffer->color_primaries = frame->color_primaries;
+        buffer->chroma_location = frame->chroma_location;
         shared->setSize(width, height);
         shared->setColorFormat(zq::md::VFC_HARDWARE);
         shared->setBitsPerChannel(tenBit ? 10 : 8);

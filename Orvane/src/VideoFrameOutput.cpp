@@ -20,6 +20,7 @@ extern "C" {
 #include "siu/GlobalLock.h"
 #include "util/Bitstream.h"
 #include "util/FilterLibrary.h"
+#include "util/FrameColourOf.h"
 #include "util/StreamUtil.h"
 #include "videocommon/MediaLog.h"
 
@@ -110,6 +111,8 @@ VideoFrame* MediaDemuxer::allocateVideoFrame(zq::md::HardwareOutputType type)
 bool MediaDemuxer::handleDecodedVideoFrame(VideoFrame* frame, AVFrame* avframe, bool hardware)
 {
     frame->setPts(videoFrameTime(avframe));
+    // The picture's own colour description goes with it: the host draws by the tags, not by the size.
+    frame->m_flags = (frame->m_flags & ~zq::md::kFrameColourMask) | zq::md::packFrameColour(FrameColourOf(avframe));
     if (hardware) {
         frame->m_flags |= 0x4;
         frame->setInterlaced(false, false);
@@ -178,6 +181,8 @@ void MediaDemuxer::copyI420Frame(VideoFrame* frame, AVFrame* avframe)
         uint8_t* planes[4] = {dst, dst + width * height, dst + width * height + chromaWidth * chromaHeight, nullptr};
         int strides[4] = {width, chromaWidth, chromaWidth, 0};
         sws_scale(m_scaleContext, avframe->data, avframe->linesize, 0, height, planes, strides);
+        frame->m_flags = (frame->m_flags & ~zq::md::kFrameColourMask) |
+                         zq::md::packFrameColour(FrameColourAfterScalingTo420(avframe));
         return;
     }
     frame->setColorFormat(static_cast<zq::md::VideoFrameColorFormat>(fmt));
@@ -302,6 +307,7 @@ bool MediaDemuxer::copyPixelBufferFrame(VideoFrame* frame, AVFrame* avframe)
     buffer->color_range = avframe->color_range;
     buffer->color_transfer = avframe->color_trc;
     buffer->color_primaries = avframe->color_primaries;
+    buffer->chroma_location = avframe->chroma_location;
     if (!reuse) {
         shared->updatePixelBuffer(buffer);
         zq_pixel_buffer_release(buffer);
@@ -325,6 +331,7 @@ void MediaDemuxer::copyRGB32Frame(VideoFrame* frame, AVFrame* avframe)
                                          AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!context)
         return;
+    UseFrameColour(context, avframe);
     uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
     int strides[4] = {stride, 0, 0, 0};
     sws_scale(context, avframe->data, avframe->linesize, 0, height, planes, strides);

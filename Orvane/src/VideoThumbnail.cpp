@@ -15,6 +15,7 @@ extern "C" {
 
 #include "framemanager/FrameFactories.h"
 #include "framemanager/VideoFrame.h"
+#include "util/FrameColourOf.h"
 #include "util/StreamUtil.h"
 #include "videocommon/MediaLog.h"
 
@@ -349,6 +350,7 @@ bool VideoThumbnail::deliver(const zq::md::RequestVideoThumbnail& request, AVFra
         frame->primary()->release();
         return false;
     }
+    UseFrameColour(m_scale, picture);
     uint8_t* planes[4] = {buffer, nullptr, nullptr, nullptr};
     int strides[4] = {size / height, 0, 0, 0};
     sws_scale(m_scale, picture->data, picture->linesize, 0, picture->height, planes, strides);

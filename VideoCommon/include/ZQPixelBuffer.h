@@ -45,6 +45,9 @@ typedef struct ZQPixelBuffer {
     void (*retain)(struct ZQPixelBuffer* buffer);
     void (*release)(struct ZQPixelBuffer* buffer);
     void* opaque; /* the maker's own data */
+    /* Where chroma samples sit (ffmpeg's numbers: 0 unspecified, 1 left, 2 centre, 3 top left, ...).
+     * Read only when struct_size covers it. */
+    int32_t chroma_location;
 } ZQPixelBuffer;
 
 static inline void zq_pixel_buffer_retain(ZQPixelBuffer* b) {
