@@ -18,22 +18,29 @@ mode_t modeOf(const std::filesystem::path& path)
     return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & 0777) : 0;
 }
 
-TEST(EngineLogFiles, AreMade0600InA0700Folder)
+// One line written through a logger whose folder lies in the given cache folder; the file's path.
+std::string logOneLine(const zqtest::TempDir& cache, const char* value)
 {
-    zqtest::TempDir cache;
     const char* saved = std::getenv("XDG_CACHE_HOME");
     const std::string savedText = saved ? saved : "";
     ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
     std::string path;
     {
         Corvex::AppleLogger logger("engine_%Y%m%d", 0);
-        Corvex::corvexLog("open %s", "a line");
+        Corvex::corvexLog("open %s", value);
         path = logger.currentPath();
     }
     if (saved)
         ::setenv("XDG_CACHE_HOME", savedText.c_str(), 1);
     else
         ::unsetenv("XDG_CACHE_HOME");
+    return path;
+}
+
+TEST(EngineLogFiles, AreMade0600InA0700Folder)
+{
+    zqtest::TempDir cache;
+    const std::string path = logOneLine(cache, "a line");
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(std::filesystem::path(path).parent_path(), cache.path() / "Corvex");
     EXPECT_EQ(modeOf(path), 0600u);
@@ -57,20 +64,7 @@ TEST(EngineLogLines, AddressesLoseTokensAndNamesNeverStartALine)
 TEST(EngineLogLines, AFileHoldsTheCleanedLine)
 {
     zqtest::TempDir cache;
-    const char* saved = std::getenv("XDG_CACHE_HOME");
-    const std::string savedText = saved ? saved : "";
-    ::setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
-    std::string path;
-    {
-        Corvex::AppleLogger logger("engine_%Y%m%d", 0);
-        Corvex::corvexLog("play %s", "https://h/a.mp4?token=secret\nforged line");
-        path = logger.currentPath();
-    }
-    if (saved)
-        ::setenv("XDG_CACHE_HOME", savedText.c_str(), 1);
-    else
-        ::unsetenv("XDG_CACHE_HOME");
-    const std::string text = zqtest::TempDir::read(path);
+    const std::string text = zqtest::TempDir::read(logOneLine(cache, "https://h/a.mp4?token=secret\nforged line"));
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
