@@ -1,5 +1,7 @@
 #include "Business/Player/Boxes/PlayList/View/ViewCell/ZQPlayerPlayListCellStyle.h"
 
+#include <filesystem>
+
 #include <QBuffer>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
@@ -12,8 +14,15 @@
 
 namespace ZQPlayerPlayListCellStyle {
 
-QColor textColor(bool playing) {
-  return playing ? ZQUIKitStyle::colorFromHex(kPlayingColor) : ZQUIKitStyle::white(0.9);
+QColor textColor(bool playing, bool missing) {
+  if (playing) return ZQUIKitStyle::colorFromHex(kPlayingColor);
+  return ZQUIKitStyle::white(missing ? 0.35 : 0.9);
+}
+
+bool isMissing(const ZQPlayerPlayListItem& item) {
+  const QUrl url = item.fileURL();
+  std::error_code error;
+  return url.isLocalFile() && !std::filesystem::exists(url.toLocalFile().toStdString(), error);
 }
 
 void styleEntryLabel(ZQLabel* label) {

@@ -18,7 +18,9 @@ inline constexpr const char* kPlayingColor = "#FF208EFF";
 // Where in the medium the cover picture of an entry is taken.
 inline constexpr int32_t kThumbnailMs = 60000;
 
-QColor textColor(bool playing);
+QColor textColor(bool playing, bool missing = false);
+// A local entry whose file is not there now (an unmounted drive): its row is drawn faded.
+bool isMissing(const ZQPlayerPlayListItem& item);
 // Not editable, clear background, system font 13, last line cut.
 void styleEntryLabel(ZQLabel* label);
 // The duration text of a length in ms, the remainder of the seconds dropped first.

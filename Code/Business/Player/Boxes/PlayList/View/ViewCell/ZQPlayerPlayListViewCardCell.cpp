@@ -57,7 +57,7 @@ void ZQPlayerPlayListViewCardCell::updateTitle(const ZQPlayerPlayListItem& item,
   const QString name = QString::fromStdString(item.fileName());
   titleLabel_->setText(isPlaying ? QStringLiteral("  ") + name : name);
   titleLabel_->setFirstLineHeadIndent(isPlaying ? kPlayingMarkWidth : 0);
-  titleLabel_->setTextColor(Style::textColor(isPlaying));
+  titleLabel_->setTextColor(Style::textColor(isPlaying, Style::isMissing(item)));
   playingMark_->setHidden(!isPlaying);
   resizeEvent(nullptr);
 }

@@ -49,7 +49,7 @@ void ZQPlayerPlayListViewCell::update(const ZQPlayerPlayListItemRef& item, int i
   indexLabel_->setText(QString::asprintf("%d", index + 1));
   titleLabel_->setText(QString::fromStdString(item->fileName()));
   playInfoLabel_->setText(QString::fromStdString(Style::durationText(item->duration())));
-  const QColor color = Style::textColor(isPlaying);
+  const QColor color = Style::textColor(isPlaying, Style::isMissing(*item));
   for (ZQLabel* label : {indexLabel_, playInfoLabel_, titleLabel_}) label->setTextColor(color);
   playingIcon_->setHidden(!isPlaying);
   indexLabel_->setHidden(isPlaying);
