@@ -641,7 +641,7 @@ void Session::maybeReportEnd()
         nothingShown = m_stats.framesShown == 0;
     }
     // An end with not one picture shown nor one sound played: nothing of the file could be decoded.
-    if (nothingShown && m_audio.bytesPlayed() == 0) {
+    if (nothingShown && !m_soundTaken) {
         corvexLog("Session, nothing of %s could be decoded", m_path.c_str());
         post([](CorvexEventDelegator& h) { h.onPlayFailed(); });
         return;
@@ -977,6 +977,8 @@ void Session::audioLoop()
             first = !m_soundStarted;
             fromPicture = m_startFromPicture;
         }
+        if (keep)
+            m_soundTaken = true;
         if (keep && !m_audioUnavailable) {
             int rate = audio->sampleRate(), channels = audio->channel(), format = audio->sampleFmt();
             if (!m_audio.configure(rate, channels, format)) {

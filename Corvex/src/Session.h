@@ -121,6 +121,7 @@ private:
     // The decoder found the source damaged or cut short: what it could read plays, and its end is a failure.
     bool m_sourceDamaged = false;
     bool m_audioUnavailable = false;
+    std::atomic<bool> m_soundTaken{false};  // a sound frame of the medium was played or paced
     bool m_audioFormatKnown = false;
 
     // Clock: wall clock from a base unless the audio device plays real samples.

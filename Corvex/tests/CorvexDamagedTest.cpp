@@ -157,3 +157,18 @@ TEST_F(EngineTest, APictureThatNeverDecodesFailsInsteadOfEnding)
     EXPECT_EQ(recorder->failed, 1);
     EXPECT_EQ(recorder->ended, 0);
 }
+
+// Sound alone, whatever the output does with it (here the decoder may pace it itself): the play ends, it
+// does not fail for want of a picture.
+TEST_F(EngineTest, SoundAloneEndsRatherThanFailing)
+{
+    zqtest::TempDir dir;
+    const std::string song = (dir / "song.mp3").string();
+    ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i sine=duration=2 "
+                           "-c:a libmp3lame '" + song + "'").c_str()),
+              0);
+    engine->play(song, view);
+    ASSERT_TRUE(runUntil([&] { return recorder->failed + recorder->ended > 0; }, 60000ms)) << "no end event";
+    EXPECT_EQ(recorder->ended, 1);
+    EXPECT_EQ(recorder->failed, 0);
+}
