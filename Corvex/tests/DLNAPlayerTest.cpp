@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -364,6 +365,86 @@ TEST(DLNAPlayer, ControlsReachTheRendererAsMappedAndTheCacheFollowsIt) {
   // The renderer stopping on its own shows as stopped.
   peer.setTransportState("STOPPED");
   EXPECT_TRUE(eventually([&] { return cp.player->playStatus() == 2; }));
+}
+
+TEST(DLNAPlayer, LeavingTheRendererRightAfterStoppingStillStopsIt) {
+  REQUIRE_NAMESPACE();
+  zqtest::TempDir peerDir;
+  zqtest::ScriptedRenderer peer("renderer-leave", "Leave target", peerDir.str());
+  ASSERT_TRUE(peer.ok());
+  ControlPoint cp;
+  ASSERT_TRUE(eventually([&] { return cp.handler->addedCount("renderer-leave") == 1; }));
+  cp.player->setActDMRUUID("renderer-leave");
+  cp.player->startPlay(zqtest::mediaPath("h264_aac.mp4"));
+  zqtest::ScriptedRenderer::Call set;
+  ASSERT_TRUE(peer.waitForCall("Play", 30000));
+  ASSERT_TRUE(peer.waitForCall("SetAVTransportURI", 30000, &set));
+  // What "play here again" does: stop, then forget the renderer at once.
+  cp.player->stopPlay();
+  cp.player->setActDMRUUID("");
+  EXPECT_TRUE(peer.waitForCall("Stop", 30000));
+  EXPECT_EQ(request(set.args["CurrentURI"], "GET").status, 404);
+}
+
+namespace {
+
+size_t threadCount() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+int openIdle(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(static_cast<uint16_t>(port));
+  ::inet_pton(AF_INET, "127.0.0.1", &sa.sin_addr);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+TEST(DLNAFileServerFlood, ManyIdleConnectionsHoldAFewThreadsAndTheFileIsServedOnceTheyGo) {
+  const std::string file = zqtest::mediaPath("h264_aac.mp4");
+  const std::string bytes = fileBytes(file);
+  ASSERT_GT(bytes.size(), 1000u);
+  DLNAFileServer server;
+  const size_t threadsBefore = threadCount();
+  ASSERT_TRUE(server.start("127.0.0.1"));
+  const std::string url = server.publish(file, "video/mp4");
+  ASSERT_FALSE(url.empty());
+  // Connections that never send a request, far more than a renderer opens.
+  constexpr int kConnections = 300;
+  std::vector<int> idle;
+  for (int i = 0; i < kConnections; ++i) {
+    const int fd = openIdle(server.port());
+    if (fd >= 0) idle.push_back(fd);
+  }
+  EXPECT_EQ(idle.size(), static_cast<size_t>(kConnections));
+  // The accept thread has taken them all once one more connection is answered (busy or served).
+  const int probe = openIdle(server.port());
+  ::send(probe, "GET / HTTP/1.1\r\n\r\n", 18, MSG_NOSIGNAL);
+  char byte = 0;
+  EXPECT_EQ(::recv(probe, &byte, 1, 0), 1);
+  ::close(probe);
+  const size_t threadsDuring = threadCount();
+  EXPECT_LE(threadsDuring, threadsBefore + DLNAFileServer::kWorkers + 1);
+  for (int fd : idle) ::close(fd);
+  // With the idle ones gone, the renderer's request is served whole.
+  HttpAnswer whole;
+  EXPECT_TRUE(eventually([&] {
+    whole = request(url, "GET");
+    return whole.status == 200;
+  })) << whole.status;
+  EXPECT_EQ(whole.body, bytes);
+  std::printf("file server flood: %d idle connections, threads %zu -> %zu -> %zu\n", kConnections, threadsBefore,
+              threadsDuring, threadCount());
+  server.stop();
 }
 
 TEST(DLNAPlayer, DurationFallsBackToMediaInfoThenToTheLocalFile) {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -127,12 +128,35 @@ TEST(DLNARendererRules, MediaAddressesAndPeers) {
       {"http://[::1]/a.mp4", false, false},
       {"http://[fe80::1]/a.mp4", false, false},
       {"http://0.0.0.0/a.mp4", false, false},
+      // Every written form of a loopback, unspecified or link-local address.
+      {"http://127.1/a.mp4", false, false},
+      {"http://2130706433/a.mp4", false, false},
+      {"http://0x7f000001/a.mp4", false, false},
+      {"http://0177.0.0.1/a.mp4", false, false},
+      {"http://127.0.0.1.:80/a.mp4", false, true},  // a name: judged once it is resolved
+      {"http://[::ffff:127.0.0.1]/a.mp4", false, false},
+      {"http://[::ffff:7f00:1]/a.mp4", false, false},
+      {"http://[::127.0.0.1]/a.mp4", false, false},
+      {"http://0/a.mp4", false, false},
+      {"http://[::]/a.mp4", false, false},
+      {"http://0xa9fe0101/a.mp4", false, false},
+      {"http://[::ffff:169.254.3.4]/a.mp4", false, false},
+      {"http://[fe80::1%25lo]/a.mp4", false, false},
+      {"http://[febf::1]/a.mp4", false, false},
+      {"http://LOCALHOST./a.mp4", false, false},
+      {"http://%31%32%37.0.0.1/a.mp4", false, false},
+      {"http://2130706433/a.mp4", true, true},
+      {"http://[::ffff:7f00:1]/a.mp4", true, true},
+      {"http://0x0a000001/a.mp4", false, true},
+      {"http://[::ffff:10.0.0.1]/a.mp4", false, true},
   };
   for (const auto& c : cases) {
     std::string why;
     EXPECT_EQ(CXDMRDevice::acceptableURI(c.uri, c.localController, &why), c.accepted)
         << c.uri << " local=" << c.localController << " " << why;
-    if (!c.accepted) EXPECT_FALSE(why.empty()) << c.uri;
+    if (!c.accepted) {
+      EXPECT_FALSE(why.empty()) << c.uri;
+    }
   }
   EXPECT_TRUE(CXDMRDevice::peerInSubnet("192.168.1.77", "192.168.1.0", 24));
   EXPECT_FALSE(CXDMRDevice::peerInSubnet("192.168.2.77", "192.168.1.0", 24));
@@ -311,6 +335,233 @@ TEST(DLNARenderer, ControllerOutsideTheSubnetIsRefused) {
   EXPECT_EQ(soap(d, kAVT, "SetAVTransportURI", setUri, inside).status, 200);
   EXPECT_EQ(f.device.transportState(), "STOPPED");
   std::system("ip addr del 10.77.0.1/32 dev lo");
+}
+
+namespace {
+
+// A web server on an address outside loopback: each path answers with a status and a Location.
+class RedirectingServer {
+ public:
+  RedirectingServer(const std::string& address, std::map<std::string, std::pair<int, std::string>> answers)
+      : answers_(std::move(answers)), address_(address) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+    int one = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(fd_, 16) != 0) return;
+    socklen_t length = sizeof sa;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &length);
+    port_ = ntohs(sa.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~RedirectingServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string url(const std::string& path) const { return "http://" + address_ + ":" + std::to_string(port_) + path; }
+  std::vector<std::string> paths() const {
+    std::lock_guard lock(mutex_);
+    return paths_;
+  }
+
+ private:
+  void serve() {
+    for (;;) {
+      const int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) return;
+      std::string head;
+      char buffer[2048];
+      while (head.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        head.append(buffer, static_cast<size_t>(n));
+      }
+      const auto first = head.find(' '), second = head.find(' ', first + 1);
+      const std::string path = first == std::string::npos ? "" : head.substr(first + 1, second - first - 1);
+      {
+        std::lock_guard lock(mutex_);
+        paths_.push_back(path);
+      }
+      const auto found = answers_.find(path);
+      const int status = found == answers_.end() ? 404 : found->second.first;
+      std::string answer = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: 0\r\nConnection: close\r\n";
+      if (found != answers_.end() && !found->second.second.empty()) answer += "Location: " + found->second.second + "\r\n";
+      answer += "\r\n";
+      ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+      ::close(client);
+    }
+  }
+  std::map<std::string, std::pair<int, std::string>> answers_;
+  std::string address_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> paths_;
+};
+
+// A peer's ways to use or drop a connection: keep it alive after one answer, close at once,
+// stop half-way through a request, or reset it.
+enum class PeerStyle { KeepAlive, Silent, HalfRequest, Reset };
+
+void rawRequest(const std::string& url, const std::string& from, PeerStyle style) {
+  const auto hostStart = url.find("//") + 2;
+  const auto pathStart = url.find('/', hostStart);
+  const std::string hostPort = url.substr(hostStart, pathStart - hostStart);
+  const auto colon = hostPort.find(':');
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+  sockaddr_in remote{};
+  remote.sin_family = AF_INET;
+  remote.sin_port = htons(static_cast<uint16_t>(std::atoi(hostPort.substr(colon + 1).c_str())));
+  inet_pton(AF_INET, hostPort.substr(0, colon).c_str(), &remote.sin_addr);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+    ::close(fd);
+    return;
+  }
+  const std::string request = "GET " + url.substr(pathStart) + " HTTP/1.1\r\nHost: " + hostPort + "\r\n\r\n";
+  if (style == PeerStyle::KeepAlive) {
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buffer[4096];
+    // The whole answer, then the peer goes without saying so.
+    while (answer.find("</root>") == std::string::npos && answer.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+  } else if (style == PeerStyle::HalfRequest) {
+    ::send(fd, request.data(), request.size() / 2, MSG_NOSIGNAL);
+  } else if (style == PeerStyle::Reset) {
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    linger hard{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  }
+  ::close(fd);
+}
+
+size_t openDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+size_t threads() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+}  // namespace
+
+TEST(DLNARenderer, AMediumIsJudgedWhereItReallyLeadsBeforeAnyByteOfItIsAsked) {
+  REQUIRE_NAMESPACE();
+  // A web server of the subnet, outside loopback, and a loopback one that must never be asked.
+  ASSERT_EQ(std::system("ip addr add 10.78.0.5/32 dev lo"), 0);
+  zqtest::LoopbackHttpServer local;
+  local.route("/secret", [](const zqtest::HttpRequest&) { return zqtest::HttpResponse{}; });
+  const std::string port = std::to_string(local.port());
+  RedirectingServer web("10.78.0.5", {
+                                         {"/to-loopback", {302, "http://127.0.0.1:" + port + "/secret"}},
+                                         {"/to-short-form", {301, "http://127.1:" + port + "/secret"}},
+                                         {"/to-mapped", {307, "http://[::ffff:7f00:1]:" + port + "/secret"}},
+                                         {"/to-zero", {302, "http://0:" + port + "/secret"}},
+                                         {"/to-link-local", {302, "http://169.254.9.9/secret"}},
+                                         {"/to-a-name", {303, "http://ip6-localhost:" + port + "/secret"}},
+                                         {"/chain", {302, "/chain-2"}},
+                                         {"/chain-2", {308, "/to-loopback"}},
+                                         {"/moved", {302, "/film.mp4?t=%2F1"}},
+                                         {"/film.mp4?t=%2F1", {200, ""}},
+                                         {"/film.mp4", {200, ""}},
+                                     });
+  struct Case {
+    std::string uri;
+    bool accepted;
+    std::string playable;
+  };
+  const Case cases[] = {
+      {web.url("/to-loopback"), false, ""},
+      {web.url("/to-short-form"), false, ""},
+      {web.url("/to-mapped"), false, ""},
+      {web.url("/to-zero"), false, ""},
+      {web.url("/to-link-local"), false, ""},
+      {web.url("/to-a-name"), false, ""},
+      {web.url("/chain"), false, ""},
+      // A name that resolves to loopback, with no redirect at all.
+      {"http://ip6-localhost:" + port + "/secret", false, ""},
+      {"http://localhost.:" + port + "/secret", false, ""},
+      {web.url("/moved"), true, web.url("/film.mp4?t=%2F1")},
+      {web.url("/film.mp4"), true, web.url("/film.mp4")},
+  };
+  for (const auto& c : cases) {
+    std::string playable, why;
+    EXPECT_EQ(CXDMRDevice::mediumDestination(c.uri, false, &playable, &why), c.accepted) << c.uri << " " << why;
+    if (c.accepted) {
+      EXPECT_EQ(playable, c.playable) << c.uri;
+    }
+  }
+  EXPECT_TRUE(local.requests().empty()) << "the loopback server was asked for " << local.requests().front().path;
+  // A controller of this machine may name its own addresses, and nothing is fetched to judge them.
+  std::string playable;
+  EXPECT_TRUE(CXDMRDevice::mediumDestination(local.url("/secret"), true, &playable));
+  EXPECT_EQ(playable, local.url("/secret"));
+  EXPECT_TRUE(local.requests().empty());
+  std::system("ip addr del 10.78.0.5/32 dev lo");
+}
+
+TEST(DLNARenderer, EveryRequestsConnectionIsClosed) {
+  REQUIRE_NAMESPACE();
+  // A subnet of this namespace with a second host on it, which the requests come from.
+  ASSERT_EQ(std::system("ip addr add 10.79.0.1/24 dev lo && ip addr add 10.79.0.2/32 dev lo"), 0);
+  Fixture f;
+  f.device.start("Flood", "dmr-test-flood", f.delegate);
+  Controller::Renderer d;
+  ASSERT_TRUE(f.controller.waitFor("uuid:dmr-test-flood", &d));
+  std::string description;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& location : f.device.descriptionLocations()) {
+      if (location.find("//10.79.0.1:") != std::string::npos) description = location;
+    }
+    return !description.empty();
+  }));
+  d.controlUrls[kAVT] = description.substr(0, description.rfind('/')) + "/dmr-test-flood/AVTransport/control";
+  const std::string peer = "10.79.0.2";
+  // One round first, so that what is made once (the server's own sockets and threads) is counted before.
+  ASSERT_EQ(soap(d, kAVT, "GetTransportInfo", {}, peer).status, 200);
+  ASSERT_EQ(httpRequest(description, "GET", {}, "", peer).status, 200);
+  const size_t descriptorsBefore = openDescriptors(), threadsBefore = threads();
+  constexpr int kRequests = 2000;
+  int answered = 0;
+  for (int i = 0; i < kRequests; ++i) {
+    Controller::Answer answer;
+    switch (i % 4) {
+      case 0: answer = soap(d, kAVT, "GetTransportInfo", {}, peer); break;
+      case 1: answer = httpRequest(description, "GET", {}, "", peer); break;
+      case 2: answer = soap(d, kAVT, "Seek", {{"Unit", "TRACK_NR"}, {"Target", "1"}}, peer); break;
+      default: answer = httpRequest(description + ".missing", "GET", {}, "", peer); break;
+    }
+    rawRequest(description, peer, static_cast<PeerStyle>(i % 4));
+    if (answer.status != 0) ++answered;
+  }
+  EXPECT_EQ(answered, kRequests);
+  // Closing may trail the last answer by a turn of the loop.
+  size_t descriptorsAfter = 0;
+  EXPECT_TRUE(eventually([&] { return (descriptorsAfter = openDescriptors()) <= descriptorsBefore + 8; }))
+      << "descriptors before " << descriptorsBefore << ", after " << kRequests << " requests " << descriptorsAfter;
+  const size_t threadsAfter = threads();
+  // GLib's worker pools may grow by a few; a thread per request would be thousands.
+  EXPECT_LE(threadsAfter, threadsBefore + 16);
+  std::printf("renderer flood: %d requests and as many dropped connections, descriptors %zu -> %zu, threads %zu -> %zu\n", kRequests,
+              descriptorsBefore, descriptorsAfter, threadsBefore, threadsAfter);
+  // Still answering.
+  EXPECT_EQ(soap(d, kAVT, "GetTransportInfo", {}, peer).status, 200);
+  std::system("ip addr del 10.79.0.2/32 dev lo; ip addr del 10.79.0.1/24 dev lo");
 }
 
 namespace {

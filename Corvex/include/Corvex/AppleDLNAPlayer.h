@@ -44,8 +44,11 @@ public:
 
     void setSettings(const DLNAPlayerSettings& settings);  // before startDLNA
     void setEventHandler(std::weak_ptr<AppleDLNAEventDelegator> handler);
-    // Starts discovery; the renderer whose UUID is ignoredDMRUUID is never reported. Once.
+    // Starts discovery; a renderer whose UUID is ignoredDMRUUID or begins with it is never reported. Once.
     void startDLNA(const std::string& clientUUID, const std::string& ignoredDMRUUID);
+    // Whether discovery's first search has had the time renderers take to answer it; false
+    // before startDLNA and until an interface has been searched.
+    bool firstSearchEnded() const;
     // Ends discovery and control; the file server stops. Later calls do nothing.
     void stopDLNA();
 

@@ -54,6 +54,13 @@ public:
     // A medium address a controller may send: http or https only; a loopback or link-local
     // host only from a controller on this machine. why gets the reason of a refusal.
     static bool acceptableURI(const std::string& uri, bool controllerIsLocal, std::string* why = nullptr);
+    // The medium as it is reached: for a remote controller, every address the host resolves to and
+    // each redirect hop of an http medium must be neither loopback, link-local nor unspecified, and
+    // *playable gets the last hop. Blocks for the look-ups, a few seconds a hop at most.
+    static bool mediumDestination(const std::string& uri, bool controllerIsLocal, std::string* playable,
+                                  std::string* why = nullptr);
+    // A host text that names a loopback, link-local or unspecified address, in any form it may be written.
+    static bool refusedHostAddress(const std::string& host);
     // A Seek request's Unit and Target: the position in ms, or the UPnP error that refuses it
     // (710 for a mode other than REL_TIME or ABS_TIME, 711 for a target that is no time).
     struct SeekTarget {

@@ -190,7 +190,8 @@ struct AppleDLNAPlayer::Impl : std::enable_shared_from_this<AppleDLNAPlayer::Imp
         Impl* self = this;
         GUPnPDeviceInfo* info = GUPNP_DEVICE_INFO(device);
         const std::string uuid = bareUUID(gupnp_device_info_get_udn(info));
-        if (uuid.empty() || uuid == self->ignoredUUID) return;
+        // The ignored UUID and every UUID that begins with it: the renderers of one installation share that beginning.
+        if (uuid.empty() || (!self->ignoredUUID.empty() && uuid.rfind(self->ignoredUUID, 0) == 0)) return;
         char* name = gupnp_device_info_get_friendly_name(info);
         auto record = std::make_shared<DMRInfo>();
         record->dmrUUID = uuid;
@@ -247,10 +248,12 @@ struct AppleDLNAPlayer::Impl : std::enable_shared_from_this<AppleDLNAPlayer::Imp
     }
 
     // The chosen renderer's services, referenced for the caller; false when none is chosen or known.
-    bool activeServices(GUPnPServiceProxy** avTransport, GUPnPServiceProxy** rendering, GUPnPContext** context) {
+    bool activeServices(GUPnPServiceProxy** avTransport, GUPnPServiceProxy** rendering, GUPnPContext** context,
+                        const std::string* which = nullptr) {
         std::lock_guard lock(mutex);
+        const std::string& wanted = which ? *which : active;
         for (auto& r : renderers) {
-            if (!active.empty() && r.info->dmrUUID == active) {
+            if (!wanted.empty() && r.info->dmrUUID == wanted) {
                 if (avTransport) *avTransport = r.avTransport ? GUPNP_SERVICE_PROXY(g_object_ref(r.avTransport)) : nullptr;
                 if (rendering) *rendering = r.rendering ? GUPNP_SERVICE_PROXY(g_object_ref(r.rendering)) : nullptr;
                 if (context) *context = r.context;
@@ -262,9 +265,11 @@ struct AppleDLNAPlayer::Impl : std::enable_shared_from_this<AppleDLNAPlayer::Imp
 
     // --- Control (loop thread) ---
 
-    void transportCall(const char* name, GUPnPServiceProxyAction* action, ActionDone done = nullptr) {
+    // To the chosen renderer, or to the one named by which.
+    void transportCall(const char* name, GUPnPServiceProxyAction* action, ActionDone done = nullptr,
+                       const std::string* which = nullptr) {
         GUPnPServiceProxy* transport = nullptr;
-        if (!activeServices(&transport, nullptr, nullptr) || !transport) {
+        if (!activeServices(&transport, nullptr, nullptr, which) || !transport) {
             gupnp_service_proxy_action_unref(action);
             if (done) done(nullptr, nullptr);
             return;
@@ -443,6 +448,15 @@ void AppleDLNAPlayer::startDLNA(const std::string& clientUUID, const std::string
     });
 }
 
+bool AppleDLNAPlayer::firstSearchEnded() const {
+    std::shared_ptr<RendererBrowser> browser;
+    {
+        std::lock_guard lock(m_impl->mutex);
+        browser = m_impl->browser;
+    }
+    return browser && browser->firstSearchEnded();
+}
+
 void AppleDLNAPlayer::stopDLNA() {
     auto impl = m_impl;
     std::shared_ptr<CXUPnPStack> stack;
@@ -514,9 +528,12 @@ void AppleDLNAPlayer::startPlay(const std::string& absolutePath) {
 
 void AppleDLNAPlayer::stopPlay() {
     auto impl = m_impl;
+    // The renderer that plays now gets the Stop, even when it is let go right after this call.
+    std::string renderer;
     {
         std::lock_guard lock(impl->mutex);
         if (impl->castPath.empty()) return;
+        renderer = impl->active;
         impl->castPath.clear();
         impl->castURL.clear();
         ++impl->castGeneration;
@@ -525,9 +542,10 @@ void AppleDLNAPlayer::stopPlay() {
     }
     // No request for the old token is answered from now on.
     impl->server.revoke();
-    impl->post([raw = impl.get()] {
+    impl->post([raw = impl.get(), renderer] {
         raw->stopPolling();
-        raw->transportCall("Stop", gupnp_service_proxy_action_new("Stop", "InstanceID", G_TYPE_UINT, 0u, nullptr));
+        raw->transportCall("Stop", gupnp_service_proxy_action_new("Stop", "InstanceID", G_TYPE_UINT, 0u, nullptr),
+                           nullptr, &renderer);
     });
 }
 

@@ -1,4 +1,4 @@
-// A one-file HTTP server for the renderer: accept thread, one thread per connection, one
+// A one-file HTTP server for the renderer: an accept thread, a small fixed pool of workers, one
 // request per connection.
 #include "DLNAFileServer.h"
 
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <system_error>
 
 namespace Corvex {
 namespace {
@@ -88,16 +89,36 @@ bool DLNAFileServer::start(const std::string& address) {
         ::close(fd);
         return false;
     }
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     m_listenFd = fd;
     m_address = address;
     m_port = ntohs(sa.sin_port);
-    m_acceptThread = std::thread([this, fd] { acceptLoop(fd); });
-    return true;
+    m_stopping = false;
+    // A thread the system will not give means no server, never an exception out of here.
+    try {
+        for (int i = 0; i < kWorkers; ++i) m_workers.emplace_back([this] { work(); });
+        m_acceptThread = std::thread([this, fd] { acceptLoop(fd); });
+        return true;
+    } catch (const std::system_error&) {
+    }
+    m_stopping = true;
+    std::vector<std::thread> made = std::move(m_workers);
+    m_workers.clear();
+    lock.unlock();
+    m_wake.notify_all();
+    for (auto& worker : made) worker.join();
+    lock.lock();
+    ::close(fd);
+    ::close(m_wakeFd[0]);
+    ::close(m_wakeFd[1]);
+    m_listenFd = m_wakeFd[0] = m_wakeFd[1] = -1;
+    m_port = 0;
+    m_address.clear();
+    return false;
 }
 
 void DLNAFileServer::stop() {
-    std::vector<Worker> workers;
+    std::vector<std::thread> workers;
     std::thread acceptThread;
     {
         std::lock_guard lock(m_mutex);
@@ -109,11 +130,15 @@ void DLNAFileServer::stop() {
     if (acceptThread.joinable()) acceptThread.join();
     {
         std::lock_guard lock(m_mutex);
+        m_stopping = true;
         for (int client : m_clients) ::shutdown(client, SHUT_RDWR);
+        for (int waiting : m_waiting) ::close(waiting);
+        m_waiting.clear();
         workers = std::move(m_workers);
         m_workers.clear();
     }
-    for (auto& worker : workers) worker.thread.join();
+    m_wake.notify_all();
+    for (auto& worker : workers) worker.join();
     std::lock_guard lock(m_mutex);
     ::close(m_listenFd);
     ::close(m_wakeFd[0]);
@@ -166,36 +191,59 @@ std::string DLNAFileServer::address() const {
 
 void DLNAFileServer::acceptLoop(int listenFd) {
     pollfd fds[2] = {{listenFd, POLLIN, 0}, {m_wakeFd[0], POLLIN, 0}};
+    int pause = -1;
     for (;;) {
         fds[0].revents = fds[1].revents = 0;
-        int n = ::poll(fds, 2, -1);
+        // Out of descriptors or memory: look again a little later instead of spinning.
+        fds[0].events = pause < 0 ? POLLIN : 0;
+        int n = ::poll(fds, 2, pause);
+        pause = -1;
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 || fds[1].revents) return;
-        if (!(fds[0].revents & POLLIN)) continue;
+        if (n == 0 || !(fds[0].revents & POLLIN)) continue;
         int client = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
-        std::lock_guard lock(m_mutex);
-        // Finished transfers give their threads back.
-        for (auto it = m_workers.begin(); it != m_workers.end();) {
-            if (it->done->load()) {
-                it->thread.join();
-                it = m_workers.erase(it);
-            } else {
-                ++it;
+        if (client < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause = 200;
+            continue;
+        }
+        timeval head{kRequestTimeoutSeconds, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &head, sizeof(head));
+        timeval stalled{kStalledReaderSeconds, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &stalled, sizeof(stalled));
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_waiting.size() < kMaxWaiting && !m_workers.empty()) {
+                m_waiting.push_back(client);
+                client = -1;
             }
         }
-        m_clients.insert(client);
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        m_workers.push_back({std::thread([this, client, done] {
-                                 serve(client);
-                                 {
-                                     std::lock_guard lock(m_mutex);
-                                     m_clients.erase(client);
-                                 }
-                                 ::close(client);
-                                 done->store(true);
-                             }),
-                             done});
+        if (client < 0) {
+            m_wake.notify_one();
+            continue;
+        }
+        static const char busy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 1\r\nConnection: close\r\n\r\n";
+        (void)!::send(client, busy, sizeof(busy) - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(client);
+    }
+}
+
+void DLNAFileServer::work() {
+    for (;;) {
+        int client = -1;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            if (m_stopping) return;
+            client = m_waiting.front();
+            m_waiting.pop_front();
+            m_clients.insert(client);
+        }
+        serve(client);
+        {
+            std::lock_guard lock(m_mutex);
+            m_clients.erase(client);
+        }
+        ::close(client);
     }
 }
 
@@ -234,9 +282,6 @@ bool DLNAFileServer::parseRange(const std::string& header, int64_t size, int64_t
 }
 
 void DLNAFileServer::serve(int fd) {
-    // A request that never completes does not hold the thread for ever.
-    timeval timeout{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
     std::string head;
     char buffer[4096];
     while (head.find("\r\n\r\n") == std::string::npos) {

@@ -4,8 +4,10 @@
 // single byte range or none; everything else is refused.
 #pragma once
 #include <atomic>
-#include <memory>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -35,6 +37,14 @@ public:
     std::string address() const;
     int port() const { return m_port.load(); }
 
+    // A renderer opens a handful of connections for one file: that many are served at once and as
+    // many wait; any more are answered 503 at once.
+    static constexpr int kWorkers = 6;
+    static constexpr size_t kMaxWaiting = 6;
+    // A request head must come within this time, and a stalled reader is dropped after the other.
+    static constexpr int kRequestTimeoutSeconds = 10;
+    static constexpr int kStalledReaderSeconds = 60;
+
     // A single range "bytes=a-b", "bytes=a-" or "bytes=-n" against a size; false for anything
     // else or a range outside the file. *first and *last are inclusive.
     static bool parseRange(const std::string& header, int64_t size, int64_t* first, int64_t* last);
@@ -43,6 +53,7 @@ public:
 
 private:
     void acceptLoop(int listenFd);
+    void work();
     void serve(int fd);
 
     mutable std::mutex m_mutex;
@@ -51,12 +62,11 @@ private:
     int m_listenFd = -1;
     int m_wakeFd[2] = {-1, -1};
     std::thread m_acceptThread;
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::vector<Worker> m_workers;
-    std::set<int> m_clients;
+    std::vector<std::thread> m_workers;
+    std::condition_variable m_wake;
+    std::deque<int> m_waiting;  // accepted, not yet taken by a worker
+    bool m_stopping = false;
+    std::set<int> m_clients;    // being served
     std::string m_publishedPath;  // "/<token>.<ext>", empty when nothing is published
     std::string m_filePath;
     std::string m_mimeType;

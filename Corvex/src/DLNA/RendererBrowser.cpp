@@ -8,6 +8,11 @@
 namespace Corvex {
 namespace {
 constexpr const char* kRendererType = "urn:schemas-upnp-org:device:MediaRenderer:1";
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }
 
 std::shared_ptr<RendererBrowser> RendererBrowser::shared() {
@@ -62,6 +67,12 @@ void RendererBrowser::contextAvailable(GUPnPContext* context) {
     g_signal_connect(cp, "device-proxy-unavailable", G_CALLBACK(onUnavailable), this);
     m_controlPoints[context] = cp;
     gssdp_resource_browser_set_active(GSSDP_RESOURCE_BROWSER(cp), TRUE);
+    if (m_firstSearchEndsMs.load() == 0) m_firstSearchEndsMs = nowMs() + kFirstSearchWindowMs;
+}
+
+bool RendererBrowser::firstSearchEnded() const {
+    const int64_t ends = m_firstSearchEndsMs.load();
+    return ends != 0 && nowMs() >= ends;
 }
 
 void RendererBrowser::contextUnavailable(GUPnPContext* context) {

@@ -2,6 +2,8 @@
 // UPnP stack, whatever the number of windows that cast. Control points of one process that search
 // side by side on one interface miss each other's answers, so every window's player subscribes here.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +30,12 @@ public:
 
     const std::shared_ptr<CXUPnPStack>& stack() const { return m_stack; }
 
+    // What a renderer needs to answer the first search and have its description read: the searches
+    // go out over the first second, the answers come within the three seconds they allow.
+    static constexpr int kFirstSearchWindowMs = 6000;
+    // Any thread: whether the first search on the first interface has had its time.
+    bool firstSearchEnded() const;
+
     // Loop thread only. seen runs at once for every renderer known now, then for each new one.
     int subscribe(Seen seen, Gone gone);
     void unsubscribe(int id);
@@ -49,6 +57,7 @@ private:
     std::vector<Known> m_known;
     std::map<int, std::pair<Seen, Gone>> m_subscribers;
     int m_nextId = 1;
+    std::atomic<int64_t> m_firstSearchEndsMs{0};  // steady clock; 0 until an interface is searched
 };
 
 }  // namespace Corvex

@@ -199,19 +199,6 @@ std::string description(const std::string& token, const std::string& uuid, const
            CXDMRDevice::escapeXml(uuid) + "</UDN><serviceList>" + services + "</serviceList></device></root>\n";
 }
 
-bool isLoopbackOrLinkLocal(const std::string& host) {
-    std::string lower = host;
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "localhost" || (lower.size() > 10 && lower.compare(lower.size() - 10, 10, ".localhost") == 0))
-        return true;
-    GInetAddress* address = g_inet_address_new_from_string(lower.c_str());
-    if (!address) return false;
-    bool refused = g_inet_address_get_is_loopback(address) || g_inet_address_get_is_link_local(address) ||
-                   g_inet_address_get_is_any(address);
-    g_object_unref(address);
-    return refused;
-}
-
 }  // namespace
 
 // Refuses the renderer's own paths to peers outside the interface's subnet.
@@ -283,7 +270,15 @@ struct CXDMRDevice::Impl {
         std::vector<GUPnPService*> services;
         CXDmrAcl* acl = nullptr;
         std::string location;
+        SoupServer* server = nullptr;  // referenced
+        gulong requestHandler = 0;
     };
+
+    // A peer that leaves a kept-alive connection without closing it would hold its socket for good:
+    // every answer closes its connection.
+    static void onRequestStarted(SoupServer*, SoupServerMessage* message, gpointer) {
+        soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
+    }
 
     CXUPnPStack* stack = nullptr;
     std::string folder;
@@ -297,6 +292,7 @@ struct CXDMRDevice::Impl {
     mutable std::mutex mutex;  // what other threads read
     std::string state = "NO_MEDIA_PRESENT";
     std::string uri;
+    std::string playUri;  // where uri was found to lead, which the engine opens
     bool mediumPending = false;
     std::vector<std::string> locations;
 
@@ -363,6 +359,10 @@ struct CXDMRDevice::Impl {
             entry->acl->subnet = static_cast<GInetAddressMask*>(g_object_ref(mask));
         entry->acl->pathPrefix = g_strdup(("/" + token).c_str());
         gupnp_context_set_acl(context, GUPNP_ACL(entry->acl));
+        if (SoupServer* server = gupnp_context_get_server(context)) {
+            entry->server = static_cast<SoupServer*>(g_object_ref(server));
+            entry->requestHandler = g_signal_connect(server, "request-started", G_CALLBACK(onRequestStarted), nullptr);
+        }
         for (const char* type : {kAVTransport, kRenderingControl, kConnectionManager}) {
             GUPnPServiceInfo* service = gupnp_device_info_get_service(GUPNP_DEVICE_INFO(device), type);
             if (!service) continue;
@@ -395,6 +395,12 @@ struct CXDMRDevice::Impl {
         if (entry.device) {
             gupnp_root_device_set_available(entry.device, FALSE);
             g_object_unref(entry.device);
+        }
+        if (entry.server) {
+            if (entry.requestHandler) g_signal_handler_disconnect(entry.server, entry.requestHandler);
+            g_object_unref(entry.server);
+            entry.server = nullptr;
+            entry.requestHandler = 0;
         }
         if (gupnp_context_get_acl(entry.context) == GUPNP_ACL(entry.acl)) gupnp_context_set_acl(entry.context, nullptr);
         g_object_unref(entry.acl);
@@ -529,14 +535,15 @@ struct CXDMRDevice::Impl {
         std::shared_ptr<Delegate> target = delegate;
         if (name == "SetAVTransportURI") {
             const std::string next = argument(action, "CurrentURI");
-            std::string why;
-            if (!acceptableURI(next, controllerIsLocal(action, entry->context), &why)) {
+            std::string why, destination;
+            if (!mediumDestination(next, controllerIsLocal(action, entry->context), &destination, &why)) {
                 gupnp_service_action_return_error(action, 716, ("Resource not found: " + why).c_str());
                 return;
             }
             {
                 std::lock_guard lock(mutex);
                 uri = next;
+                playUri = destination;
                 mediumPending = true;
             }
             const std::string now = stateNow();
@@ -546,7 +553,7 @@ struct CXDMRDevice::Impl {
                     std::lock_guard lock(mutex);
                     mediumPending = false;
                 }
-                if (target) target->play(next);
+                if (target) target->play(destination);
                 setState("PLAYING");
             } else {
                 setState("STOPPED");
@@ -557,7 +564,7 @@ struct CXDMRDevice::Impl {
             bool pending = false;
             {
                 std::lock_guard lock(mutex);
-                medium = uri;
+                medium = playUri;
                 pending = mediumPending || state == "STOPPED";
                 mediumPending = false;
             }
@@ -744,7 +751,7 @@ bool CXDMRDevice::acceptableURI(const std::string& uri, bool controllerIsLocal, 
     g_uri_unref(parsed);
     if (scheme != "http" && scheme != "https") return refuse("only http and https media are played");
     if (host.empty()) return refuse("no host");
-    if (!controllerIsLocal && isLoopbackOrLinkLocal(host)) return refuse("a local address from a remote controller");
+    if (!controllerIsLocal && refusedHostAddress(host)) return refuse("a local address from a remote controller");
     return true;
 }
 

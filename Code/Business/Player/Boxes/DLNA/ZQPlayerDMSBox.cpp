@@ -19,7 +19,7 @@
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
 #include "Business/Protocols/ZQPlayerToolBoxInterface.h"
-#include "Platform/Device/DeviceId.h"
+#include "Business/Player/Boxes/DMR/ZQRendererIdentity.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 #include "Foundation/UIKit/Alert/ZQAlert.h"
 #include "Foundation/UIKit/Button/ZQButton.h"
@@ -115,13 +115,12 @@ void ZQPlayerDMSBox::init(const ZQPlayerBoxParameters& parameters) {
 
 std::string ZQPlayerDMSBox::clientUUID() const {
   auto manager = boxManager();
-  return "dms" + zq::platform::deviceIdentifier() + (manager ? manager->id().value_or("") : std::string());
+  return ZQRendererIdentity::uuid("dms", manager ? manager->id() : std::nullopt);
 }
 
-std::string ZQPlayerDMSBox::ownRendererUUID() const {
-  auto manager = boxManager();
-  return "dmr" + zq::platform::deviceIdentifier() + (manager ? manager->id().value_or("") : std::string());
-}
+// The renderer this installation announces, whichever of its windows runs it: every UUID that
+// begins so is skipped, and a player never offers itself.
+std::string ZQPlayerDMSBox::ownRendererUUID() const { return ZQRendererIdentity::uuid("dmr", std::nullopt); }
 
 // --- Overlay ---
 

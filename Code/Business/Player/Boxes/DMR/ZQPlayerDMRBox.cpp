@@ -7,6 +7,7 @@
 #include "Business/Player/Boxes/DMR/View/ZQPlayerDMRToolView.h"
 #include "Business/Player/Boxes/DMR/View/ZQPlayerDMRViewController.h"
 #include "Business/Player/Boxes/DMR/View/ZQPlayerDMRWindowController.h"
+#include "Business/Player/Boxes/DMR/ZQRendererIdentity.h"
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
@@ -43,7 +44,7 @@ const std::vector<std::optional<std::string>>& ZQPlayerDMRBox::dmrBoxIds() { ret
 
 std::string ZQPlayerDMRBox::rendererName() {
   const auto stored = ZQPreference::defaults().stringForKey(kDlnaNameKey);
-  return stored ? *stored : text("app.name").toStdString();
+  return stored ? *stored : ZQRendererIdentity::defaultName();
 }
 
 void ZQPlayerDMRBox::init(const ZQPlayerBoxParameters& parameters) {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
+#include "Business/Player/Boxes/DMR/ZQRendererIdentity.h"
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
@@ -10,7 +11,6 @@
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/Log/ZQLog.h"
-#include "Foundation/Util/LogUpload/ZQDeviceSerialNumber.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
@@ -23,15 +23,14 @@ std::string& sharedActiveDMRUUID() {
 
 constexpr const char* kDlnaNameKey = "dlnaNameKey";
 
-std::string appName() { return ZQUIKitStyle::localized("app.name", "").toStdString(); }
+std::string appName() { return ZQRendererIdentity::defaultName(); }
 
 }  // namespace
 
 std::string ZQPlayerEngineBox::activeDMRUUID() { return sharedActiveDMRUUID(); }
 
 std::string ZQPlayerEngineBox::rendererUUID(const std::shared_ptr<ZQPlayerBoxManager>& boxManager) {
-  static const std::string serial = deviceSerialNumber().value_or("");
-  return "dmr" + serial + (boxManager ? boxManager->id().value_or("") : std::string());
+  return ZQRendererIdentity::uuid("dmr", boxManager ? boxManager->id() : std::nullopt);
 }
 
 void ZQPlayerEngineBox::startDMR(const std::string& name, const std::string& uuid) {

@@ -12,6 +12,8 @@
 #include "Business/Player/Boxes/DLNA/ZQPlayerDMSText.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
+#include "Business/Protocols/ZQPlayerDMSInterface.h"
+#include "Corvex/AppleDLNAPlayer.h"
 #include "Foundation/UIKit/Button/ZQButton.h"
 #include "Foundation/UIKit/ImageView/ZQImageView.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
@@ -241,6 +243,8 @@ void ZQPlayerDMSView::addDMR(const std::shared_ptr<Corvex::DMRInfo>& info) {
     if (entry->dmrUUID == info->dmrUUID) return;
   }
   data_.push_back(info);
+  // A renderer that answers after the search has ended replaces the empty page.
+  if (!searching()) finishSearch();
   queueReload();
 }
 
@@ -276,6 +280,16 @@ void ZQPlayerDMSView::startSearch() {
 
 void ZQPlayerDMSView::searchTick() {
   if (countdown_ <= 0) {
+    // Discovery that came up late has not heard every answer yet: the list keeps searching.
+    bool firstSearchGoesOn = false;
+    for (const auto& dms : windowListeners<ZQPlayerDMSInterface>()) {
+      auto player = dms->player();
+      if (player && !player->firstSearchEnded()) firstSearchGoesOn = true;
+    }
+    if (firstSearchGoesOn && countdown_ > kSearchSeconds - kLongestSearchSeconds) {
+      --countdown_;
+      return;
+    }
     if (timer_) timer_->stop();
     finishSearch();
     return;
@@ -283,6 +297,8 @@ void ZQPlayerDMSView::searchTick() {
   --countdown_;
   progress_->setValue(kSearchSeconds - countdown_);
 }
+
+bool ZQPlayerDMSView::searching() const { return timer_ && timer_->isActive(); }
 
 void ZQPlayerDMSView::finishSearch() {
   loadingTips_->hide();

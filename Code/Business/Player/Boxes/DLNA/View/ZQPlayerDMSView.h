@@ -28,6 +28,8 @@ class ZQPlayerDMSView : public QWidget, public ZQPlayerDLNAProjectionTabRowViewE
   Q_OBJECT
  public:
   static constexpr int kSearchSeconds = 5;
+  // The countdown waits for discovery's first search to have had its time, up to this long in all.
+  static constexpr int kLongestSearchSeconds = 20;
   static constexpr int kDeviceTop = 143;
   static constexpr int kDeviceTopConnected = 40;
 
@@ -47,6 +49,8 @@ class ZQPlayerDMSView : public QWidget, public ZQPlayerDLNAProjectionTabRowViewE
   // One second of the countdown.
   void searchTick();
   void finishSearch();
+  // Whether the countdown runs.
+  bool searching() const;
 
   // Actions.
   void onRefreshClick();

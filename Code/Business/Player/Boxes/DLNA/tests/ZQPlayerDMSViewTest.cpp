@@ -2,6 +2,8 @@
 // for the window's casting box and facade on the real bus.
 #include <gtest/gtest.h>
 
+#include "Corvex/AppleDLNAPlayer.h"
+
 #include "Business/Player/Boxes/ControlBar/tests/ControlBarTestSupport.h"
 #include "Business/Player/Boxes/DLNA/View/ZQPlayerDMSView.h"
 #include "Business/Player/Boxes/DLNA/View/ZQPlayerDMSViewController.h"
@@ -30,7 +32,8 @@ class StubCaster : public ZQPlayerDMSInterface {
   std::optional<QUrl> castingURL() override { return std::nullopt; }
   void loadRenderers(ZQPlayerDMSView& view) override { view.setData(known); }
   void updateActDMRUUID(const std::string& uuid) override { calls.push_back("act:" + uuid); }
-  std::shared_ptr<Corvex::AppleDLNAPlayer> player() const override { return nullptr; }
+  std::shared_ptr<Corvex::AppleDLNAPlayer> player() const override { return player_; }
+  std::shared_ptr<Corvex::AppleDLNAPlayer> player_;
   bool seeking() const override { return false; }
   void setSeeking(bool) override {}
   bool running() const override { return false; }
@@ -111,11 +114,24 @@ TEST(ZQPlayerDMSView, SearchCountsDownAndShowsTheListOrTheEmptyPage) {
   for (int i = 0; i < 6; ++i) f.view->searchTick();
   EXPECT_FALSE(f.view->emptyLayout()->isHidden());
   EXPECT_TRUE(f.view->normalLayout()->isHidden());
-  // A renderer found afterwards changes only the rows, not the page.
+  // A renderer found afterwards replaces the empty page with its row.
   f.view->addDMR(renderer("c", "Hall"));
   f.drain();
   EXPECT_EQ(f.view->rows().size(), 1u);
+  EXPECT_TRUE(f.view->emptyLayout()->isHidden());
+  EXPECT_FALSE(f.view->normalLayout()->isHidden());
+
+  // While discovery's first search has not had its time, the countdown waits for it, up to a limit.
+  f.caster->player_ = std::make_shared<Corvex::AppleDLNAPlayer>();
+  f.caster->known.clear();
+  f.view->refresh();
+  for (int i = 0; i < 6; ++i) f.view->searchTick();
+  EXPECT_FALSE(f.view->loadingTips()->isHidden());
+  EXPECT_TRUE(f.view->emptyLayout()->isHidden());
+  for (int i = 0; i < ZQPlayerDMSView::kLongestSearchSeconds; ++i) f.view->searchTick();
+  EXPECT_TRUE(f.view->loadingTips()->isHidden());
   EXPECT_FALSE(f.view->emptyLayout()->isHidden());
+  f.caster->player_.reset();
 }
 
 TEST(ZQPlayerDMSView, RowsAreUniqueAndSelectionDrivesTheButton) {

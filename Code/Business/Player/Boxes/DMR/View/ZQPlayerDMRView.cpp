@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
+#include "Business/Player/Boxes/DMR/ZQRendererIdentity.h"
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Preference/Store/ZQPreference.h"
@@ -39,7 +40,7 @@ ZQPlayerDMRView::ZQPlayerDMRView(const std::shared_ptr<ZQPlayerBoxManager>& mana
 
 QString ZQPlayerDMRView::currentDeviceName() {
   const auto stored = ZQPreference::defaults().stringForKey("dlnaNameKey");
-  return stored ? QString::fromStdString(*stored) : text("app.name");
+  return stored ? QString::fromStdString(*stored) : QString::fromStdString(ZQRendererIdentity::defaultName());
 }
 
 void ZQPlayerDMRView::setupUI() {
@@ -130,14 +131,14 @@ void ZQPlayerDMRView::chekcAction() {
 
 void ZQPlayerDMRView::controlTextDidChange() {
   const std::string name = deviceNameMessage ? deviceNameMessage->stringValue().toStdString()
-                                             : text("app.name").toStdString();
+                                             : ZQRendererIdentity::defaultName();
   ZQPreference::setValue(zq::platform::DefaultsValue(name), "dlnaNameKey");
 }
 
 void ZQPlayerDMRView::onRefreshClick() {
   auto manager = boxManager.lock();
   if (!manager) return;
-  const std::string name = text("app.name").toStdString();
+  const std::string name = ZQRendererIdentity::defaultName();
   const std::string uuid = ZQPlayerEngineBox::rendererUUID(manager);
   ZQDelegateManager::notify<ZQPlayerEngineBoxInterface>(manager->id(), [&](ZQPlayerEngineBoxInterface& engine) {
     if (auto* box = dynamic_cast<ZQPlayerEngineBox*>(&engine)) box->startDMR(name, uuid);

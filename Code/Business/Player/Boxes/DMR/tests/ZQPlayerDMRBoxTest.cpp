@@ -3,6 +3,7 @@
 // window's controls.
 #include <gtest/gtest.h>
 
+#include <QHostInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 #include "Business/Player/Boxes/DMR/View/ZQPlayerDMRView.h"
 #include "Business/Player/Boxes/DMR/View/ZQPlayerDMRViewController.h"
 #include "Business/Player/Boxes/DMR/ZQPlayerDMRBox.h"
+#include "Business/Player/Boxes/DMR/ZQRendererIdentity.h"
 #include "Business/Player/Boxes/PlayerEngine/tests/EngineBoxTestSupport.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerToolBoxInterface.h"
@@ -18,7 +20,10 @@
 #include "Foundation/UIKit/TextField/ZQTextField.h"
 #include "Foundation/UIKit/WindowController/ZQWindowController.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
+#include "Foundation/Util/LogUpload/ZQDeviceSerialNumber.h"
 #include "Foundation/Util/Notification/ZQNotificationCenter.h"
+#include "Platform/Defaults/UserDefaults.h"
+#include "zqtest/TempDir.h"
 
 using Entries = std::vector<std::string>;
 
@@ -118,6 +123,32 @@ TEST_F(DMRBox, TheOldestWindowRunsTheRendererAndHandsItOnWhenItCloses) {
   EXPECT_TRUE(ZQPlayerDMRBox::dmrBoxIds().empty());
 }
 
+TEST_F(DMRBox, EachInstallationAnnouncesItsOwnIdAndTheHostsName) {
+  environment.defaults().removeObject("dlnaNameKey");
+  const std::string id = ZQRendererIdentity::installationId();
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+  // Made once and kept: the same id, read back from the stored defaults.
+  EXPECT_EQ(ZQRendererIdentity::installationId(), id);
+  EXPECT_EQ(environment.defaults().stringForKey(ZQRendererIdentity::kInstallationIdKey), std::optional<std::string>(id));
+  // Another installation on the same machine has its own.
+  zqtest::TempDir other;
+  zq::platform::UserDefaults otherStore{other / "defaults.json"};
+  EXPECT_NE(ZQRendererIdentity::installationIdIn(otherStore), id);
+
+  RendererWindow a;
+  EXPECT_EQ(a.uuid(), "dmr" + id + a.window.id);
+  // Nothing of the machine's id goes out: neither it nor its plain digest.
+  if (const auto serial = deviceSerialNumber()) EXPECT_EQ(a.uuid().find(*serial), std::string::npos) << a.uuid();
+  // Unnamed, the renderer carries the host's name beside the application's.
+  const std::string host = QHostInfo::localHostName().toStdString();
+  ASSERT_FALSE(host.empty());
+  const std::string name = ZQRendererIdentity::nameWithHost(ZQUIKitStyle::localized("app.name", "").toStdString(), host);
+  EXPECT_NE(name.find(host), std::string::npos);
+  EXPECT_TRUE(roleCallsAre(a, {"startDMR:" + name + ":" + a.uuid()}));
+  EXPECT_EQ(ZQRendererIdentity::nameWithHost("Player", "kitchen"), "Player (kitchen)");
+}
+
 TEST_F(DMRBox, TheSwitchAndTheNameStartStopAndRenameTheRenderer) {
   RendererWindow a;
   ASSERT_TRUE(roleCallsAre(a, {"startDMR:Den:" + a.uuid()}));
@@ -186,9 +217,9 @@ TEST_F(DMRBox, TheSettingsWindowShowsAndWritesTheStoredValues) {
   panel->checkButton->click();
   EXPECT_FALSE(ZQPreference::defaults().boolForKey("dmrKey"));
   EXPECT_TRUE(settleUntil([&] { return !a.box->dlnaToolView()->check->isChecked(); }));
-  // The refresh link announces the application's name, also while the switch is off.
+  // The refresh link announces the application's name with the host's, also while the switch is off.
   panel->refreshMessage->click();
-  const std::string app = ZQUIKitStyle::localized("app.name", "").toStdString();
+  const std::string app = ZQRendererIdentity::defaultName();
   EXPECT_TRUE(roleCallsAre(a, {"startDMR:Den:" + a.uuid(), "startDMR:Den!:" + a.uuid(), "startDMR::" + a.uuid(),
                                "stopDMR", "startDMR:" + app + ":" + a.uuid()}));
 
