@@ -5,12 +5,19 @@
 #   MEDIA: needs the generated test media (depends on the media target)
 # Every test gets ZQ_TEST_MEDIA_DIR, ZQ_MODULE_DIR and ZQ_BIN_DIR in its environment, and runs with a private
 # home, XDG folders and temporary folder (testing/run-private.sh).
+# Every test program's cases that were all either passed or skipped, some skipped: status 77,
+# which ctest counts as skipped (SKIP_RETURN_CODE), never as passed.
 include(GoogleTest)
+set(ZQ_SKIPPED_STATUS 77)
+add_library(zqtest_skip_status OBJECT ${CMAKE_SOURCE_DIR}/testing/src/SkipStatus.cpp)
+target_link_libraries(zqtest_skip_status PRIVATE GTest::gtest)
 
 function(zq_add_gtest name)
   cmake_parse_arguments(T "XVFB;DESKTOP;DBUS;MEDIA" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} $<TARGET_OBJECTS:zqtest_skip_status>)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # `if (c) EXPECT_...(...);` is ambiguous only in the expansion of GoogleTest's own macros.
+  target_compile_options(${name} PRIVATE -Wno-dangling-else)
   # The header-only test helpers (zqtest/TempDir.h) are at hand in every test.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testing/include)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -44,5 +51,6 @@ function(zq_add_gtest name)
   if(NOT T_XVFB AND NOT T_DESKTOP)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" LABELS "${T_LABELS}"
+                                           SKIP_RETURN_CODE ${ZQ_SKIPPED_STATUS})
 endfunction()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the player, its libraries, tests and benchmarks need.
-# Packages already present are skipped; runs apt through sudo when not root.
+# Packages already present are skipped. Installing needs root: run it as root, or as a user who may
+# use sudo. `setup-deps.sh --print` lists the packages (one a line) and installs nothing, so that a
+# user without either can hand the list to whoever administers the machine.
 set -euo pipefail
 
 PACKAGES=(
@@ -26,8 +28,11 @@ PACKAGES=(
   fonts-wqy-microhei fonts-dejavu-core
 )
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+case "${1:-}" in
+  --print) printf '%s\n' "${PACKAGES[@]}"; exit 0 ;;
+  "") ;;
+  *) echo "usage: setup-deps.sh [--print]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -41,7 +46,34 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "setup-deps: ${#missing[@]} packages are missing and installing them needs root; this system has no sudo." >&2
+    echo "setup-deps: run this script as root (su -c 'bash scripts/setup-deps.sh'), or ask the administrator for:" >&2
+    echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  # -n: never stop at a password prompt the caller may not see; say what to do instead.
+  if ! sudo -n true 2>/dev/null; then
+    if [ -t 0 ]; then
+      echo "setup-deps: installing ${#missing[@]} packages needs root; sudo asks for your password."
+      if ! sudo -v; then
+        echo "setup-deps: sudo refused; run this script as root, or ask the administrator for:" >&2
+        echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+      fi
+    else
+      echo "setup-deps: installing ${#missing[@]} packages needs root, and sudo needs a password here." >&2
+      echo "setup-deps: run this script as root or from a terminal, or ask the administrator for:" >&2
+      echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  SUDO=(sudo)
+fi
+
 echo "setup-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

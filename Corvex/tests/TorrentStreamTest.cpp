@@ -80,7 +80,7 @@ struct BlockedRead {
   std::future<int64_t> result;
   char byte = 0;
   static int64_t check(void* context) {
-    return static_cast<BlockedRead*>(context)->interrupt ? kQuilletReadInterrupted : 0;
+    return static_cast<BlockedRead*>(context)->interrupt ? int64_t{kQuilletReadInterrupted} : int64_t{0};
   }
   void start(QuilletFileStream& stream, int64_t offset) {
     result = std::async(std::launch::async, [this, &stream, offset] {
@@ -215,7 +215,7 @@ struct SequentialReader {
   std::string got;
   std::thread thread;
   static int64_t check(void* context) {
-    return static_cast<SequentialReader*>(context)->giveUp ? kQuilletReadInterrupted : 0;
+    return static_cast<SequentialReader*>(context)->giveUp ? int64_t{kQuilletReadInterrupted} : int64_t{0};
   }
   void start(QuilletFileStream& stream) {
     got.assign(static_cast<size_t>(stream.size()), '\0');

@@ -2,6 +2,12 @@
 // terminate path for Quit, session end and signals, and active-state callbacks.
 #include "Platform/Application/Application.h"
 
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -33,9 +39,62 @@ QStringList commandLineFiles(const QStringList& arguments) {
       continue;
     }
     if (argument.isEmpty() || (!optionsEnded && argument.startsWith('-'))) continue;
-    files << (argument.contains("://") ? argument : QFileInfo(argument).absoluteFilePath());
+    const bool address = argument.contains("://") || argument.startsWith("magnet:", Qt::CaseInsensitive);
+    files << (address ? argument : QFileInfo(argument).absoluteFilePath());
   }
   return files;
+}
+
+// The platform Qt will start on: "-platform NAME" among the arguments, else QT_QPA_PLATFORM.
+QByteArray requestedPlatform(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) return argv[i + 1];
+  }
+  return qgetenv("QT_QPA_PLATFORM");
+}
+
+// Qt aborts (status 134, "Reinstalling the application may fix this problem") where the X display
+// cannot be opened: look first, through the same libxcb Qt would load, and say plainly what is missing.
+bool xDisplayOpens(const QByteArray& display) {
+  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!xcb) return true;  // Qt will say it cannot load its platform
+  using Connect = void* (*)(const char*, int*);
+  using HasError = int (*)(void*);
+  using Disconnect = void (*)(void*);
+  const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
+  const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
+  const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
+  bool opens = true;
+  if (connect && hasError && disconnect) {
+    void* connection = connect(display.constData(), nullptr);
+    opens = connection && hasError(connection) == 0;
+    if (connection) disconnect(connection);
+  }
+  ::dlclose(xcb);
+  return opens;
+}
+
+void requireDisplay(int argc, char** argv) {
+  const QByteArray platform = requestedPlatform(argc, argv);
+  // Another platform was chosen, or a Wayland session may serve: Qt decides there.
+  if (!platform.isEmpty() && !platform.startsWith("xcb")) return;
+  if (platform.isEmpty() && !qgetenv("WAYLAND_DISPLAY").isEmpty()) return;
+  const QByteArray display = qgetenv("DISPLAY");
+  const char* program = argc > 0 && argv[0] ? argv[0] : "QuorvelPlayerForMac";
+  if (display.isEmpty()) {
+    std::fprintf(stderr,
+                 "%s: no X display: DISPLAY is not set. The player shows windows and needs a graphical desktop; "
+                 "start it from a desktop session (or under xvfb-run).\n",
+                 program);
+    std::exit(1);
+  }
+  if (!xDisplayOpens(display)) {
+    std::fprintf(stderr,
+                 "%s: the X display \"%s\" cannot be opened. The player shows windows and needs a graphical "
+                 "desktop; start it from a desktop session (or under xvfb-run).\n",
+                 program, display.constData());
+    std::exit(1);
+  }
 }
 
 }  // namespace
@@ -116,6 +175,7 @@ Application& Application::shared() {
 }
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
+  requireDisplay(argc, argv);
   impl_->app = std::make_unique<QApplication>(argc, argv);
   // Qt's own dialogs and buttons (the colour panel, "OK") speak the language of the program's texts.
   if (prefersSimplifiedChinese(preferredLanguages())) {
@@ -168,8 +228,17 @@ int Application::run() {
     case detail::SingleInstance::Outcome::forwarded:
       impl->singleInstance.reset();
       return 0;
+    case detail::SingleInstance::Outcome::notAnswered:
+      impl->singleInstance.reset();
+      std::fprintf(stderr,
+                   "%s: the running player does not answer; it opens what this launch asked for when it "
+                   "responds again.\n",
+                   qPrintable(QCoreApplication::applicationName()));
+      return 1;
     case detail::SingleInstance::Outcome::forwardFailed:
       impl->singleInstance.reset();
+      std::fprintf(stderr, "%s: the running player does not answer, and nothing could be handed to it.\n",
+                   qPrintable(QCoreApplication::applicationName()));
       return 1;
     case detail::SingleInstance::Outcome::primary:
       break;

@@ -4,16 +4,20 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace zq::platform::detail {
 
 class SingleInstance {
  public:
-  enum class Outcome { primary, forwarded, forwardFailed };
+  // notAnswered: the request was left with a running instance that did not answer (busy or hung); it
+  // reads it when it answers again. forwardFailed: nothing could be handed over.
+  enum class Outcome { primary, forwarded, notAnswered, forwardFailed };
 
   explicit SingleInstance(QString socketPath);
   ~SingleInstance();
@@ -32,13 +36,19 @@ class SingleInstance {
   std::function<void(const QStringList& files)> onOpenFiles;
   std::function<void()> onReopen;
 
+  // Stops listening; the socket and lock files go with it.
   void close();
+  // Connections accepted whose request has not come in yet.
+  std::size_t heldConnections() const;
 
  private:
   void accept();
+  void forget(QLocalSocket* socket);
 
   QString path_;
   std::unique_ptr<QLocalServer> server_;
+  std::deque<QLocalSocket*> held_;
+  bool listening_ = false;
 };
 
 }  // namespace zq::platform::detail

@@ -1,11 +1,13 @@
 #include "zqtest/NetNamespace.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace zqtest {
@@ -26,12 +28,41 @@ int runArgv(std::vector<const char*> argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool writeFile(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return written;
+}
+
+// Without root: a user namespace of our own in which this user is root, owning the new network
+// namespace (as `unshare --map-root-user --net` does).
+bool enterAsMappedRoot(std::string* why) {
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+    if (why) *why = std::string("unshare(CLONE_NEWUSER | CLONE_NEWNET): ") + std::strerror(errno);
+    return false;
+  }
+  if (!writeFile("/proc/self/setgroups", "deny") ||
+      !writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+      !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+    if (why) *why = std::string("mapping this user in the user namespace: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool enterPrivateNetNamespace(std::string* why) {
   if (::unshare(CLONE_NEWNET) != 0) {
-    if (why) *why = std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
-    return false;
+    const int error = errno;
+    if (error != EPERM || !enterAsMappedRoot(why)) {
+      if (why && error != EPERM) *why = std::string("unshare(CLONE_NEWNET): ") + std::strerror(error);
+      return false;
+    }
   }
   if (runArgv({"ip", "link", "set", "lo", "up"}) != 0) {
     if (why) *why = "ip link set lo up failed";

@@ -14,7 +14,9 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -89,6 +91,12 @@ QByteArray png(QSvgRenderer& renderer, int size) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A build has no runtime folder: Qt would make "runtime-<user>" in the temp folder and leave it there.
+  std::unique_ptr<QTemporaryDir> runtime;
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    runtime = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/desktop-files-XXXXXX");
+    if (runtime->isValid()) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+  }
   QGuiApplication app(argc, argv);
   if (argc != 4) {
     std::fprintf(stderr, "usage: desktop-files TEMPLATE.desktop ICON.svg OUTPUT_DIR\n");

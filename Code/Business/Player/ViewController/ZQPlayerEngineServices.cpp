@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kEngineLogPattern = "test_%Y%m%d%H%M%S";
+constexpr const char* kEngineLogPattern = "engine_%Y%m%d%H%M%S";
 constexpr std::int64_t kEngineLogSize = 3 * 1024 * 1024;
 
 std::mutex gMutex;

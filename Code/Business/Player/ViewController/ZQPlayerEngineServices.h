@@ -6,7 +6,7 @@ namespace Corvex {
 class AppleEventTracker;
 }
 
-// Starts the process's one engine log ("test_%Y%m%d%H%M%S", 3 MiB per file, a new one each day)
+// Starts the process's one engine log ("engine_%Y%m%d%H%M%S", 3 MiB per file, a new one each day)
 // unless private mode is on (then it ends it), and, once per process, the analytics tracker for
 // the distribution channel.
 void zqStartPlayerEngineServices(const std::string& channel);

@@ -44,7 +44,7 @@ std::vector<long long> seekTargets(const PlayerSandbox& box) {
   static const std::regex line("AppleCorvex, seek (-?[0-9]+) accurate");
   std::error_code error;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(box.root(), error)) {
-    if (!entry.is_regular_file() || entry.path().filename().string().rfind("test_", 0) != 0) continue;
+    if (!entry.is_regular_file() || entry.path().filename().string().rfind("engine_", 0) != 0) continue;
     const std::string text = zqtest::readFile(entry.path());
     for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) targets.push_back(std::stoll((*it)[1]));
   }

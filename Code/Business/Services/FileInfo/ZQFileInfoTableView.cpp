@@ -8,10 +8,6 @@
 #include "Business/Services/Common/ZQServiceSettings.h"
 #include "Business/Services/Common/ZQServiceWindow.h"
 
-namespace {
-QString labelStyle(const char* color) { return QString("color: %1; background: transparent;").arg(color); }
-}  // namespace
-
 ZQFileInfoFileNameTableViewCell::ZQFileInfoFileNameTableViewCell(QWidget* parent) : QWidget(parent) {
   iconImageView = new QLabel(this);
   iconImageView->setScaledContents(true);

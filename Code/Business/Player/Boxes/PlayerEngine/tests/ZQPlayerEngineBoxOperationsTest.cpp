@@ -18,6 +18,12 @@ using Entries = std::vector<std::string>;
 
 namespace {
 
+Corvex::CXAudioTrack audioTrack(int32_t streamIdx) {
+  Corvex::CXAudioTrack track;
+  track.streamIdx = streamIdx;
+  return track;
+}
+
 class EngineOperations : public ::testing::Test {
  protected:
   std::string playFile(const std::string& name) {
@@ -262,7 +268,7 @@ TEST_F(EngineOperations, SubtitleSwitchesUpdateTheLoaderAndMenusAlsoWithoutEngin
   window.engine()->setSubtitleDelay(box);
   box.delay = 250;
   window.engine()->setSubtitleDelay(box);
-  window.engine()->switchAudioTrack(Corvex::CXAudioTrack{2});
+  window.engine()->switchAudioTrack(audioTrack(2));
   EXPECT_EQ(window.fake()->calls(), (Entries{"switchSubtitleTrack:0:0", "switchSubtitleTrack:3:0", "setSubtitleDelay:0",
                                               "setSubtitleDelay:250", "switchAudioTrack:2:"}));
 }

@@ -16,6 +16,12 @@ using Entries = std::vector<std::string>;
 
 namespace {
 
+Corvex::CXAudioTrack audioTrack(int32_t streamIdx) {
+  Corvex::CXAudioTrack track;
+  track.streamIdx = streamIdx;
+  return track;
+}
+
 class EnginePlayback : public ::testing::Test {
  protected:
   EngineTestEnvironment environment;
@@ -131,7 +137,7 @@ TEST_F(EnginePlayback, StopDuringOpenReturnsToIdleAndTheNextPlayWorks) {
 TEST_F(EnginePlayback, EveryEngineCallbackBecomesItsNotificationInOrder) {
   playFile("callbacks.mp4");
   auto fake = window.fake();
-  Corvex::CXAudioTrack one{1}, two{2}, twoAgain{2};
+  Corvex::CXAudioTrack one = audioTrack(1), two = audioTrack(2), twoAgain = audioTrack(2);
   twoAgain.title = "second of index 2";
 
   struct Case {
@@ -171,7 +177,7 @@ TEST_F(EnginePlayback, EveryEngineCallbackBecomesItsNotificationInOrder) {
 
 TEST_F(EnginePlayback, TheDefaultAudioTrackIsTheFirstOfTheDefaultStream) {
   playFile("tracks.mp4");
-  Corvex::CXAudioTrack a{1}, b{2}, c{2};
+  Corvex::CXAudioTrack a = audioTrack(1), b = audioTrack(2), c = audioTrack(2);
   b.title = "first";
   c.title = "second";
   window.box->onAudioTracks({a, b, c}, 2);
