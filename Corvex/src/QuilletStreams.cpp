@@ -32,6 +32,10 @@ constexpr size_t kCachedPieces = 8;
 constexpr auto kRequestAgain = std::chrono::milliseconds(100);
 // How often a waiting read asks its control whether to give up.
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
+// A read waits as long as its pieces come; it gives up only once the torrent has had no peer this long.
+constexpr auto kNoPeerGiveUp = std::chrono::seconds(60);
+// How often a waiting read looks at the torrent's peers.
+constexpr auto kPeerLook = std::chrono::milliseconds(500);
 
 }  // namespace
 
@@ -187,6 +191,15 @@ struct StreamState {
 
 namespace {
 
+// The torrent's connected peers; -1 when the session cannot tell (then the read keeps waiting).
+int peers(const StreamState& s) {
+    try {
+        return s.handle.status({}).num_peers;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 class FileStream : public QuilletFileStream {
 public:
     FileStream(std::shared_ptr<StreamHub> hub, std::shared_ptr<StreamState> state)
@@ -226,8 +239,23 @@ public:
         const uint64_t cancels = s.cancels;
         const int piece = s.pieceAt(offset);
         s.moveWindow(piece);
+        Clock::time_point lastPeer = Clock::now(), lastLook = Clock::now();
         for (;;) {
             if (s.gone) return kQuilletReadGone;
+            if (Clock::now() - lastLook >= kPeerLook) {
+                lastLook = Clock::now();
+                lock.unlock();  // the status is asked of the session's own thread
+                const int connected = peers(s);
+                lock.lock();
+                if (s.gone) return kQuilletReadGone;
+                if (connected != 0) {
+                    lastPeer = lastLook;
+                } else if (lastLook - lastPeer >= kNoPeerGiveUp) {
+                    corvexLog("AppleQuillet, stream of %s file %d: no peer for %lld s, the read gives up", s.hash.c_str(),
+                              s.fileIndex, static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kNoPeerGiveUp).count()));
+                    return kQuilletReadFailed;
+                }
+            }
             if (s.cancels != cancels) return kQuilletReadCancelled;
             const auto cached = s.cache.find(piece);
             if (cached != s.cache.end()) {

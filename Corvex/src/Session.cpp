@@ -147,6 +147,8 @@ bool Session::start(IOrvaneEx* decoder)
         // A torrent stream starts while its first pieces still come in slowly: the decoder starts
         // over after a quarter second of media rather than its usual seconds, until the first picture.
         decoder->setMaxBufferingTime(kTorrentStartBufferingMs);
+        // Its bytes come at the swarm's pace: the stream itself gives up (stopped, removed, no peer), not a timer.
+        setOption(MDO_ENABLE_STREAM_OPEN_TIMEOUT, 0);
         m_torrentStart = true;
     }
     if (!decoder->open(m_path.c_str(), &Session::decoderEvent, this)) {

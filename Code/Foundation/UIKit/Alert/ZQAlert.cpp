@@ -13,6 +13,28 @@
 
 namespace {
 const char* kConfirmProperty = "zqConfirmButton";
+constexpr qsizetype kMaxAlertCharacters = 600;
+constexpr qsizetype kUnbrokenRun = 160;
+}
+
+QString ZQAlert::boundedText(const QString& text) {
+  QString shown = text;
+  if (shown.size() > kMaxAlertCharacters) {
+    const qsizetype half = kMaxAlertCharacters / 2;
+    shown = shown.left(half) + QChar(0x2026) + shown.right(half);
+  }
+  QString out;
+  out.reserve(shown.size() + shown.size() / kUnbrokenRun);
+  qsizetype run = 0;
+  for (const QChar c : shown) {
+    run = c.isSpace() ? 0 : run + 1;
+    if (run > kUnbrokenRun && !c.isLowSurrogate()) {
+      out += QChar(0x200B);  // a place to break the line
+      run = 1;
+    }
+    out += c;
+  }
+  return out;
 }
 
 QString ZQAlert::defaultTitle(ZQAlertStyle style) {
@@ -68,8 +90,8 @@ void nameWindow(QMessageBox& box) {
 std::unique_ptr<QMessageBox> ZQAlert::makeNotice(const std::optional<QString>& title, const QString& message,
                                                  ZQAlertStyle style) {
   auto box = std::make_unique<QMessageBox>();
-  box->setText(title ? *title : defaultTitle(style));
-  box->setInformativeText(message);
+  box->setText(boundedText(title ? *title : defaultTitle(style)));
+  box->setInformativeText(boundedText(message));
   switch (style) {
     case ZQAlertStyle::warning: box->setIcon(QMessageBox::Warning); break;
     case ZQAlertStyle::informational: box->setIcon(QMessageBox::Information); break;
@@ -83,8 +105,8 @@ std::unique_ptr<QMessageBox> ZQAlert::makeNotice(const std::optional<QString>& t
 std::unique_ptr<QMessageBox> ZQAlert::makeConfirmation(const std::optional<QString>& title,
                                                        const std::optional<QString>& message) {
   auto box = std::make_unique<QMessageBox>();
-  box->setText(title.value_or(QString()));
-  box->setInformativeText(message.value_or(QString()));
+  box->setText(boundedText(title.value_or(QString())));
+  box->setInformativeText(boundedText(message.value_or(QString())));
   QPushButton* confirm = box->addButton(confirmTitle(), QMessageBox::AcceptRole);
   QPushButton* cancel = box->addButton(cancelTitle(), QMessageBox::RejectRole);
   box->setDefaultButton(confirm);

@@ -40,6 +40,9 @@ class ZQAlert {
   static void attach(QMessageBox& box, QWidget* window);
 
   // The alerts as built, before they run.
+  // A text as an alert shows it: a long one keeps its start and its end around "…", and a long run
+  // without blanks (a link) may break anywhere, so no alert grows past the screen.
+  static QString boundedText(const QString& text);
   static std::unique_ptr<QMessageBox> makeNotice(const std::optional<QString>& title, const QString& message,
                                                  ZQAlertStyle style);
   static std::unique_ptr<QMessageBox> makeConfirmation(const std::optional<QString>& title,

@@ -1,6 +1,7 @@
 #include "Business/Player/Boxes/BT/ZQPlayerBTBox.h"
 
 #include "Business/Player/Boxes/BT/ZQPlayerBTManager.h"
+#include "Business/Player/Boxes/BT/ZQPlayerBTSaveFolder.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskListManager.h"
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Preference/Store/ZQPreference.h"
@@ -37,6 +38,8 @@ ZQPlayerBTBox::DialogPresenter& ZQPlayerBTBox::dialogPresenter() {
 
 void ZQPlayerBTBox::init(const ZQPlayerBoxParameters& parameters) {
   ZQPlayerBaseBox::init(parameters);
+  // Downloads have a folder from the first start: the desktop's download folder until one is chosen.
+  ZQPlayerBTSaveFolder::registerDefault();
   if (boxManager()) {
     registerRole<ZQPlayerBTBoxInterface>();
     registerRole<ZQPlayerEngineBoxEvent>();
@@ -222,8 +225,10 @@ void ZQPlayerBTBox::showMagnetTimeoutDialog(const std::shared_ptr<ZQPlayerBTBox>
                     "boxes.bt.download.list.parse.dialog.addlist"};   // 加入队列
   dialogPresenter()(
       texts, [btHash, savePath] { ZQPlayerBTManager::shared()->cancelMagnet(btHash, nullptr, savePath); },
-      [btHash, magnet, savePath, selectedIndexes] {
+      [btHash, magnet, savePath, selectedIndexes, weak = std::weak_ptr<ZQPlayerBTBox>(box)] {
         ZQPlayerBTManager::shared()->addSeekingMagnetTask(btHash, magnet, savePath, selectedIndexes, true, false);
+        // The queued link shows as its row in the task list, as a started download does.
+        if (auto self = weak.lock()) self->onDownloadStart();
       });
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Business/Player/Boxes/BT/ZQPlayerBTFileRemoval.h"
+#include "Business/Player/Boxes/BT/ZQPlayerBTSaveFolder.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskEvent.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskListManager.h"
 #include "Business/Player/PlayList/Model/ZQBookMark.h"
@@ -44,11 +45,15 @@ struct ZQPlayerBTManager::AlertForwarder : Corvex::BTAlertDelegator {
   }
 };
 
-std::string ZQPlayerBTManager::magnetKey(const std::string& magnet) { return magnet.substr(0, magnet.find('&')); }
+std::string ZQPlayerBTManager::magnetKey(const std::string& magnet) {
+  // The whole link: its trackers find peers where no DHT answers, its name shows until the metadata comes.
+  return QString::fromStdString(magnet).trimmed().toStdString();
+}
 
 std::optional<QUrl> ZQPlayerBTManager::magnetURL(const std::string& key) {
   if (key.empty()) return std::nullopt;
-  QUrl url(QString::fromStdString(key), QUrl::StrictMode);
+  // Tracker addresses in a link are often left unencoded.
+  QUrl url(QString::fromStdString(key), QUrl::TolerantMode);
   if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
   return url;
 }
@@ -203,6 +208,7 @@ ZQPlayerBTTaskItemPtr ZQPlayerBTManager::setFileDownloadTypes(const BTTorrentInf
 void ZQPlayerBTManager::downloadTorrent(const std::string& torrentPath, const std::string& savePath,
                                         const std::vector<std::int32_t>& selectedIndexes, bool downloadNow) {
   btLog("prepare parse torrent: " + torrentPath);
+  ZQPlayerBTSaveFolder::ensureExists(savePath);
   const auto hash = quillet_->addTorrent(torrentPath, savePath);
   if (!hash) return;
   btLog("parse torrent: " + torrentPath + ", " + *hash);
@@ -252,6 +258,7 @@ bool ZQPlayerBTManager::changeTorrentTaskSelection(const ZQPlayerBTTaskItemPtr& 
 void ZQPlayerBTManager::downloadMagnet(const std::string& magnet, const std::string& savePath,
                                        const std::vector<std::int32_t>& selectedIndexes, bool downloadNow,
                                        bool moveToFront, bool playImmediately) {
+  ZQPlayerBTSaveFolder::ensureExists(savePath);
   const std::string key = magnetKey(magnet);
   const auto hash = quillet_->addMagnetUri(key, savePath);
   if (!hash) return;
@@ -279,6 +286,7 @@ void ZQPlayerBTManager::downloadMagnet(const std::string& magnet, const std::str
 void ZQPlayerBTManager::parseMagnet(const std::string& magnet, const std::string& savePath,
                                     std::function<void(std::shared_ptr<BTTorrentInfo>)> completion,
                                     std::function<void(const std::string& hash)> failure) {
+  ZQPlayerBTSaveFolder::ensureExists(savePath);
   const std::string key = magnetKey(magnet);
   const auto hash = quillet_->addMagnetUri(key, savePath);
   if (!hash) {
@@ -373,6 +381,7 @@ void ZQPlayerBTManager::addSeekingMagnetTask(const std::string& hash, const std:
   }
   const auto url = magnetURL(key);
   if (!url) return;
+  ZQPlayerBTSaveFolder::ensureExists(savePath);
   btLog("add seeking magnet task: " + hash + ", " + key);
   auto task = std::make_shared<ZQPlayerBTTaskItem>();
   task->btHash = hash;

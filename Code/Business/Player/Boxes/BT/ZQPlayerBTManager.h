@@ -77,7 +77,7 @@ class ZQPlayerBTManager : public Corvex::BTAlertDelegator, public std::enable_sh
   // From the engine's alert thread: the handling runs later on the main thread.
   void onAlert(std::int32_t type, std::shared_ptr<Corvex::BTAlertObject> alert) override;
 
-  // The text of a magnet link up to its first "&".
+  // The text of a magnet link as the engine and the task keep it: the whole link, trackers and name included.
   static std::string magnetKey(const std::string& magnet);
   // The magnet link's key as an address, when it parses as one.
   static std::optional<QUrl> magnetURL(const std::string& key);

@@ -176,7 +176,7 @@ void ZQPlayerBTTaskListController::onAlert(std::int32_t, const std::shared_ptr<C
   if (listView_) listView_->tableView()->reloadData();
 }
 
-std::optional<std::string> ZQPlayerBTTaskListController::fileName(const QUrl& torrentURL) const {
+std::optional<std::string> ZQPlayerBTTaskListController::torrentFileName(const QUrl& torrentURL) {
   const std::string text = torrentURL.toString(QUrl::FullyEncoded).toStdString();
   if (text.rfind("torrent", 0) != 0) return std::nullopt;
   const auto [hash, indexText] = hashAndIndex(text);

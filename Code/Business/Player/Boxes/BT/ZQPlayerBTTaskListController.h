@@ -50,7 +50,9 @@ class ZQPlayerBTTaskListController : public ZQPlayerBTTaskEvent,
   void queryState();
   void onAlert(std::int32_t type, const std::shared_ptr<Corvex::BTAlertObject>& alert) override;
   // The name of the task file a torrent stream URL points to; none for other URLs.
-  std::optional<std::string> fileName(const QUrl& torrentURL) const;
+  std::optional<std::string> fileName(const QUrl& torrentURL) const { return torrentFileName(torrentURL); }
+  // The same from the shared task list, for whoever names a medium without a window at hand.
+  static std::optional<std::string> torrentFileName(const QUrl& torrentURL);
 
   void taskListViewDidShow() override {}
   void taskListViewDidHide() override {}

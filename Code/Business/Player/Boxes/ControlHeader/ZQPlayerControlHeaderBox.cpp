@@ -1,7 +1,10 @@
 // The header box: stay on top, private mode and the window title.
 #include "Business/Player/Boxes/ControlHeader/ZQPlayerControlHeaderBox.h"
 
+#include <QFileInfo>
 #include <QUrl>
+#include "Business/Player/Boxes/BT/ZQPlayerBTTaskListController.h"
+#include "Business/Protocols/ZQPlayerBTBoxInterface.h"
 
 #include "Business/Player/PlayList/Model/ZQPlayerPlayListManager.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
@@ -103,6 +106,10 @@ void ZQPlayerControlHeaderBox::updateTitle() {
   if (!facade) return;
   const QUrl url = facade->currentURL();
   std::string name = QUrl::fromPercentEncoding(url.fileName(QUrl::FullyEncoded).toUtf8()).toStdString();
+  // A torrent stream is named by its task's file, not by the number its address ends in.
+  if (auto bt = firstOf<ZQPlayerBTBoxInterface>(); bt && bt->listController()) {
+    if (const auto file = bt->listController()->fileName(url)) name = QFileInfo(QString::fromStdString(*file)).fileName().toStdString();
+  }
   // A name the user's playlist gives the medium wins.
   if (!allOf<ZQPlayerPlayListBoxInterface>().empty()) {
     if (const auto& list = ZQPlayerPlayListManager::shared().defaultDataSource()) {

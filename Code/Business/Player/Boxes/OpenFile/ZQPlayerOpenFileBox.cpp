@@ -27,6 +27,7 @@ namespace {
 // hosts) is left out.
 bool isDroppableAddress(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
+  if (scheme == "magnet") return true;  // the torrent box takes it
   return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 

@@ -37,6 +37,19 @@ bool existingDirectory(const std::string& path) {
   return std::filesystem::is_directory(std::filesystem::path(path), error);
 }
 
+// A local path (plain or file: address) that names nothing on disk.
+bool missingLocalFile(const std::string& source) {
+  if (source.empty()) return false;
+  std::string path = source;
+  if (source.front() != '/') {
+    const QUrl url(QString::fromStdString(source), QUrl::StrictMode);
+    if (!url.isValid() || !url.isLocalFile()) return false;
+    path = url.toLocalFile().toStdString();
+  }
+  std::error_code error;
+  return !std::filesystem::exists(std::filesystem::path(path), error);
+}
+
 std::vector<std::string> wantedExtensions() {
   std::vector<std::string> wanted = ZQSupportFileUtil::mediaExtensions();
   for (const auto* list : {&ZQSupportFileUtil::subtitleExtensions(), &ZQSupportFileUtil::streamExtensions(),
@@ -154,15 +167,38 @@ void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& given) {
   std::vector<std::string> files;
   files.reserve(given.size());
   std::optional<std::string> refused;
+  std::vector<std::string> magnets;
+  std::vector<std::string> missing;
   for (const auto& source : given) {
+    // A magnet link is a torrent to fetch, from wherever it came (command line, another launch, a drop).
+    if (QString::fromStdString(source).startsWith("magnet:", Qt::CaseInsensitive)) {
+      magnets.push_back(source);
+      continue;
+    }
     if (auto reason = ZQSourceScheme::refusal(source)) {
       ZQLog::log(3, TAG(), "refused a source: " + *reason);
       refused = std::move(reason);
       continue;
     }
+    if (missingLocalFile(source)) {
+      // Nothing of a missing file's folder is opened in its place, not even its subtitles.
+      ZQLog::log(3, TAG(), "no such file: " + source);
+      missing.push_back(source);
+      continue;
+    }
     files.push_back(source);
   }
   if (refused) presentAlert(QString::fromStdString(*refused));
+  for (const auto& path : missing) {
+    QString text = ZQUIKitStyle::localized("boxes.openfile.missing", "找不到文件“%1”");
+    presentAlert(text.replace("%1", QString::fromStdString(path)));
+  }
+  if (!magnets.empty()) {
+    if (auto manager = boxManager()) {
+      for (const auto& magnet : magnets)
+        ZQDelegateManager::notify<ZQPlayerBTBoxInterface>(manager->id(), [&](ZQPlayerBTBoxInterface& bt) { bt.open(magnet); });
+    }
+  }
   if (files.empty()) return;
   auto ui = UIManager();
   if (ui && ui->flipLayout) ZQProgress::showProgress(ui->flipLayout, true, kProgressTag, kProgressSize);
@@ -269,7 +305,8 @@ bool ZQPlayerOpenFileBox::subtitleStep(const std::vector<std::string>& subtitles
   if (engineIsRunning()) {
     forceOpenSubtitles(subtitles);
   } else if (auto manager = boxManager()) {
-    const QString text = ZQUIKitStyle::localized("boxes.openfile.subtitle", "boxes.openfile.subtitle");
+    // Nothing plays to take them: they are not loaded, and the user is not told they were.
+    const QString text = ZQUIKitStyle::localized("boxes.openfile.subtitle.nomedia", "请先打开视频，再加载字幕");
     ZQDelegateManager::notify<ZQPlayerNoticeBoxInterface>(
         manager->id(), [&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotice(text); });
   }

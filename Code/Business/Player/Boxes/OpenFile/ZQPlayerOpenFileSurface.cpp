@@ -100,12 +100,14 @@ void ZQPlayerOpenFileBox::buildSurface() {
   QObject::connect(openResourceUrlTF_, &QLineEdit::returnPressed, openResourceUrlTF_, [this] { openRemoteUrl(); });
 
   clickPlayBtn_ = new ZQButton(openFileView_);
+  clickPlayBtn_->setObjectName("clickPlayBtn");
   const QImage buttonImage = zqPlayerImageNamed("player_button_bg");
   clickPlayBtn_->setImage(buttonImage, ZQButton::kStateOn);
   clickPlayBtn_->setFixedSize(kPlayButton);
   clickPlayBtn_->addTarget(openFileView_, [this](ZQButton*) { openRemoteUrl(); });
 
   clickPlayText_ = new ZQLabel(openFileView_);
+  clickPlayText_->setObjectName("clickPlayText");
   clickPlayText_->setTextColor(QColor("#FEFEFF"));
   clickPlayText_->setAlignment(Qt::AlignCenter);
   QFont labelFont = clickPlayText_->font();
@@ -168,8 +170,8 @@ void ZQPlayerOpenFileBox::controlTextDidChange() {
   // Typing here wants the video area: the right-side panel gives way.
   eachOf<ZQPlayerRightSideContainerBoxInterface>(
       [](ZQPlayerRightSideContainerBoxInterface& container) { container.hideCurrentContentView(); });
+  // The text stays as typed (a path may hold spaces anywhere); only the label looks past the blanks.
   const QString trimmed = openResourceUrlTF_->stringValue().trimmed();
-  if (trimmed != openResourceUrlTF_->stringValue()) openResourceUrlTF_->setStringValue(trimmed);
   // The plug-in address form joins here once a plug-in module answers on the bus.
   clickPlayText_->setText(trimmed.startsWith("magnet") ? magnetText() : playText());
   layoutSurface();
@@ -178,7 +180,7 @@ void ZQPlayerOpenFileBox::controlTextDidChange() {
 void ZQPlayerOpenFileBox::openRemoteUrl() {
   lastClickedMagnet_ = false;
   if (!openResourceUrlTF_) return;
-  const QString text = openResourceUrlTF_->stringValue();
+  const QString text = openResourceUrlTF_->stringValue().trimmed();
   auto manager = boxManager();
   if (!manager) return;
   if (text.startsWith("magnet")) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "Business/Player/Boxes/BT/ZQPlayerBTTaskListController.h"
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/PlayList/ZQPlayerPlayListBox.h"
 #include "Business/Player/PlayList/Model/ZQPlayerPlayListManager.h"
@@ -12,6 +13,7 @@
 #include "Foundation/UIKit/Alert/ZQAlert.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/Util/Log/ZQLog.h"
+#include "Foundation/Util/RecentDocuments/ZQRecentDocuments.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ bool looksLikeMedia(const QByteArray& head) {
 }  // namespace
 
 QString ZQPlayerPlayListBox::failureReason(const QUrl& url) {
+  // A torrent stream waits for its pieces and gives up only when no peer sends any; its task stays.
+  if (url.scheme() == "torrent") return text("boxes.bt.play.nopeer");
   if (!url.isLocalFile()) return text("boxes.playlist.failed.stream");
   const QString path = url.toLocalFile();
   const QFileInfo info(path);
@@ -53,7 +57,9 @@ QString ZQPlayerPlayListBox::failureReason(const QUrl& url) {
 }
 
 QString ZQPlayerPlayListBox::failureMessage(const QUrl& url) {
-  const QString name = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toDisplayString();
+  QString name = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toDisplayString();
+  if (const auto file = ZQPlayerBTTaskListController::torrentFileName(url))
+    name = QFileInfo(QString::fromStdString(*file)).fileName();
   if (name.isEmpty()) return text("boxes.playlist.failed");
   return text("boxes.playlist.failed.named").arg(name, failureReason(url));
 }
@@ -61,6 +67,8 @@ QString ZQPlayerPlayListBox::failureMessage(const QUrl& url) {
 void ZQPlayerPlayListBox::mediumDidFail(const QUrl& url) {
   const QString message = failureMessage(url);
   ZQLog::log(2, TAG(), "medium failed: " + message.toStdString());
+  // Open Recent offers only what played: a source that fails is not offered again.
+  ZQRecentDocuments::removeRecentDocumentURL(url);
   if (alertPresenter()) {
     alertPresenter()(message);
   } else {

@@ -1,8 +1,11 @@
 #include "Business/Player/Boxes/BT/Download/ZQPlayerBTDownloadViewController.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -223,7 +226,10 @@ ZQPlayerBTDownloadViewController::ZQPlayerBTDownloadViewController(QWidget* pare
   btTable = new ZQPlayerBTDownloadTableView(this);
   btTable->move(30, 140);
   btTable->event = [this] { onSelectChanged(); };
-  allSelect = makeButton(this, "全选", QString(), QRect(570 - 38, 113 + selectName->height() - 20, 38, 20));
+  const QString selectAll = text("boxes.bt.download.selectAll", "Select all");
+  // As wide as its text needs in the user's language, and no narrower than before.
+  const int selectAllWidth = std::max(38, QFontMetrics(font()).horizontalAdvance(selectAll) + 12);
+  allSelect = makeButton(this, selectAll, QString(), QRect(570 - selectAllWidth, 113 + selectName->height() - 20, selectAllWidth, 20));
   allSelect->setCheckable(true);
   connect(allSelect, &QPushButton::clicked, this, [this] { onAllSelect(); });
 
@@ -241,6 +247,7 @@ ZQPlayerBTDownloadViewController::ZQPlayerBTDownloadViewController(QWidget* pare
   savePath = folder.empty() ? makeLabel(this, text("boxes.bt.download.savePath", "Choose a folder to save to"), "#999999")
                             : makeLabel(this, QString::fromStdString(folder), "#333333");
   savePath->setGeometry(45, savePathBord->y() + 7, savePathBord->width() - 30, 16);
+  savePath->setObjectName("btSavePathLabel");
 
   cancel = makeButton(this, text("boxes.bt.download.cancel", "Cancel"),
                       "color:#000000; background:#EFEFEF; border-radius:2px;", QRect(30, 470 - 18 - 30, 74, 30));
@@ -257,6 +264,8 @@ ZQPlayerBTDownloadViewController::ZQPlayerBTDownloadViewController(QWidget* pare
   downloadLaterEnableNo =
       makeButton(this, laterTitle, "color:#888888; border:1px solid #208EFF; border-radius:2px;", laterFrame);
   downloadLaterEnableNo->setEnabled(false);
+  download_->setObjectName("btDownloadNowButton");
+  downloadEnableNo->setObjectName("btDownloadNowButton");
   for (QPushButton* button : {download_, downloadEnableNo})
     connect(button, &QPushButton::clicked, this, [this] { onDownload(); });
   for (QPushButton* button : {downloadLater, downloadLaterEnableNo})

@@ -10,6 +10,7 @@
 #include "Business/Player/Boxes/BT/Download/ZQPlayerBTDownloadViewController.h"
 #include "Business/Player/Boxes/BT/DownLoadList/View/ZQPlayerBTTaskListView.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTBox.h"
+#include "Business/Player/Boxes/BT/ZQPlayerBTSaveFolder.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTManager.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskListManager.h"
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
@@ -156,6 +157,9 @@ class BTBoxTest : public ::testing::Test {
       onConfirm = std::move(confirm);
     };
     ZQPreference::defaults().removeObject(ZQPlayerBTBox::kSavePathKey);
+    // These cases choose their folders themselves: the desktop's download folder is not offered.
+    ZQPlayerBTSaveFolder::registerDefault();
+    ZQPreference::defaults().registerDefaults({{ZQPlayerBTBox::kSavePathKey, zq::platform::DefaultsValue(std::string())}});
   }
   void TearDown() override {
     ZQPlayerBTDownloadWindowController::factory() = nullptr;

@@ -140,7 +140,7 @@ TEST_F(ZQPlayerBTManagerTest, TorrentAndMagnetBecomeTasksThatDownloadCompletely)
   EXPECT_TRUE(holds(fs::path(save) / "movie/extra/notes.txt", movieEntries[1].contents));
   EXPECT_NE(std::count(recorder->types.begin(), recorder->types.end(), 1001), 0);
 
-  // A magnet: two look-ups of one link wait together; the text after "&" changes nothing.
+  // A magnet: two look-ups of one link wait together, whatever name and trackers follow its hash.
   const std::vector<zqtest::TorrentEntry> show{{{"a.mkv"}, randomBytes(60000, 3), {}}, {{"b.mkv"}, randomBytes(40000, 4), {}}};
   const auto second = zqtest::writeTorrentFile(tmp.str() + "/show.torrent", "show", show);
   ASSERT_TRUE(seeder->seed(second, show, tmp.str() + "/seed"));
@@ -157,7 +157,8 @@ TEST_F(ZQPlayerBTManagerTest, TorrentAndMagnetBecomeTasksThatDownloadCompletely)
   const auto magnetTask = store->task(second.hash);
   ASSERT_TRUE(magnetTask);
   EXPECT_EQ(magnetTask->sourceType, ZQPlayerBTTaskSourceType::magnet);
-  EXPECT_EQ(magnetTask->sourceURL.toString().toStdString(), second.magnet());
+  // The task keeps the whole link, so that its trackers serve again after a restart.
+  EXPECT_EQ(magnetTask->sourceURL.toString().toStdString(), second.magnet() + "&dn=show");
   EXPECT_EQ(store->taskList().front(), magnetTask);
   ASSERT_TRUE(waitComplete(second.hash, 40000));
   EXPECT_TRUE(holds(fs::path(save) / "show/b.mkv", show[1].contents));

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Business/Player/Boxes/BT/DownLoadList/Model/ZQPlayerBTRowText.h"
+#include "Business/Player/Boxes/BT/ZQPlayerBTSaveFolder.h"
 #include "zqtest/TempDir.h"
 
 namespace {
@@ -38,6 +39,35 @@ ZQPlayerBTTaskItemPtr makeTask(State state, const std::vector<FileSpec>& files, 
     task->fileList.push_back(file);
   }
   return task;
+}
+
+// The folder downloads go to before the user chose one, by what xdg-user-dir answered.
+TEST(BTSaveFolder, TheDesktopsDownloadFolderElseDownloadsInTheHome) {
+  const struct {
+    std::string home, answer, folder;
+  } cases[] = {
+      {"/home/ann", "/home/ann/Téléchargements\n", "/home/ann/Téléchargements"},
+      {"/home/ann", "/data/incoming/", "/data/incoming"},
+      {"/home/ann", "/home/ann", "/home/ann/Downloads"},   // nothing configured: the home itself
+      {"/home/ann/", "/home/ann", "/home/ann/Downloads"},
+      {"/home/ann", "", "/home/ann/Downloads"},            // no xdg-user-dir
+      {"/home/ann", "Downloads", "/home/ann/Downloads"},   // not a path
+      {"/home/ann", "/", "/home/ann/Downloads"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ZQPlayerBTSaveFolder::defaultFolder(c.home, c.answer), c.folder) << c.home << " '" << c.answer << "'";
+}
+
+TEST(BTSaveFolder, TheFolderIsMadeWhenFirstNeeded) {
+  zqtest::TempDir tmp;
+  const auto folder = std::filesystem::path(tmp.str()) / "home" / "Downloads";
+  EXPECT_TRUE(ZQPlayerBTSaveFolder::ensureExists(folder.string()));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(ZQPlayerBTSaveFolder::ensureExists(folder.string()));  // already there
+  std::ofstream(std::filesystem::path(tmp.str()) / "file") << "x";
+  EXPECT_FALSE(ZQPlayerBTSaveFolder::ensureExists((std::filesystem::path(tmp.str()) / "file" / "below").string()));
+  EXPECT_FALSE(ZQPlayerBTSaveFolder::ensureExists(""));
 }
 
 TEST(BTRowText, StateButtonImageAndAction) {

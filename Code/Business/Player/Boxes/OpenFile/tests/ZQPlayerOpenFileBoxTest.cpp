@@ -184,8 +184,11 @@ TEST(OpenFileBox, OpenedPathsProduceTheirCalls) {
       {"a lone medium whose engine never ran gets no subtitle", {r + "/alone/v.mkv"}, false,
        {"play:" + r + "/alone/v.mkv:1"}, 0},
       {"a subtitle while playing opens at once", {r + "/subs/x.srt"}, true, {"subtitle:" + r + "/subs/x.srt"}, 0},
-      {"a subtitle while nothing plays is announced", {r + "/subs/x.srt"}, false,
-       {"notice:" + ZQUIKitStyle::localized("boxes.openfile.subtitle", "").toStdString()}, 0},
+      {"a subtitle while nothing plays is not loaded, and the notice says so", {r + "/subs/x.srt"}, false,
+       {"notice:" + ZQUIKitStyle::localized("boxes.openfile.subtitle.nomedia", "").toStdString()}, 0},
+      {"a missing file: the alert, and nothing of its folder", {r + "/subs/gone.mp4"}, false, {}, 1},
+      {"a missing file while playing: the alert, and its folder's subtitles stay out", {r + "/subs/gone.mp4"}, true,
+       {}, 1},
       {"ten torrents are each opened", {r + "/bt10"}, false, tenTorrents, 0},
       {"eleven torrents: none, and the alert", {r + "/bt11"}, false, {}, 1},
       {"nothing usable: the alert", {r + "/empty"}, false, {}, 1},
@@ -200,6 +203,10 @@ TEST(OpenFileBox, OpenedPathsProduceTheirCalls) {
     w.open(c.given, 1400);
     EXPECT_EQ(w.roles->journal, c.journal) << c.name;
     EXPECT_EQ(w.alerts.size(), c.alerts) << c.name;
+    // An alert about a missing file names it.
+    for (const auto& given : c.given)
+      if (given.find("gone") != std::string::npos)
+        EXPECT_TRUE(!w.alerts.empty() && w.alerts.front().find(given) != std::string::npos) << c.name;
   }
 }
 
@@ -237,7 +244,8 @@ TEST(OpenFileBox, AddressFieldAndMagnetProgress) {
   auto* field = w.box->openResourceUrlTF();
   field->setStringValue("   magnet:?xt=urn:btih:abc  ");
   w.box->controlTextDidChange();
-  EXPECT_EQ(field->stringValue().toStdString(), "magnet:?xt=urn:btih:abc");
+  // The text stays as typed; the label and the button look past the blanks.
+  EXPECT_EQ(field->stringValue().toStdString(), "   magnet:?xt=urn:btih:abc  ");
   EXPECT_EQ(w.box->clickPlayText()->stringValue(), ZQUIKitStyle::localized("boxes.openfile.play.download.download.text2", "解析磁力链"));
   w.box->openRemoteUrl();
   EXPECT_EQ(w.roles->journal, Texts{"bt:magnet:?xt=urn:btih:abc"});
