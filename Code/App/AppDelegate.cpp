@@ -147,8 +147,10 @@ void AppDelegate::buildMenuBar(QMenuBar* bar) {
   QObject::connect(recent, &QMenu::aboutToShow, recent, [recent, weakSelf] {
     recent->clear();
     const QStringList documents = ZQRecentDocuments::recentDocuments();
-    for (const QString& document : documents) {
-      QAction* entry = recent->addAction(QFileInfo(document).fileName().isEmpty() ? document : QFileInfo(document).fileName());
+    const QStringList titles = ZQRecentDocuments::menuTitles(documents);
+    for (int i = 0; i < documents.size(); ++i) {
+      const QString& document = documents[i];
+      QAction* entry = recent->addAction(titles[i]);
       entry->setToolTip(document);
       QObject::connect(entry, &QAction::triggered, recent, [weakSelf, document] {
         if (auto self = weakSelf.lock()) self->applicationOpenFiles({document.toStdString()});

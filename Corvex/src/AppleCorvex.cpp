@@ -234,6 +234,8 @@ void AppleCorvex::play(const std::string& pathOrUrl, std::shared_ptr<CXRenderVie
             m_engine->presenter = renderView ? std::make_shared<VideoPresenter>(renderView) : nullptr;
             if (m_engine->presenter)
                 m_engine->presenter->attach();
+        } else {
+            m_engine->presenter->clearPicture();
         }
         presenter = m_engine->presenter;
         m_engine->mediaPath = pathOrUrl;

@@ -273,6 +273,27 @@ void VideoPresenter::clearPending()
         old->release();
 }
 
+void VideoPresenter::clearPicture()
+{
+    zq::md::IVideoFrameBuffer* pending = nullptr;
+    zq::md::IVideoFrameBuffer* current = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pending = m_pending;
+        current = m_current;
+        m_pending = m_current = nullptr;
+        m_pendingShown = nullptr;
+        m_pendingStarting = false;
+        m_forgetPicture = true;
+    }
+    if (pending)
+        pending->release();
+    if (current)
+        current->release();
+    if (m_view)
+        m_view->requestRedraw();
+}
+
 void VideoPresenter::draw()
 {
     zq::md::IVideoFrameBuffer* frame = nullptr;
@@ -292,6 +313,9 @@ void VideoPresenter::draw()
         adjust = m_adjust;
         options = m_options;
         subtitles = m_subtitles;
+        if (m_forgetPicture)
+            m_renderer.reset();  // its textures still hold the previous medium's picture
+        m_forgetPicture = false;
     }
     if (!m_renderer)
         m_renderer = std::make_unique<FrameRenderer>();

@@ -34,6 +34,8 @@ public:
     // Takes the picture waiting to be drawn (and forgets its callback); the caller releases it.
     zq::md::IVideoFrameBuffer* takePending();
     void clearPending();
+    // A new medium: the previous picture leaves the screen at once, not when the next one comes.
+    void clearPicture();
     // Frees GL objects on the main queue, with the view's context current.
     void shutdown();
 
@@ -64,6 +66,7 @@ private:
     zq::md::IVideoFrameBuffer* m_pending = nullptr;
     ShownCallback m_pendingShown;
     bool m_pendingStarting = false;
+    bool m_forgetPicture = false;  // the next paint starts from an empty renderer
     std::unique_ptr<FrameRenderer> m_renderer;
     zq::md::IVideoFrameBuffer* m_current = nullptr;  // the frame last drawn, one reference held
     FrameTap m_tap;

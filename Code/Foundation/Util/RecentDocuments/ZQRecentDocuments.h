@@ -21,6 +21,12 @@ class ZQRecentDocuments {
   static void noteNewRecentDocumentURL(const QUrl& url, zq::platform::UserDefaults& store);
   static QStringList recentDocuments();
   static QStringList recentDocuments(const zq::platform::UserDefaults& store);
+  // A source that failed to play leaves the list.
+  static void removeRecentDocumentURL(const QUrl& url);
+  static void removeRecentDocumentURL(const QUrl& url, zq::platform::UserDefaults& store);
+  // The menu's titles for the entries: the file name, and where two entries share it, the name with
+  // the folder it lies in; an address stays whole.
+  static QStringList menuTitles(const QStringList& documents);
   static void clearRecentDocuments();
   static void clearRecentDocuments(zq::platform::UserDefaults& store);
 };

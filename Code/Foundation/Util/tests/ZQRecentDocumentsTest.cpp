@@ -35,4 +35,34 @@ TEST(RecentDocuments, NewestFirstOnceEachAtMostTenAndCleared) {
   }
 }
 
+TEST(RecentDocuments, ASourceThatFailedLeavesTheListAndTheRestStays) {
+  zqtest::TempDir dir;
+  zq::platform::UserDefaults store(dir.path() / "defaults.json");
+  for (const char* path : {"/media/a.mp4", "/media/broken.mp4", "/media/c.mp4"})
+    ZQRecentDocuments::noteNewRecentDocumentURL(QUrl::fromLocalFile(path), store);
+  ZQRecentDocuments::noteNewRecentDocumentURL(QUrl("http://127.0.0.1:9/dead.m3u8"), store);
+  ZQRecentDocuments::removeRecentDocumentURL(QUrl::fromLocalFile("/media/broken.mp4"), store);
+  ZQRecentDocuments::removeRecentDocumentURL(QUrl("http://127.0.0.1:9/dead.m3u8"), store);
+  ZQRecentDocuments::removeRecentDocumentURL(QUrl::fromLocalFile("/media/never.mp4"), store);
+  EXPECT_EQ(ZQRecentDocuments::recentDocuments(store), (QStringList{"/media/c.mp4", "/media/a.mp4"}));
+}
+
+TEST(RecentDocuments, MenuTitlesShowTheFolderWhereNamesClash) {
+  const struct {
+    QStringList documents;
+    QStringList titles;
+  } cases[] = {
+      {{"/a/film.mp4", "/b/other.mkv"}, {"film.mp4", "other.mkv"}},
+      {{"/home/u/Films/film.mp4", "/mnt/usb/film.mp4", "/a/solo.mkv"},
+       {"film.mp4 — /home/u/Films", "film.mp4 — /mnt/usb", "solo.mkv"}},
+      // Folders of one name: the whole path tells them apart.
+      {{"/x/Films/ep1.mkv", "/y/Films/ep1.mkv"}, {"ep1.mkv — /x/Films", "ep1.mkv — /y/Films"}},
+      // An address is shown whole and clashes with no file.
+      {{"http://127.0.0.1:8080/live/film.mp4", "/a/film.mp4"}, {"http://127.0.0.1:8080/live/film.mp4", "film.mp4"}},
+      {{}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ZQRecentDocuments::menuTitles(c.documents), c.titles) << c.documents.join(", ").toStdString();
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerFloatingMenuBoxInterface.h"
 #include "Business/Protocols/ZQPlayerMediaSettingBoxInterface.h"
+#include "Business/Protocols/ZQPlayerNoticeBoxInterface.h"
 #include "Corvex/AppleCorvex.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -175,6 +176,13 @@ void ZQPlayerSubTitleBox::stepDelay(int32_t by) {
     mediaSettingView_->updateDelayLabel();
   }
   eachOf<ZQPlayerEngineBoxInterface>([&](ZQPlayerEngineBoxInterface& engine) { engine.setSubtitleDelay(*this); });
+  showDelayNotice();
+}
+
+void ZQPlayerSubTitleBox::showDelayNotice() {
+  // A key press changes what the user cannot see unless the panel is open: the picture says it.
+  const QString text = ZQPlayerSubTitleMediaSettingView::delayText(panelDelayValue().value_or(0));
+  eachOf<ZQPlayerNoticeBoxInterface>([&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotice(text); });
 }
 
 void ZQPlayerSubTitleBox::delayForward() { stepDelay(kDelayStep); }
@@ -187,6 +195,7 @@ void ZQPlayerSubTitleBox::resetDelay() {
     mediaSettingView_->updateDelayLabel();
   }
   setSubtitleDelay(0);
+  showDelayNotice();
 }
 
 void ZQPlayerSubTitleBox::setSubtitleDelay(int32_t ms) {

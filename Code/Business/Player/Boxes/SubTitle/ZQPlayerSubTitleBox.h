@@ -95,6 +95,7 @@ class ZQPlayerSubTitleBox : public ZQPlayerBaseBox,
 
  private:
   void removeMenu();
+  void showDelayNotice();
   void stepDelay(int32_t by);
 
   ZQPlayerSubtitleLoader loader_;

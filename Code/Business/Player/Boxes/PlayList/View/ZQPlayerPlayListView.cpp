@@ -29,6 +29,19 @@ ZQPlayerPlayListItemRef entryOf(const ZQPlayerFolderTiledElement& element) {
   return entry ? *entry : nullptr;
 }
 
+// An entry row under a folder header: a faint white veil painted by the row itself, since the table's
+// style sheet replaces a filled background's palette with an opaque one.
+class FolderEntryRowView : public ZQTablRowView {
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter painter(this);
+      painter.fillRect(rect(), ZQUIKitStyle::white(0.07));
+    }
+    ZQTablRowView::paintEvent(event);
+  }
+};
+
 ZQPlayerFolderPlayListItemRef folderOf(const ZQPlayerFolderTiledElement& element) {
   auto* folder = std::get_if<ZQPlayerFolderPlayListItemRef>(&element);
   return folder ? *folder : nullptr;
@@ -298,13 +311,7 @@ QWidget* ZQPlayerPlayListView::makeCell(int row, const ZQPlayerFolderTiledList& 
       break;
     }
   }
-  auto* rowView = new ZQTablRowView();
-  rowView->setAutoFillBackground(listStyle_ == ZQPlayListStyle::folder && entry);
-  if (listStyle_ == ZQPlayListStyle::folder && entry) {
-    QPalette palette = rowView->palette();
-    palette.setColor(QPalette::Window, ZQUIKitStyle::white(0.07));
-    rowView->setPalette(palette);
-  }
+  auto* rowView = listStyle_ == ZQPlayListStyle::folder && entry ? new FolderEntryRowView() : new ZQTablRowView();
   auto* fill = new QVBoxLayout(rowView);
   fill->setContentsMargins(0, 0, 0, 0);
   fill->addWidget(cell);

@@ -137,10 +137,17 @@ TEST_F(PlayListViewTest, TrashDeletesTheSelectionAfterConfirmation) {
   QTableWidget* table = w->panel()->tableView();
 
   // Cancel leaves everything as it was.
+  // The question says how many entries go: here the two selected.
   w->confirmAnswer = false;
+  table->clearSelection();
+  table->setSelectionMode(QAbstractItemView::MultiSelection);
   table->selectRow(1);
+  table->selectRow(2);
+  table->setSelectionMode(QAbstractItemView::ExtendedSelection);
   w->panel()->trashButton()->click();
-  EXPECT_EQ(w->confirmations, (Names{shown("boxes.playlist.delete")}));
+  ASSERT_EQ(w->confirmations.size(), 1u);
+  EXPECT_EQ(w->confirmations.front(), QString::fromStdString(shown("boxes.playlist.delete")).replace("%d", "2").toStdString());
+  EXPECT_NE(w->confirmations.front().find('2'), std::string::npos) << w->confirmations.front();
   EXPECT_EQ(defaultList()->itemList().size(), 3u);
 
   // Another entry goes without stopping playback.

@@ -29,7 +29,8 @@ ZQPlayerToolViewCell::ZQPlayerToolViewCell(QWidget* parent) : QWidget(parent) {
   palette.setColor(QPalette::WindowText, ZQUIKitStyle::white(0.9));
   titleLabel_->setPalette(palette);
   modeIcon_ = new ZQButton(this);
-  modeIcon_->setCellNormalBackgroundColor(Qt::transparent);
+  modeIcon_->setObjectName("toolRowIcon");
+  // A plain image button: a drawing cell would paint only a background and a title, never the icon.
   modeIcon_->addTarget(this, [this](ZQButton*) { onImageClick(); });
 }
 
