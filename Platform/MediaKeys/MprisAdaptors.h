@@ -1,6 +1,6 @@
 #pragma once
-// The two MPRIS 2 interfaces of the player's bus object. Only the playback state is published:
-// the metadata stay empty, the position 0, and seeking is not offered.
+// The two MPRIS 2 interfaces of the player's bus object: the playback state, what plays, where and
+// at what rate are published; seeking from the desktop is not offered.
 #include <QDBusAbstractAdaptor>
 #include <QDBusObjectPath>
 #include <QStringList>
@@ -41,8 +41,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(QVariantMap Metadata READ metadata)
   Q_PROPERTY(double Volume READ volume)
   Q_PROPERTY(qlonglong Position READ position)
-  Q_PROPERTY(double MinimumRate READ rate)
-  Q_PROPERTY(double MaximumRate READ rate)
+  Q_PROPERTY(double MinimumRate READ minimumRate)
+  Q_PROPERTY(double MaximumRate READ maximumRate)
   Q_PROPERTY(bool CanGoNext READ canGoNext)
   Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
   Q_PROPERTY(bool CanPlay READ canPlay)
@@ -53,10 +53,13 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
  public:
   explicit MprisPlayerAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
   QString playbackStatus() const;
-  double rate() const { return 1.0; }
-  QVariantMap metadata() const { return {}; }
+  double rate() const;
+  // The speeds the player's own controls offer.
+  double minimumRate() const { return 0.1; }
+  double maximumRate() const { return 6.0; }
+  QVariantMap metadata() const;
   double volume() const { return 1.0; }
-  qlonglong position() const { return 0; }
+  qlonglong position() const;
   bool canGoNext() const;
   bool canGoPrevious() const;
   bool canPlay() const;
@@ -74,7 +77,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   void PlayPause();
   void Stop();
   void Play();
-  // No position is published, so there is nothing to seek against.
+  // The desktop does not move the position: seeking stays with the player's own controls.
   void Seek(qlonglong Offset) {}
   void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {}
   void OpenUri(const QString& Uri) {}

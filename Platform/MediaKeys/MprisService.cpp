@@ -84,7 +84,7 @@ MprisService::MprisService(const QDBusConnection& bus, QObject* parent) : QObjec
     return;
   }
   new MprisRootAdaptor(this);
-  new MprisPlayerAdaptor(this);
+  player_ = new MprisPlayerAdaptor(this);
   if (!connection_.registerObject(QString::fromLatin1(kObjectPath), this, QDBusConnection::ExportAdaptors)) {
     qWarning("media keys: cannot export %s on the session bus", kObjectPath);
     return;
@@ -112,6 +112,31 @@ void MprisService::commandsChanged() {
   onServiceThread([](MprisService* service) { service->announce(); });
 }
 
+void MprisService::positionJumped() {
+  onServiceThread([](MprisService* service) {
+    service->announce();
+    if (service->player_ && !service->busName_.isEmpty()) emit service->player_->Seeked(position());
+  });
+}
+
+QVariantMap MprisService::metadata() {
+  const auto info = NowPlayingInfoCenter::defaultCenter().nowPlayingInfo();
+  if (!info) {
+    return {{QStringLiteral("mpris:trackid"),
+             QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}};
+  }
+  QVariantMap map{
+      {QStringLiteral("mpris:trackid"),
+       QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/quorvel/track/") + QString::number(info->serial)))},
+      {QStringLiteral("xesam:title"), QString::fromStdString(info->title)},
+  };
+  if (!info->url.empty()) map.insert(QStringLiteral("xesam:url"), QString::fromStdString(info->url));
+  if (info->durationMs > 0) map.insert(QStringLiteral("mpris:length"), qlonglong(info->durationMs) * 1000);
+  return map;
+}
+
+qlonglong MprisService::position() { return qlonglong(NowPlayingInfoCenter::defaultCenter().elapsedTime()) * 1000; }
+
 QString MprisService::busName() {
   MprisService* service = gService.load();
   return service ? service->busName_ : QString();
@@ -125,6 +150,8 @@ QVariantMap MprisService::playerState() {
       {QStringLiteral("CanPause"), center.pauseCommand().hasTargets() || center.togglePlayPauseCommand().hasTargets()},
       {QStringLiteral("CanGoNext"), center.nextTrackCommand().hasTargets()},
       {QStringLiteral("CanGoPrevious"), center.previousTrackCommand().hasTargets()},
+      {QStringLiteral("Metadata"), metadata()},
+      {QStringLiteral("Rate"), NowPlayingInfoCenter::defaultCenter().playbackRate()},
   };
 }
 
@@ -148,6 +175,10 @@ QString MprisRootAdaptor::identity() const { return QString::fromUtf8(kExecutabl
 QString MprisPlayerAdaptor::playbackStatus() const {
   return statusText(NowPlayingInfoCenter::defaultCenter().playbackState());
 }
+
+QVariantMap MprisPlayerAdaptor::metadata() const { return MprisService::metadata(); }
+double MprisPlayerAdaptor::rate() const { return NowPlayingInfoCenter::defaultCenter().playbackRate(); }
+qlonglong MprisPlayerAdaptor::position() const { return MprisService::position(); }
 
 bool MprisPlayerAdaptor::canGoNext() const { return commands().nextTrackCommand().hasTargets(); }
 bool MprisPlayerAdaptor::canGoPrevious() const { return commands().previousTrackCommand().hasTargets(); }

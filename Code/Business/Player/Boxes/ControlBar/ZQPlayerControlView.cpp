@@ -79,6 +79,7 @@ ZQPlayerControlView::~ZQPlayerControlView() = default;
 
 void ZQPlayerControlView::setupControls() {
   progressBar = new ZQSlider(this);
+  progressBar->setObjectName(QStringLiteral("progressBar"));
   progressBar->cell().knobWidth = 13;
   progressBar->cell().knobHeight = 13;
   progressBar->cell().barRadius = 0;
@@ -88,16 +89,19 @@ void ZQPlayerControlView::setupControls() {
   connect(progressBar, &ZQSlider::action, this, [this] { progressBarAction(); });
 
   stopButton = makeMomentary(this, "stop", "stop_selected");
+  stopButton->setObjectName(QStringLiteral("stopButton"));
   connect(stopButton, &ZQControlBarButton::action, this, [this] { stopButtonAction(); });
   backwardButton = makeMomentary(this, "previous", "previous_selected");
   connect(backwardButton, &ZQControlBarButton::action, this, [this] { backwardButtonAction(); });
   // A plain momentary button until a medium is prepared; then a toggle whose on state plays.
   playButton = makeMomentary(this, "play", "pause");
+  playButton->setObjectName(QStringLiteral("playButton"));
   connect(playButton, &ZQControlBarButton::action, this, [this] { playButtonAction(); });
   forwardButton = makeMomentary(this, "next", "next_selected");
   connect(forwardButton, &ZQControlBarButton::action, this, [this] { forwardButtonAction(); });
 
   playbackTimeText = new QLabel(this);
+  playbackTimeText->setObjectName(QStringLiteral("playbackTimeText"));
   playbackTimeText->setTextInteractionFlags(Qt::NoTextInteraction);
   playbackTimeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont timeFont = playbackTimeText->font();

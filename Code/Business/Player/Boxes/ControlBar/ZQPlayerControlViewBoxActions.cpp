@@ -45,7 +45,9 @@ void stepPlaylist(const ZQPlayerBaseBox& box, bool forward) {
 void ZQPlayerControlViewBox::playButtonClicked(bool pause) {
   auto facade = firstOf<ZQPlayerControlBoxInterface>();
   const bool running = facade && facade->isRunning();
-  if (!running && !pause) {
+  // Nothing runs: the bar's button starts the list as Space does, whatever state it shows (a
+  // fresh bar's momentary button always reads as a pause).
+  if (!running) {
     startFromPlaylist();
     return;
   }

@@ -21,12 +21,17 @@ void ZQPlayerGifManager::showControlView(const std::weak_ptr<ZQPlayerGifViewDele
     gifControlView_->deleteLater();
   }
   auto* view = new ZQPlayerGifView;
+  view->setObjectName(QStringLiteral("gifRecordingView"));
   view->boxManager = boxManager;
   view->setupSubviews();
   view->delegate = delegate;
   gifControlView_ = view;
-  QWidget* host = UIManager ? UIManager->attachLayout.data() : nullptr;
-  if (!host) return;  // not shown; the countdown still runs
+  QWidget* attach = UIManager ? UIManager->attachLayout.data() : nullptr;
+  if (!attach) return;  // not shown; the countdown still runs
+  // Beside the attach layer rather than in it: the controls fade that layer out, and a recording
+  // keeps its time and stop button on screen until it ends. The layer fills its parent, so the
+  // place is the same.
+  QWidget* host = attach->parentWidget() ? attach->parentWidget() : attach;
   view->setParent(host);
   const int width = ZQPlayerGifView::preferredWidth();
   ZQHostFollower::follow(view, host, [width](const QRect& hostRect) { return controlRect(hostRect, width); });

@@ -37,6 +37,7 @@ int ZQPlayerGifView::preferredWidth() { return stopTitleWidth() + 140; }
 
 void ZQPlayerGifView::setupSubviews() {
   stopButton_ = new QPushButton(stopTitle(), this);
+  stopButton_->setObjectName(QStringLiteral("gifStopButton"));
   stopButton_->setFlat(true);
   stopButton_->setCursor(Qt::PointingHandCursor);
   stopButton_->setStyleSheet(
@@ -50,6 +51,7 @@ void ZQPlayerGifView::setupSubviews() {
   indicator_->setState(ZQButton::kStateOff);  // the recording mark; the pause picture is its alternate
 
   time_ = new QLabel(this);
+  time_->setObjectName(QStringLiteral("gifTimeText"));
   time_->setStyleSheet("QLabel { color: white; background: transparent; }");
   time_->setFont(ZQUIKitStyle::systemFont(12));
   time_->setAlignment(Qt::AlignCenter);

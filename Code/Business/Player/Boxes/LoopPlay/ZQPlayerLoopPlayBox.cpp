@@ -28,6 +28,8 @@ std::string loopToolTip() {
 
 ZQPlayerLoopPlayBox::ZQPlayerLoopPlayBox()
     : loopBeginMark_(new ZQImageView), loopEndMark_(new ZQImageView) {
+  loopBeginMark_->setObjectName(QStringLiteral("loopBeginMark"));
+  loopEndMark_->setObjectName(QStringLiteral("loopEndMark"));
   loopBeginMark_->setGeometry(0, 0, kMarkWidth, kMarkHeight);
   loopEndMark_->setGeometry(0, 0, kMarkWidth, kMarkHeight);
 }
@@ -130,11 +132,26 @@ void ZQPlayerLoopPlayBox::placeMark(const std::optional<int64_t>& time, std::opt
     return;
   }
   ZQPlayerControlView* view = bar->controlView();
-  const double knob = view && view->progressBar ? view->progressBarCell().knobX : 0;
   const double usable = host->width() - 2 * margin;
+  const double knob = view ? knobXForTime(*view, *time, usable) : 0;
   if (ratio.value_or(-1) < 0) ratio = usable > 0 ? knob / usable : 0;
   mark->setGeometry(markRect(margin, *ratio, host->size()));
   mark->show();
+}
+
+double ZQPlayerLoopPlayBox::knobXForTime(ZQPlayerControlView& view, int64_t ms, double usable) {
+  ZQSlider* slider = view.progressBar;
+  if (!slider) return 0;
+  // Without a length the knob's last drawn place is all there is.
+  if (view.duration <= 0) return view.progressBarCell().knobX;
+  // Where the knob stands at that time, worked out from the time rather than read from the last
+  // draw, which is stale while the bar is hidden.
+  const QSizeF size = slider->width() > 0 ? QSizeF(slider->size()) : QSizeF(usable, slider->height());
+  const ZQSliderCell& cell = view.progressBarCell();
+  const double fraction = std::clamp(static_cast<double>(ms) / static_cast<double>(view.duration), 0.0, 1.0);
+  const double value = slider->minimum() + fraction * (slider->maximum() - slider->minimum());
+  const QRectF active = cell.coloredRect(cell.barRect(size), size.width(), value, slider->minimum(), slider->maximum());
+  return cell.knobRect(active).x();
 }
 
 void ZQPlayerLoopPlayBox::replaceMarks() {

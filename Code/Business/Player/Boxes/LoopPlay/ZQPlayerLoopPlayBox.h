@@ -21,6 +21,8 @@
 #include "Business/Protocols/ZQPlayerToolBoxEvent.h"
 #include "Foundation/UIKit/ImageView/ZQImageView.h"
 
+class ZQPlayerControlView;
+
 class ZQPlayerLoopPlayBox : public ZQPlayerBaseBox,
                             public ZQPlayerEngineBoxEvent,
                             public ZQPlayerHardwareEvent,
@@ -99,6 +101,8 @@ class ZQPlayerLoopPlayBox : public ZQPlayerBaseBox,
 
  private:
   void placeMark(const std::optional<int64_t>& time, std::optional<double>& ratio, ZQImageView* mark);
+  // The progress knob's x at that time, in the bar's own coordinates.
+  static double knobXForTime(ZQPlayerControlView& view, int64_t ms, double usable);
   void attachMark(QPointer<ZQImageView>& mark, QPointer<QWidget>& followed, const char* imageName, bool begin,
                   QWidget* host);
   void replaceMarks();

@@ -62,7 +62,8 @@ void ZQPlayerPlayListBox::onPlayerPrepared() {
     const int64_t resumeAt = currentPlayItem_->playbackTime();
     if (resumeAt > 0 && recordsPlaybackTime()) {
       ZQDelegateManager::notify<ZQPlayerControlBoxInterface>(
-          id(), [&](ZQPlayerControlBoxInterface& f) { f.seek(resumeAt, false); });
+          // Accurate, whatever the preference for clicks: a keyframe seek could land seconds early.
+          id(), [&](ZQPlayerControlBoxInterface& f) { f.seek(resumeAt, true); });
     }
   } else if (shouldAdd && mediaType != ZQMediaType::DLNA && !ZQPreference::defaults().boolForKey(kEnableInPrivateKey)) {
     currentPlayItem_ = std::make_shared<ZQPlayerPlayListItem>(url, std::string(), 0, duration);

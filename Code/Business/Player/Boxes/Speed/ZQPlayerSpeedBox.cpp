@@ -100,6 +100,7 @@ void ZQPlayerSpeedBox::popoverVisibilityChanged(bool shown) {
 void ZQPlayerSpeedBox::onControlViewDidLoad() {
   if (!speedBtn_) {
     auto* button = new ZQSpeedButton();
+    button->setObjectName(QStringLiteral("speedButton"));
     button->setCellNormalBackgroundColor(Qt::transparent);
     button->setColor(ZQUIKitStyle::white(0.8), ZQButton::kCellNormalText);
     button->setFont(ZQUIKitStyle::systemFont(12));
@@ -148,7 +149,11 @@ void ZQPlayerSpeedBox::onPlayerSourceDidChanged() {
   if (isCasting()) updateSpeedButtonVisibility();
 }
 
-void ZQPlayerSpeedBox::onPlayerPrepared() { applyDefaultSpeed(); }
+void ZQPlayerSpeedBox::onPlayerPrepared() {
+  applyDefaultSpeed();
+  // A medium without a picture has no video header: the button shows the speed it plays at too.
+  updateSpeedButtonVisibility();
+}
 
 void ZQPlayerSpeedBox::applyDefaultSpeed() {
   auto manager = boxManager();

@@ -2,6 +2,7 @@
 // through the progress box, the shared mode, the tool items and the marks above the bar.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "Business/Player/tests/PlayerTestSupport.h"
@@ -174,7 +175,7 @@ TEST(LoopPlayBox, OnlyTheLoopItemAndTheLoopKeySwitchTheMode) {
   EXPECT_EQ(w.box->loopBeginTime, std::nullopt);
 }
 
-TEST(LoopPlayBox, MarksShowWhereTheKnobWasAndKeepTheirShareOfTheWidth) {
+TEST(LoopPlayBox, MarksShowWhereTheirTimeLiesAndKeepTheirShareOfTheWidth) {
   LoopWindow w;
   QWidget* layer = w.ui->attachLayout;
   ASSERT_EQ(w.box->loopBeginMark()->parentWidget(), layer);
@@ -185,22 +186,47 @@ TEST(LoopPlayBox, MarksShowWhereTheKnobWasAndKeepTheirShareOfTheWidth) {
   EXPECT_FALSE(w.box->loopEndMark()->image().isNull());
 
   w.switchLoopModeOn();
-  // The usable width is 800 - 2 * 10; the marks sit 49.5 above the layer's bottom.
-  w.bar->controlView()->progressBarCell().knobX = 195;
-  pressAt(w, {10000});
-  EXPECT_EQ(w.box->loopBeginRatio, std::optional<double>(0.25));
-  EXPECT_EQ(w.box->loopBeginMark()->geometry(), QRect(200, 426, 18, 25));
-  w.bar->controlView()->progressBarCell().knobX = 390;
-  pressAt(w, {20000});
-  EXPECT_EQ(w.box->loopEndMark()->geometry(), QRect(395, 426, 18, 25));
-  EXPECT_FALSE(w.box->loopEndMark()->isHidden());
+  ZQPlayerControlView* view = w.bar->controlView();
+  struct Case {
+    const char* name;
+    double staleKnobX;  // where the knob was last drawn
+    int64_t begin, end;
+    double beginKnobX, endKnobX;  // where the marks' times lie
+  };
+  // The bar's track starts 2 in and the 13-wide knob travels its width less 17.
+  const double travel = view->progressBar->width() - 17;
+  ASSERT_GT(travel, 0);
+  const std::vector<Case> cases = {
+      {"the time decides, whatever the knob last drew", 0, 10000, 20000, 2 + travel * 0.25, 2 + travel * 0.5},
+      {"a stale knob far on changes nothing", 700, 10000, 20000, 2 + travel * 0.25, 2 + travel * 0.5},
+      {"a time past the length stands at the end", 0, 10000, 50000, 2 + travel * 0.25, 2 + travel},
+  };
+  const double usable = layer->width() - 2 * 10;
+  // The bar takes the engine's length with every progress report.
+  w.engine->engine->setDuration(40000);
+  for (const auto& c : cases) {
+    view->progressBarCell().knobX = c.staleKnobX;
+    pressAt(w, {c.begin});
+    pressAt(w, {c.end});
+    // The usable width is the layer's less 2 * 10; a mark's left edge is 5 + the share of it.
+    ASSERT_TRUE(w.box->loopBeginRatio && w.box->loopEndRatio) << c.name;
+    EXPECT_NEAR(*w.box->loopBeginRatio, c.beginKnobX / usable, 1e-9) << c.name;
+    EXPECT_NEAR(*w.box->loopEndRatio, c.endKnobX / usable, 1e-9) << c.name;
+    EXPECT_EQ(w.box->loopBeginMark()->geometry(), QRect(std::lround(5 + c.beginKnobX), 426, 18, 25)) << c.name;
+    EXPECT_EQ(w.box->loopEndMark()->geometry(), QRect(std::lround(5 + c.endKnobX), 426, 18, 25)) << c.name;
+    EXPECT_FALSE(w.box->loopEndMark()->isHidden()) << c.name;
+    pressAt(w, {c.end});  // the third press ends the loop and the mode
+    w.switchLoopModeOn();
+  }
 
   // A larger layer moves each mark to the same share of the new width.
+  pressAt(w, {10000, 20000});
+  const double begin = *w.box->loopBeginRatio, end = *w.box->loopEndRatio;
   layer->resize(1000, 600);
-  EXPECT_EQ(w.box->loopBeginMark()->geometry(), QRect(250, 526, 18, 25));
-  EXPECT_EQ(w.box->loopEndMark()->geometry(), QRect(495, 526, 18, 25));
+  EXPECT_EQ(w.box->loopBeginMark()->geometry(), QRect(std::lround(5 + 980 * begin), 526, 18, 25));
+  EXPECT_EQ(w.box->loopEndMark()->geometry(), QRect(std::lround(5 + 980 * end), 526, 18, 25));
   ZQDelegateManager::notify<ZQPlayerWindowEvent>(w.window.id, [](auto& l) { l.playerWindowDidEnterFullScreen(); });
-  EXPECT_EQ(w.box->loopBeginMark()->geometry(), QRect(250, 526, 18, 25));
+  EXPECT_EQ(w.box->loopBeginMark()->geometry(), QRect(std::lround(5 + 980 * begin), 526, 18, 25));
   EXPECT_FALSE(w.box->loopBeginMark()->isHidden());
   EXPECT_FALSE(w.box->loopEndMark()->isHidden());
 

@@ -24,7 +24,7 @@ QString nextAnnouncedStatus(MprisPeer& peer, size_t seen) {
   }
 }
 
-TEST(MediaControlBus, PublishesOnlyThePlaybackState) {
+TEST(MediaControlBus, AFreshWindowPublishesThatNothingPlays) {
   MediaWindow w(true);
   MprisPeer peer;
   EXPECT_TRUE(peer.nameOwned());
@@ -46,7 +46,6 @@ TEST(MediaControlBus, PublishesOnlyThePlaybackState) {
       {MprisPeer::kRoot, "SupportedUriSchemes", QStringList()},
       // A loaded window starts the state afresh, whatever plays.
       {MprisPeer::kPlayer, "PlaybackStatus", QString("Stopped")},
-      {MprisPeer::kPlayer, "Metadata", QVariantMap()},
       {MprisPeer::kPlayer, "Position", qlonglong(0)},
       {MprisPeer::kPlayer, "CanPlay", true},
       {MprisPeer::kPlayer, "CanPause", true},
@@ -60,6 +59,11 @@ TEST(MediaControlBus, PublishesOnlyThePlaybackState) {
     EXPECT_TRUE(value.isValid()) << e.name;
     EXPECT_EQ(value, e.value) << e.name << ": " << value.toString().toStdString();
   }
+  // Nothing plays: the track is the bus's "no track", without a title or length.
+  const QVariantMap metadata = peer.property(MprisPeer::kPlayer, "Metadata").toMap();
+  EXPECT_TRUE(metadata.contains("mpris:trackid"));
+  EXPECT_FALSE(metadata.contains("xesam:title"));
+  EXPECT_FALSE(metadata.contains("mpris:length"));
 }
 
 TEST(MediaControlBus, PlayAndPauseCallsReachThePlayback) {

@@ -132,7 +132,7 @@ TEST_F(PlayListBoxTest, APreparedMediumResumesAtItsStoredPosition) {
   playAndPrepare(w, paths[1]);
   w.engine->calls.clear();
   playAndPrepare(w, paths[0]);
-  EXPECT_EQ(commands(w), (Names{"play:" + paths[0] + ":1", "seek:42000:0"}));
+  EXPECT_EQ(commands(w), (Names{"play:" + paths[0] + ":1", "seek:42000:1"})) << "the resume seek is accurate";
 
   // Without recording nothing is sought to, and an entry at 0 never is.
   setPreference("recordPlaybackTime", false);

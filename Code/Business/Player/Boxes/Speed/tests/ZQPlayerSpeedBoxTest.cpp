@@ -83,7 +83,10 @@ TEST(SpeedBox, APreparedMediumStartsAtTheStoredDefault) {
       {"15 is 1.5", 15, "1.50", "1.5x", 300},
       {"unset is normal speed", std::nullopt, "1.00", "1.0x", 200},
       {"0 is normal speed", 0, "1.00", "1.0x", 200},
-      {"100 is held to the most the preference slider offers", 100, "3.00", "3.0x", 450},
+      {"100 is held to the most the popover offers", 100, "6.00", "6.0x", 600},
+      {"3 (0.3x, below the preference slider) is kept", 3, "0.30", "0.3x", 60},
+      {"45 (4.5x, above the preference slider) is kept", 45, "4.50", "4.5x", 525},
+      {"0.5 is held to the least the popover offers", 0.5, "0.10", "0.1x", 0},
       {"a negative default is no speed to play at", -5, "1.00", "1.0x", 200},
       {"7.5 rounds to two decimals", 7.5, "0.75", "0.75x", 150},
   };

@@ -134,7 +134,9 @@ TEST(SpeedPopover, OpensAndClosesAroundOneControllerView) {
   QPointer<QWidget> view = w.box->controller()->view();
   EXPECT_EQ(view->parentWidget(), first);
   EXPECT_EQ(view->size(), QSize(90, 200));
-  EXPECT_EQ(w.speedsHeard(), std::vector<std::string>{"1.50"}) << "the first opening applies the stored default";
+  EXPECT_TRUE(w.speedsHeard().empty()) << "the first opening keeps the speed in force";
+  EXPECT_EQ(w.box->speedBtn()->title(), "3.0x");
+  EXPECT_EQ(w.box->controller()->speedSlider()->value(), 450) << "the knob shows the speed in force";
   auto backgrounds = first->findChildren<ZQPlayerSpeedPopBgView*>(Qt::FindDirectChildrenOnly);
   ASSERT_EQ(backgrounds.size(), 1u);
   EXPECT_EQ(backgrounds.front()->geometry(), first->rect());

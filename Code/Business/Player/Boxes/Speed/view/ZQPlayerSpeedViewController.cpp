@@ -2,6 +2,11 @@
 #include "Business/Player/Boxes/Speed/view/ZQPlayerSpeedViewController.h"
 
 #include <QEvent>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <algorithm>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <charconv>
@@ -52,6 +57,9 @@ float twoDecimals(float value) {
 // pairs sharing a place, one per half up to 6.0.
 double markHeight(int i) { return i < 9 ? 4 + 13.125 * i : 109 + 6.5625 * ((i - 8) / 2); }
 
+// The slider value a scale label stands for, kept on the label.
+const char* const kLabelSliderValue = "speedSliderValue";
+
 }  // namespace
 
 // The popover's delegate messages and the wheel over its content reach the controller here.
@@ -62,6 +70,18 @@ class ZQPlayerSpeedPopoverWatcher : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      if (auto* slider = qobject_cast<QSlider*>(watched)) {
+        controller_.sliderPressedAt(*slider, at);
+        return false;  // the slider goes on: the knob now under the pointer follows a drag
+      }
+      const QVariant value = watched->property(kLabelSliderValue);
+      if (value.isValid()) {
+        controller_.labelClicked(value.toInt());
+        return true;
+      }
+    }
     if (event->type() == QEvent::Wheel) {
       controller_.forwardWheel(event);
       return true;
@@ -103,8 +123,9 @@ float ZQPlayerSpeedViewController::storedDefaultSpeed() {
   const double stored = ZQPreference::defaults().doubleForKey(kDefaultMultipleSizeKey);
   // No engine plays at a speed of 0 or below; such a stored value counts as unset.
   if (!std::isfinite(stored) || stored <= 0) return 1.0f;
-  // Otherwise within what the preference slider offers.
-  return static_cast<float>(ZQPreferenceLimits::clamped(kDefaultMultipleSizeKey, stored) / 10);
+  // Otherwise within what the popover offers: a speed chosen there outside the preference
+  // slider's narrower range is kept for the next medium.
+  return std::clamp(static_cast<float>(stored / 10), kMinSpeed, kMaxSpeed);
 }
 
 float ZQPlayerSpeedViewController::speedStep() {
@@ -200,14 +221,15 @@ void ZQPlayerSpeedViewController::viewDidLoad() {
   setupSlider();
   setupMarks();
   setupLabels();
-  currentSpeed_ = storedDefaultSpeed();
-  applySpeed(currentSpeed_);
+  // The popover shows the speed in force (a key or the wheel may have changed it); opening it
+  // changes nothing.
   updateSlider();
 }
 
 void ZQPlayerSpeedViewController::setupSlider() {
   QWidget* root = view();
   auto* slider = new QSlider(Qt::Vertical, root);
+  slider->setObjectName(QStringLiteral("speedSlider"));
   slider->setMinimum(0);
   slider->setMaximum(kSliderMaximum);
   slider->setTickPosition(QSlider::NoTicks);
@@ -249,7 +271,40 @@ void ZQPlayerSpeedViewController::setupLabels() {
     label->resize(label->sizeHint());
     const double centre = sliderBottom - (8 + 49.5 * i);
     label->move(sliderRight + kLabelGap, static_cast<int>(std::lround(centre - label->height() / 2.0)));
+    // A click on a label moves the knob to its speed, as a click on the track does.
+    label->setObjectName(QStringLiteral("speedLabel") + QString::number(i));
+    label->setProperty(kLabelSliderValue, i == 0 ? 0 : (i == kSpeedItemList_.size() - 1 ? kSliderMaximum : 200 * i));
+    label->setUserInteractionEnabled(true);
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(watcher_.get());
   }
+}
+
+void ZQPlayerSpeedViewController::sliderPressedAt(QSlider& slider, const QPoint& at) {
+  QStyleOptionSlider option;
+  option.initFrom(&slider);
+  option.orientation = slider.orientation();
+  option.minimum = slider.minimum();
+  option.maximum = slider.maximum();
+  option.sliderPosition = slider.sliderPosition();
+  option.sliderValue = slider.value();
+  option.upsideDown = slider.orientation() == Qt::Vertical ? !slider.invertedAppearance() : slider.invertedAppearance();
+  QStyle* style = slider.style();
+  const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+  if (handle.contains(at)) return;  // a press on the knob starts a drag
+  // A press on the track puts the knob where the pointer is, rather than a page step towards it.
+  const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, &slider);
+  const bool vertical = slider.orientation() == Qt::Vertical;
+  const int length = vertical ? handle.height() : handle.width();
+  const int start = vertical ? groove.top() : groove.left();
+  const int span = (vertical ? groove.height() : groove.width()) - length;
+  const int position = (vertical ? at.y() : at.x()) - start - length / 2;
+  slider.setValue(QStyle::sliderValueFromPosition(slider.minimum(), slider.maximum(), std::clamp(position, 0, std::max(span, 0)),
+                                                  std::max(span, 1), option.upsideDown));
+}
+
+void ZQPlayerSpeedViewController::labelClicked(int sliderValue) {
+  if (speedSlider_) speedSlider_->setValue(sliderValue);
 }
 
 void ZQPlayerSpeedViewController::viewWillAppear() {

@@ -61,7 +61,7 @@ class ZQPlayerSpeedViewController : public ZQViewController {
 
   // The shortest decimal text of a float with at least one decimal: 1.0, 1.25, 0.1.
   static QString shortestText(float value);
-  // The stored default speed: "defaultMultipleSizeKey" / 10; 0 (or an unusable value) is 1.0.
+  // The stored default speed: "defaultMultipleSizeKey" / 10 within 0.1...6.0; 0 (or an unusable value) is 1.0.
   static float storedDefaultSpeed();
   // The speed a slider value stands for, before any snapping.
   static float speedForSliderValue(int value);
@@ -74,6 +74,9 @@ class ZQPlayerSpeedViewController : public ZQViewController {
   void setupSlider();
   void setupMarks();
   void setupLabels();
+  // A press on the slider's track moves the knob there; a click on a scale label moves it to the label's speed.
+  void sliderPressedAt(QSlider& slider, const QPoint& at);
+  void labelClicked(int sliderValue);
   // The wheel over the popover belongs to the window, which it would never reach past the popup.
   void forwardWheel(QEvent* event);
   friend class ZQPlayerSpeedPopoverWatcher;
