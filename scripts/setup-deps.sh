@@ -16,7 +16,7 @@ PACKAGES=(
   # rendering
   libepoxy-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri libglx-mesa0 mesa-utils
   # audio, subtitles, json
-  libsdl2-dev libass-dev libuchardet-dev nlohmann-json3-dev libxkbcommon-dev xkb-data
+  libsdl2-dev libass-dev libfontconfig-dev libuchardet-dev nlohmann-json3-dev libxkbcommon-dev xkb-data
   # torrents, DLNA, RPC transport, HTTP, zip, python
   libtorrent-rasterbar-dev libgupnp-1.6-dev libgupnp-av-1.0-dev
   libboost-dev libboost-system-dev libboost-thread-dev

@@ -46,12 +46,12 @@ TEST(PreferenceLimits, RangesComeFromTheOfferedChoices) {
 
 class SpeedLimits : public PreferenceStoreTest {};
 
-TEST_F(SpeedLimits, StoredSpeedsAndStepsStayWithinTheSliderAndMenu) {
+TEST_F(SpeedLimits, StoredSpeedsStayWithinThePopoverAndStepsWithinTheMenu) {
   struct Case {
     zq::platform::DefaultsValue speed;
     float expected;
   };
-  const Case speeds[] = {{100000.0, 3.0f}, {1.0, 0.5f}, {15.0, 1.5f}, {0.0, 1.0f}, {-4.0, 1.0f}};
+  const Case speeds[] = {{100000.0, 6.0f}, {0.5, 0.1f}, {1.0, 0.1f}, {45.0, 4.5f}, {15.0, 1.5f}, {0.0, 1.0f}, {-4.0, 1.0f}};
   for (const auto& c : speeds) {
     store->set(ZQPlayerSpeedViewController::kDefaultMultipleSizeKey, c.speed);
     EXPECT_FLOAT_EQ(ZQPlayerSpeedViewController::storedDefaultSpeed(), c.expected);

@@ -100,14 +100,17 @@ class ShortcutPageTest : public PreferenceStoreTest {
 TEST_F(ShortcutPageTest, RowsShowTheListWithAHeaderAndAlternatingBackgrounds) {
   auto* list = page->listView();
   const auto count = static_cast<int>(page->manager()->data->shortcut.size());
-  EXPECT_EQ(list->rowCount(), count + 1);
+  // The header, the list, and the loop key's row, which shows its key and records nothing.
+  EXPECT_EQ(list->rowCount(), count + 2);
+  EXPECT_EQ(list->cellAt(count + 1)->keyTitle(std::vector<std::uint16_t>{50}), list->cellAt(count + 1)->keyButton()->title());
+  EXPECT_EQ(list->cellAt(count + 1)->delegate, nullptr);
   EXPECT_EQ(list->rowHeight(0), 30);
   EXPECT_TRUE(qobject_cast<ZQPreferenceShortcutListHeaderCell*>(list->cellWidget(0, 0)));
   EXPECT_EQ(list->cellAt(1)->backgroundColor(), QColor(Qt::white));
   EXPECT_EQ(list->cellAt(2)->backgroundColor(), QColor(0xF7, 0xF7, 0xF7));
   const int forward = rowOf({124});
   ASSERT_GT(forward, 0);
-  EXPECT_EQ(keyText(forward), "   " + QString::fromStdString(ZQKeyCodeUtil::keyName(124)));
+  EXPECT_EQ(keyText(forward), "   Right");
   EXPECT_TRUE(list->cellAt(forward)->nameLabel()->stringValue().startsWith("   "));
 }
 
@@ -134,7 +137,7 @@ TEST_F(ShortcutPageTest, RecordingRefusesAReservedCombinationAndTakesATakenOneFr
   EXPECT_FALSE(store->dataForKey(Store::kShortcutListKey)) << "nothing is saved for a refused combination";
 
   press({55, 124});  // the combination "next" holds
-  const std::string names = ZQKeyCodeUtil::keyName(55) + ZQKeyCodeUtil::keyName(124);
+  const std::string names = "Ctrl+Right";
   EXPECT_EQ(keyText(playPause), "   " + QString::fromStdString(names));
   EXPECT_EQ(keyText(next), "   ") << "its former holder has none now";
   EXPECT_TRUE(store->dataForKey(Store::kShortcutListKey));

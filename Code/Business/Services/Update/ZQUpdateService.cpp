@@ -1,6 +1,8 @@
 #include "Business/Services/Update/ZQUpdateService.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+#include <algorithm>
 #include <mutex>
 
 #include "Business/Preference/Model/ZQPreferenceReview.h"
@@ -8,6 +10,7 @@
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQSystemNotificationInterface.h"
 #include "Business/Services/Common/ZQServiceSettings.h"
+#include "Foundation/UIKit/Alert/ZQAlert.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Foundation/Util/Request/ZQRequest.h"
@@ -49,6 +52,83 @@ void ZQUpdateService::checkUpdateIfNeeded() {
       hub.addObserver(self, kZQUpdateServiceNotificationIdentifier);
     });
   }
+}
+
+bool ZQUpdateService::isNewer(const std::string& online, const std::string& running) {
+  const QStringList a = QString::fromStdString(online).trimmed().split('.');
+  const QStringList b = QString::fromStdString(running).trimmed().split('.');
+  for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const qulonglong x = i < a.size() ? a[i].toULongLong() : 0;
+    const qulonglong y = i < b.size() ? b[i].toULongLong() : 0;
+    if (x != y) return x > y;
+  }
+  return false;
+}
+
+QString ZQUpdateService::resultText(CheckResult result, const std::string& onlineVersion, const std::string& running) {
+  switch (result) {
+    case CheckResult::upToDate:
+      return ZQServiceSettings::text("update.check.upToDate").arg(QString::fromStdString(running));
+    case CheckResult::newVersion:
+      return ZQServiceSettings::text("update.check.newVersion").arg(QString::fromStdString(onlineVersion),
+                                                                    QString::fromStdString(running));
+    case CheckResult::noService:
+      return ZQServiceSettings::text("update.check.noService");
+    case CheckResult::failed:
+      break;
+  }
+  return ZQServiceSettings::text("update.check.failed");
+}
+
+void ZQUpdateService::checkForUpdates() {
+  const QString version = QCoreApplication::applicationVersion();
+  if (!version.isEmpty()) appVersion = version.toStdString();
+  std::weak_ptr<ZQUpdateService> weak = weak_from_this();
+  const auto tell = [weak](CheckResult result, const std::string& online) {
+    auto self = weak.lock();
+    if (!self) return;
+    ZQLog::log(2, TAG, "checkForUpdates: " + resultText(result, online, self->appVersion).toStdString());
+    if (self->presentCheckResult) {
+      self->presentCheckResult(result, online);
+      return;
+    }
+    ZQAlert::showForWindow(ZQAlert::hostWindow(), ZQServiceSettings::text("perference.common.info.action.update"),
+                           resultText(result, online, self->appVersion),
+                           result == CheckResult::failed ? ZQAlertStyle::warning : ZQAlertStyle::informational);
+  };
+  const auto url = ZQServiceSettings::serviceURL(kOnlineVersionPath);
+  if (!url) {
+    // On a later loop turn, as an answer would come: the window the check came from closes first.
+    zq::platform::DispatchQueue::main()->async([tell] { tell(CheckResult::noService, ""); });
+    return;
+  }
+  ZQLog::log(2, TAG, "checkForUpdates: request online version");
+  ZQRequest::getJSON(
+      *url, "", std::nullopt, std::nullopt,
+      [weak, tell](const json& answer) {
+        auto self = weak.lock();
+        if (!self) return;
+        std::optional<std::string> online;
+        if (answer.is_object()) {
+          const auto data = answer.find("data");
+          if (data != answer.end() && data->is_object()) {
+            const auto value = data->find("onlineVersion");
+            if (value != data->end() && value->is_string()) online = value->get<std::string>();
+          }
+        }
+        // An answer without a version says nothing about updates: the user hears the service failed.
+        if (!online || online->empty()) {
+          tell(CheckResult::failed, "");
+          return;
+        }
+        self->onlineVersion = online;
+        tell(isNewer(*self->onlineVersion, self->appVersion) ? CheckResult::newVersion : CheckResult::upToDate,
+             *self->onlineVersion);
+      },
+      [tell](std::optional<int>, const std::string& text) {
+        ZQLog::log(2, TAG, "checkForUpdates failed: " + text);
+        tell(CheckResult::failed, "");
+      });
 }
 
 void ZQUpdateService::handleAnswer(const json& answer) {

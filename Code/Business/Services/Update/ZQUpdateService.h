@@ -3,12 +3,16 @@
 // sets the review flag from the answer and announces it, and, for users of Simplified Chinese,
 // stores the recommendation configuration for the recommendation boxes. It answers the clicks of
 // its own notifications: the store page, or the action button that ignores the online version.
+// A check the user asks for answers in an alert: up to date, a new version, no service set, or
+// the service could not be reached.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QString>
 #include <nlohmann/json.hpp>
 
 #include "Business/Protocols/ZQSystemNotificationEvent.h"
@@ -35,8 +39,21 @@ class ZQUpdateService : public ZQUpdateServiceInterface,
   // A service of its own (tests); the shared one is made this way too.
   static std::shared_ptr<ZQUpdateService> make();
 
+  // What a user's check found.
+  enum class CheckResult { upToDate, newVersion, noService, failed };
+  // Where a user's check tells its answer: an alert unless a test replaces it.
+  std::function<void(CheckResult, const std::string& onlineVersion)> presentCheckResult;
+
   // ZQUpdateServiceInterface
   void checkUpdateIfNeeded() override;
+  // Asks the configured service now and always tells the user what it found.
+  void checkForUpdates() override;
+
+  // Whether the online version is newer than the running one, compared part by part as numbers
+  // ("2.100" is newer than "2.99"); a missing part counts as 0.
+  static bool isNewer(const std::string& online, const std::string& running);
+  // The text a result shows.
+  static QString resultText(CheckResult result, const std::string& onlineVersion, const std::string& running);
   // ZQSystemNotificationEvent
   void onNotificationClick(const ZQUserNotification& notification) override;
 

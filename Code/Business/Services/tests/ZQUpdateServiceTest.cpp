@@ -175,6 +175,50 @@ TEST_F(UpdateCheck, TheHubHearsOfTheServiceOnceAndTheActionButtonIgnoresTheVersi
   EXPECT_EQ(opened[0].toString(), "https://store.example.org/app");
 }
 
+// A check the user asked for always ends in one answer: a newer version, up to date, or the
+// service failed; with no service set it says so without asking anyone.
+TEST_F(UpdateCheck, TheUsersCheckAlwaysAnswers) {
+  using Result = ZQUpdateService::CheckResult;
+  struct Case {
+    std::string body;
+    int status;
+    Result result;
+  };
+  QCoreApplication::setApplicationVersion("2.100");
+  std::vector<std::pair<Result, std::string>> heard;
+  service->presentCheckResult = [&](Result result, const std::string& online) { heard.emplace_back(result, online); };
+  for (const Case& c : {Case{json{{"data", {{"onlineVersion", "2.101"}, {"enable", "1"}}}}.dump(), 200, Result::newVersion},
+                        Case{json{{"data", {{"onlineVersion", "3"}}}}.dump(), 200, Result::newVersion},
+                        Case{json{{"data", {{"onlineVersion", "2.100"}, {"enable", "1"}}}}.dump(), 200, Result::upToDate},
+                        Case{json{{"data", {{"onlineVersion", "2.99"}, {"enable", "1"}}}}.dump(), 200, Result::upToDate},
+                        Case{json{{"data", {{"enable", "1"}}}}.dump(), 200, Result::failed},
+                        Case{"not json", 200, Result::failed}, Case{"{}", 500, Result::failed}}) {
+    SCOPED_TRACE(c.body);
+    heard.clear();
+    answer(c.body, c.status);
+    const std::size_t before = server.requests().size();
+    service->checkForUpdates();
+    ASSERT_TRUE(pumpUntil([&] { return !heard.empty(); })) << "the check said nothing";
+    EXPECT_EQ(server.requests().size(), before + 1);
+    pumpFor(100);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, c.result);
+    EXPECT_FALSE(ZQUpdateService::resultText(heard[0].first, heard[0].second, "2.100").isEmpty());
+  }
+  // The texts name the versions.
+  EXPECT_TRUE(ZQUpdateService::resultText(Result::newVersion, "2.101", "2.100").contains("2.101"));
+  EXPECT_TRUE(ZQUpdateService::resultText(Result::upToDate, "", "2.100").contains("2.100"));
+
+  store.store->set(ZQServiceSettings::kAPIBaseKey, std::string());
+  heard.clear();
+  const std::size_t before = server.requests().size();
+  service->checkForUpdates();
+  ASSERT_TRUE(pumpUntil([&] { return !heard.empty(); }));
+  EXPECT_EQ(heard[0].first, Result::noService);
+  EXPECT_EQ(server.requests().size(), before) << "nothing is asked without a service";
+  QCoreApplication::setApplicationVersion("");
+}
+
 TEST(UpdateCheckClickBeforeAnswer, TheActionButtonStoresTheListUnchanged) {
   PrivateStore store;
   auto service = ZQUpdateService::make();

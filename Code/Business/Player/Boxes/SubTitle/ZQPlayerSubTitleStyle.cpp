@@ -4,15 +4,18 @@
 #include "Business/Player/Boxes/SubTitle/ZQPlayerSubTitleLanguage.h"
 #include "Business/Player/Boxes/SubTitle/ZQPlayerSubTitleSettings.h"
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceFontMatch.h"
 #include "Platform/Resources/LocalizedStrings.h"
 
 namespace {
 
 std::string localized(const char* key) { return zq::platform::localizedString(key, key); }
 
-// The family by the first preferred language: its Chinese name for Simplified Chinese readers.
+// The family by the first preferred language: its Chinese name for Simplified Chinese readers;
+// where it is not installed, the family fontconfig gives that language, so the default exists.
 std::string familyName(const char* chinese, const char* english) {
-  return zqSubtitleFirstLanguageIsSimplifiedChinese() ? chinese : english;
+  const std::string named = zqSubtitleFirstLanguageIsSimplifiedChinese() ? chinese : english;
+  return ZQPreferenceFontMatch::installedOrLanguageFamily(named, ZQPreferenceFontMatch::interfaceLanguage());
 }
 
 void registerOne(const char* key, zq::platform::DefaultsValue value) {

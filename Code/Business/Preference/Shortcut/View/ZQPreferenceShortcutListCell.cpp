@@ -4,12 +4,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "Business/Preference/Shortcut/ZQPreferenceShortcutKeyText.h"
 #include "Business/Preference/Shortcut/ZQPreferenceShortcutListCellDelegate.h"
 #include "Business/Preference/View/Support/ZQPreferenceBorderedButton.h"
 #include "Business/Preference/View/Support/ZQPreferenceViewSupport.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
-#include "Foundation/Util/KeyCode/ZQKeyCodeUtil.h"
 
 namespace {
 
@@ -76,9 +76,7 @@ ZQPreferenceShortcutListCell::ZQPreferenceShortcutListCell(QWidget* parent)
 
 QString ZQPreferenceShortcutListCell::keyTitle(const std::optional<std::vector<std::uint16_t>>& flagKeyCode) {
   if (!flagKeyCode) return QString();
-  std::string names;
-  for (const auto code : *flagKeyCode) names += ZQKeyCodeUtil::keyName(code);
-  return spaced(QString::fromStdString(names));
+  return spaced(QString::fromStdString(ZQPreferenceShortcutKeyText::text(*flagKeyCode)));
 }
 
 void ZQPreferenceShortcutListCell::configure(int index, const std::string& name,

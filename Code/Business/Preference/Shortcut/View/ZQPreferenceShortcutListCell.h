@@ -47,7 +47,7 @@ class ZQPreferenceShortcutListCell : public QWidget {
   int index() const { return index_; }
   QColor backgroundColor() const;
 
-  // Three spaces, then each code's key name without separators; empty without a combination.
+  // Three spaces, then the combination as the desktop names it ("Ctrl+Up"); empty without a combination.
   static QString keyTitle(const std::optional<std::vector<std::uint16_t>>& flagKeyCode);
 
  protected:

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPointer>
 
+#include "Business/Player/Boxes/LoopPlay/ZQPlayerLoopPlayBox.h"
 #include "Business/Preference/Shortcut/View/ZQPreferenceShortcutListCell.h"
 #include "Business/Preference/Shortcut/ZQPreferenceShortcutManager.h"
 
@@ -34,7 +35,9 @@ ZQPreferenceShortcutListView::ZQPreferenceShortcutListView(std::shared_ptr<ZQPre
 
 void ZQPreferenceShortcutListView::reloadData() {
   const auto& list = manager_ ? manager_->data : nullptr;
-  const int rows = 1 + (list ? static_cast<int>(list->shortcut.size()) : 0);
+  const int listed = list ? static_cast<int>(list->shortcut.size()) : 0;
+  // The header, the list's rows, then the loop key's row.
+  const int rows = 1 + listed + 1;
   if (rowCount() != rows) {
     clearContents();
     setRowCount(rows);
@@ -46,7 +49,14 @@ void ZQPreferenceShortcutListView::reloadData() {
       cell = new ZQPreferenceShortcutListCell;
       setCellWidget(row, 0, cell);
     }
-    configure(cell, row);
+    if (row <= listed) {
+      configure(cell, row);
+      continue;
+    }
+    // The loop box reads its key as pressed, before the shortcut map: shown here, not recorded.
+    cell->configure(row, "perference.shortcut.abloop", std::vector<std::uint16_t>{ZQPlayerLoopPlayBox::kLoopKeyCode});
+    cell->showEditing(false, std::nullopt);
+    cell->delegate = nullptr;
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The shortcut table: a header row and one 30-high row per shortcut item of the manager's list;
-// rows never take the selection.
+// The shortcut table: a header row, one 30-high row per shortcut item of the manager's list and a
+// last row that shows the A-B loop key; rows never take the selection.
 #include <memory>
 
 #include <QTableWidget>

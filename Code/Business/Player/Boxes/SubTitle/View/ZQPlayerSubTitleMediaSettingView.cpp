@@ -16,6 +16,7 @@
 #include "Business/Player/Boxes/SubTitle/ZQPlayerSubTitleSettings.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceComboBoxDataSources.h"
+#include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceFontMatch.h"
 #include "Business/Protocols/ZQPlayerMediaSettingBoxInterface.h"
 #include "Foundation/UIKit/Button/ZQButton.h"
 #include "Foundation/UIKit/ColorWell/ZQColorWell.h"
@@ -30,6 +31,12 @@
 #include "Platform/Resources/LocalizedStrings.h"
 
 namespace {
+
+// A stored font that is not installed shows as the family that really draws it.
+QString shownFamily(const std::vector<QString>& families, const std::string& stored) {
+  return ZQPreferenceFontMatch::shownFamily(QString::fromStdString(stored), families,
+                                            ZQPreferenceFontMatch::interfaceLanguage());
+}
 
 using Layout = ZQPlayerSubTitleMediaSettingLayout;
 
@@ -203,8 +210,9 @@ void ZQPlayerSubTitleMediaSettingView::setupUI(double width) {
   fitted(Layout::kFontNameLabel, fontNameLabel);
   fontNameComboxCreater_ = new ZQSimpleComboBoxCreater(this);
   fontNameComboxCreater_->comboBox()->setParent(this);
-  fontNameComboxCreater_->reload(ZQPreferenceComboBoxFontNameDataSource().itemList(),
-                                 QString::fromStdString(fontPropertySettings_->fontName()));
+  fontNameComboxCreater_->comboBox()->setObjectName("subtitleFontName");
+  const auto families = ZQPreferenceComboBoxFontNameDataSource().itemList();
+  fontNameComboxCreater_->reload(families, shownFamily(families, fontPropertySettings_->fontName()));
   fontNameComboxCreater_->didSelectedItemBlock = [self = QPointer<ZQPlayerSubTitleMediaSettingView>(this)](const QString& text) {
     if (self) self->fontPropertySettings().setFontName(text.toStdString());
   };
@@ -463,7 +471,7 @@ void ZQPlayerSubTitleMediaSettingView::updateUI() {
   fontAlignSlider_->setValue(align);
   fontAlignValueLbl_->setText(QString::number(align));
   if (auto* names = fontNameComboxCreater_.data())
-    names->reload(names->itemList(), QString::fromStdString(settings.fontName()));
+    names->reload(names->itemList(), shownFamily(names->itemList(), settings.fontName()));
   if (auto* sizes = fontSizeComboxCreater_.data())
     sizes->reload(sizes->itemList(), QString::number(settings.fontSize()));
   fontBoldButton_->setState(settings.fontBold() ? ZQButton::kStateOn : ZQButton::kStateOff);

@@ -122,14 +122,15 @@ TEST_F(SubtitlePanel, APresetIsMarkedAfterTheRefreshAndAnyOtherValueUnmarksIt) {
   EXPECT_EQ(view()->fontPropertySettings().fontSize(), 24) << "a size that does not read changes nothing";
 }
 
-TEST_F(SubtitlePanel, AFontThisMachineLacksStillShowsItsNameAndAnInstalledOneIsSelected) {
+TEST_F(SubtitlePanel, AFontThisMachineLacksShowsTheFamilyThatDrawsItAndKeepsItsNameStored) {
   QComboBox* names = view()->fontNameComboxCreater()->comboBox();
   ASSERT_GT(names->count(), 0);
   view()->fontPropertySettings().setFontName("No Such Family 7");
   refreshed();
-  EXPECT_EQ(names->currentIndex(), -1);
-  EXPECT_EQ(names->currentText(), QString());
-  EXPECT_EQ(names->placeholderText(), QString("No Such Family 7")) << "the box is not left blank";
+  EXPECT_GE(names->currentIndex(), 0) << "the box shows an installed family, not a blank";
+  EXPECT_NE(names->currentText(), QString("No Such Family 7"));
+  EXPECT_FALSE(names->currentText().isEmpty());
+  EXPECT_EQ(view()->fontPropertySettings().fontName(), "No Such Family 7") << "the stored name is kept";
   const QString installed = names->itemText(0);
   view()->fontPropertySettings().setFontName(installed.toStdString());
   refreshed();

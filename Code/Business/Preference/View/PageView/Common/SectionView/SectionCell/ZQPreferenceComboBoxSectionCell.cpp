@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "Business/Preference/Store/ZQPreference.h"
+#include "Business/Preference/View/PageView/Common/SectionView/SectionCell/ZQPreferenceFontMatch.h"
 #include "Business/Preference/View/Support/ZQPreferenceClassLookup.h"
 #include "Business/Preference/View/Support/ZQPreferenceViewSupport.h"
 #include "Foundation/UIKit/ComboBox/ZQSimpleComboBoxCreater.h"
@@ -42,6 +43,8 @@ void ZQPreferenceComboBoxSectionCell::setup(const std::shared_ptr<ZQPreferenceVi
     if (auto source = ZQPreferenceClassLookup::makeDataSource(*row->comboBoxDataSourceClassName)) {
       itemList_ = source->itemList();
     }
+    showsDrawnFamily_ = *row->comboBoxDataSourceClassName == "ZQPreferenceComboBoxFontNameDataSource";
+    if (showsDrawnFamily_) comboBoxCreater_->comboBox()->setObjectName("subtitleFontName");
   }
   if (!key_) return;
   refresh();
@@ -52,7 +55,10 @@ void ZQPreferenceComboBoxSectionCell::setup(const std::shared_ptr<ZQPreferenceVi
 }
 
 void ZQPreferenceComboBoxSectionCell::refresh() {
-  const QString stored = QString::fromStdString(ZQPreference::defaults().stringForKey(*key_).value_or(std::string()));
+  QString stored = QString::fromStdString(ZQPreference::defaults().stringForKey(*key_).value_or(std::string()));
+  // A font that is not installed shows as the one that draws it; the stored name is kept.
+  if (showsDrawnFamily_)
+    stored = ZQPreferenceFontMatch::shownFamily(stored, itemList_, ZQPreferenceFontMatch::interfaceLanguage());
   // A stored text outside the list still shows, with no item selected.
   comboBoxCreater_->reload(itemList_, stored);
 }

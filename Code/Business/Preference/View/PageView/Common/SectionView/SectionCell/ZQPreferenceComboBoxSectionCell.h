@@ -35,5 +35,7 @@ class ZQPreferenceComboBoxSectionCell : public ZQPreferenceBaseSectionCell {
   ZQSimpleComboBoxCreater* comboBoxCreater_;
   std::optional<std::string> key_;
   std::vector<QString> itemList_;
+  // The font-name row shows the family that really draws a stored family that is not installed.
+  bool showsDrawnFamily_ = false;
   std::shared_ptr<ZQPreferenceKeyListener> listener_;
 };
