@@ -45,6 +45,12 @@ public:
     // True while the device has been fed real samples recently.
     bool flowing(int64_t nowNs) const;
     int64_t bytesPlayed() const { return m_bytesPlayed.load(); }
+    // One device buffer in wall ms: samples handed over now are heard about that much later (0: no device yet).
+    double bufferMs() const
+    {
+        std::lock_guard<std::mutex> lock(m_deviceMutex);
+        return m_latencyMs;
+    }
 
     static std::string driverName();
 

@@ -248,8 +248,11 @@ int64_t Session::clockLocked(int64_t nowNs)
         // The picture was not drawn in time (a hidden view): the clock and the sound start without it.
         startPictureClockLocked(nowNs);
     }
-    if (!m_clockStarted)
+    // Until the new place's first picture is taken nothing of it plays: the position is the target.
+    if (!m_clockStarted || m_awaitSeekFrame)
         return m_awaitSeekFrame ? m_seekTarget : m_lastClock;
+    if (clockHeldForSoundLocked(nowNs))
+        return m_lastClock;
     int64_t audioPos = 0;
     if (m_audio.flowing(nowNs) && m_audio.playedPosition(nowNs, audioPos)) {
         // Taking over from the wall clock the sound may lag it by the device's latency, and a change of
@@ -330,62 +333,6 @@ void Session::setAudioDelay(int32_t ms)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_settings.audioDelay = ms;
-}
-
-// ---------------------------------------------------------------- seeking
-
-void Session::issueSeekLocked(int64_t ms, bool accurate)
-{
-    m_seekOutstanding = true;
-    m_seekFoundNoPicture = false;
-    m_seekTarget = ms;
-    int32_t on = accurate ? 1 : 0;
-    m_decoder->setOption(MDO_ENABLE_ACCURATE_SEEK, &on, sizeof on);
-    m_decoder->seek(ms);
-}
-
-void Session::seek(int64_t ms, bool accurate)
-{
-    ms = std::max<int64_t>(0, ms);
-    zq::md::IVideoFrameBuffer* oldPicture = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        {
-            // Reset with the engine's lock held, so that no sound of the old place records its start after it.
-            std::lock_guard<std::mutex> stats(m_statsMutex);
-            m_stats.lastSeekCalledAt = steadyNs();
-            m_stats.seekFrameShownAt = 0;
-            m_stats.seekFrameReadyAt = 0;
-            m_stats.landedPts = -1;
-            m_stats.soundStartPts = -1;
-        }
-        m_awaitSeekFrame = true;
-        m_seekFrameReady = false;
-        m_playEnded = false;
-        m_endReported = false;
-        m_seekTarget = ms;
-        m_lastClock = ms;
-        m_pictureStarted = false;
-        m_pictureShowPending = false;
-        ++m_pictureGeneration;
-        m_startFromPicture = false;
-        m_soundStarted = false;
-        m_audioStartPts = INT64_MIN;
-        m_soundHeldSinceNs = 0;
-        m_lastAudioRawPts = INT64_MIN;
-        // The old place's sound and picture go before the seek is issued: the new place's first
-        // picture may be presented before this call returns, and must not be cleared with them.
-        m_audio.flush();
-        if (m_presenter)
-            oldPicture = m_presenter->takePending();
-        if (!m_opened || m_seekOutstanding)
-            m_queuedSeek = std::make_pair(ms, accurate);
-        else
-            issueSeekLocked(ms, accurate);
-    }
-    if (oldPicture)
-        oldPicture->release();  // outside the lock: giving a picture back may reach the decoder
-    m_cv.notify_all();
 }
 
 // ---------------------------------------------------------------- decoder events
@@ -530,6 +477,7 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
             return;
         }
         m_seekOutstanding = false;
+        markSeekStage(&SeekStages::decoded);
         if (result == 2)
             m_seekFoundNoPicture = true;
         if (m_awaitSeekFrame) {
@@ -575,6 +523,7 @@ void Session::frameShown(int64_t pts, int64_t shownNs, uint64_t generation)
     }
     if (current && m_stats.lastSeekCalledAt && !m_stats.seekFrameShownAt) {
         m_stats.seekFrameShownAt = shownNs;
+        logSeekStagesLocked(pts, shownNs);
         m_steadyFromNs = shownNs + kSettleNs;
         restart = true;
     }
@@ -787,19 +736,24 @@ void Session::videoLoop()
             m_lastShownNs = now;
             if (starting) {
                 std::lock_guard<std::mutex> lock(m_statsMutex);
-                if (m_stats.lastSeekCalledAt && !m_stats.seekFrameReadyAt)
+                if (m_stats.lastSeekCalledAt && !m_stats.seekFrameReadyAt) {
                     m_stats.seekFrameReadyAt = steadyNs();
+                    if (m_seekStages.called)
+                        m_seekStages.taken = m_stats.seekFrameReadyAt;
+                }
             }
             IVideoFrameBuffer* v = nullptr;
             taken->queryInterface("IVideoFrameBuffer", reinterpret_cast<void**>(&v));
             taken->release();
             if (!v)
                 continue;
-            if (starting && !letSoundLeadPicture(pts, generation)) {
+            if (starting && !letSoundJoinPicture(pts, generation)) {
                 v->release();
                 continue;
             }
             std::weak_ptr<Session> weak = weak_from_this();
+            if (starting)
+                markSeekStage(&SeekStages::handed);
             if (m_presenter) {
                 int64_t handedNs = steadyNs();
                 m_presenter->present(v, [weak, starting, generation, handedNs](int64_t p, int64_t ns) {
@@ -856,6 +810,7 @@ void Session::startPictureClockLocked(int64_t shownNs)
     m_clockStarted = true;
     m_lastWasAudio = false;
     rebaseWallLocked(m_pictureShowPts, shownNs);
+    m_soundJoinSinceNs = shownNs;
     if (m_paused)
         m_frozenMedia = m_pictureShowPts;
     m_lastClock = m_pictureShowPts;

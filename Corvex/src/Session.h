@@ -75,6 +75,16 @@ private:
     void videoLoop();
     void audioLoop();
     void issueSeekLocked(int64_t ms, bool accurate);
+    // Where the last seek's time went: steady ns of each stage (0: not reached), under m_statsMutex.
+    struct SeekStages {
+        int64_t called = 0;   // seek()
+        int64_t issued = 0;   // handed to the decoder (a request that waited: when its turn came)
+        int64_t decoded = 0;  // the decoder's seek, flush and decode to the first picture done
+        int64_t taken = 0;    // that picture taken off the decoder's list
+        int64_t handed = 0;   // handed to the view
+    };
+    void markSeekStage(int64_t SeekStages::*stage);
+    void logSeekStagesLocked(int64_t pts, int64_t shownNs);
     int64_t clockLocked(int64_t nowNs);
     void rebaseWallLocked(int64_t mediaMs, int64_t nowNs);
     void frameShown(int64_t pts, int64_t shownNs, uint64_t generation);
@@ -93,9 +103,14 @@ private:
     void pictureStartedLocked(int64_t pts);
     bool soundHeldLocked(int64_t nowNs, int64_t& waitNs);
     void recordSoundStart(int64_t pts);
-    // While playing, the first picture after a seek lets its sound go first and waits until that sound
-    // is about to be heard; false when a seek or the stop came in the meantime.
-    bool letSoundLeadPicture(int64_t pts, uint64_t generation);
+    // While playing, the first picture after a seek is shown at once and its sound starts from it;
+    // false when a seek or the stop came in the meantime.
+    bool letSoundJoinPicture(int64_t pts, uint64_t generation);
+    // True while the clock holds at that picture, drawn, for its sound to be heard.
+    bool clockHeldForSoundLocked(int64_t nowNs);
+    // The clock holds for the sound no longer than this beyond the device's own delay (a device that
+    // takes no samples, say).
+    static constexpr int64_t kSoundJoinWaitNs = 100'000'000;
 
     const std::string m_path;
     std::shared_ptr<VideoPresenter> m_presenter;
@@ -154,6 +169,9 @@ private:
     int64_t m_pictureShowPts = 0;
     int64_t m_pictureShowSinceNs = 0;
     uint64_t m_pictureGeneration = 0;    // counts seeks, so a late draw of an older picture starts nothing
+    bool m_soundJoinPending = false;     // the sound of the first picture after a seek is on its way to the ear
+    int64_t m_soundJoinSinceNs = 0;      // that picture was drawn then
+    int64_t m_soundJoinWaitNs = 0;       // the clock holds for the sound no longer than this from then
 
     // Audio continuity: frames of one decode share a time, so times follow the samples.
     int64_t m_lastAudioRawPts = INT64_MIN;
@@ -165,6 +183,7 @@ private:
     std::atomic<int64_t> m_duration{0};
     std::mutex m_statsMutex;
     CXPlaybackStats m_stats;
+    SeekStages m_seekStages;
     double m_avErrorSum = 0;
     double m_steadyErrorSum = 0;
     int64_t m_steadyFromNs = 0;  // frames shown from then on count as steady (0: not yet)

@@ -1,44 +1,41 @@
-// The start of play after a seek: the picture is drawn at once, but its sound has the device's
-// latency still ahead of it. So the sound goes first, and the picture waits until the sound of its
-// instant is about to be heard (less the view's drawing delay): both then start together.
-#include <chrono>
-
+// The start of play after a seek: the first picture of the new place is shown as soon as it is
+// ready, and its sound joins it. The sound goes to the device at once, from the picture's time;
+// the clock holds at the picture from its draw until that sound is heard, and then follows it.
 #include "Session.h"
 
 namespace Corvex {
-namespace {
 
-// The picture waits no longer than this for its sound (a device that takes no samples, say).
-constexpr int64_t kSoundLeadWaitNs = 100'000'000;
-
-int64_t steadyNs()
+bool Session::letSoundJoinPicture(int64_t pts, uint64_t generation)
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_stopping || generation != m_pictureGeneration)
+        return false;
+    // Paused, the picture is all there is; a source whose sound never reached the device (or the first
+    // picture of a file, before any sound) starts its clock at the draw as at any start.
+    if (m_paused || !m_soundEverPushed || m_audioUnavailable || m_noVideo || !m_pictureShowPending)
+        return true;
+    pictureStartedLocked(pts);
+    m_soundJoinPending = true;
+    // The first samples reach the device within one of its buffers, and the ear one buffer later.
+    m_soundJoinWaitNs = kSoundJoinWaitNs + int64_t(2 * m_audio.bufferMs() * 1e6);
+    return true;
 }
 
-}  // namespace
-
-bool Session::letSoundLeadPicture(int64_t pts, uint64_t generation)
+bool Session::clockHeldForSoundLocked(int64_t nowNs)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    // Paused, the picture is all there is; a source whose sound never reached the device (or the first
-    // picture of a file, before any sound) shows it at once.
-    if (m_paused || !m_soundEverPushed || m_audioUnavailable || m_noVideo || !m_pictureShowPending ||
-        generation != m_pictureGeneration)
-        return !m_stopping && generation == m_pictureGeneration;
-    pictureStartedLocked(pts);
-    const int64_t lead = m_presentLead.leadMs();
-    const int64_t until = steadyNs() + kSoundLeadWaitNs;
-    while (!m_stopping && !m_paused && generation == m_pictureGeneration) {
-        const int64_t now = steadyNs();
-        int64_t heard = 0;
-        if (now >= until || (m_audio.flowing(now) && m_audio.playedPosition(now, heard) && heard >= pts - lead))
-            break;
-        m_cv.wait_for(lock, std::chrono::milliseconds(1));
+    if (!m_soundJoinPending || m_pictureShowPending)
+        return false;
+    if (m_audio.flowing(nowNs)) {
+        // The sound reached the device: its clock takes over, holding at the picture until it is heard.
+        m_soundJoinPending = false;
+        return false;
     }
-    // The clock holds at the picture until it is drawn, counted from now.
-    m_pictureShowSinceNs = steadyNs();
-    return !m_stopping && generation == m_pictureGeneration;
+    if (!m_paused && nowNs - m_soundJoinSinceNs < m_soundJoinWaitNs)
+        return true;
+    // A device that takes no samples: the picture goes on by the wall clock from where it held.
+    m_soundJoinPending = false;
+    rebaseWallLocked(m_lastClock, nowNs);
+    return false;
 }
 
 }  // namespace Corvex

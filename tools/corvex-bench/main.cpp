@@ -16,13 +16,16 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Corvex/AppleCorvex.h"
+#include "Corvex/AppleLogger.h"
 #include "Corvex/CXHeadlessRenderView.h"
 #include "Corvex/CXRunLoop.h"
 #include "Corvex/CXSoundTap.h"
@@ -194,6 +197,43 @@ std::string offsetsJson(const char* name, const std::vector<double>& v)
     return out + buf;
 }
 
+// The engine's log lines of one seek, read back from a private log file, as JSON: the engine's
+// own stages (ms after the call: issued to the decoder, decoded to its first picture, taken off
+// the decoder's list, handed to the view, drawn) and the decoder's seek of the demuxer alone.
+std::string seekStagesJson(const std::string& logPath)
+{
+    std::ifstream in(logPath);
+    std::string line, stages = "null";
+    long long beginMs = -1, endMs = -1;
+    auto stampMs = [](const std::string& l) {
+        int h = 0, m = 0, sec = 0, ms = 0;
+        // "YYYY/MM/DD HH:MM:SS:mmm ..."
+        if (l.size() < 23 || std::sscanf(l.c_str() + 11, "%d:%d:%d:%d", &h, &m, &sec, &ms) != 4)
+            return -1LL;
+        return ((h * 60LL + m) * 60 + sec) * 1000 + ms;
+    };
+    while (std::getline(in, line)) {
+        if (line.find("[Orvane] begin seek") != std::string::npos)
+            beginMs = stampMs(line);
+        else if (line.find("[Orvane] end seek") != std::string::npos)
+            endMs = stampMs(line);
+        double issued, decoded, taken, handed, drawn;
+        const size_t at = line.find("Session, seek to ");
+        const size_t colon = at == std::string::npos ? at : line.find("ms: ", at);
+        if (colon != std::string::npos &&
+            std::sscanf(line.c_str() + colon, "ms: issued %lf, decoded %lf, taken %lf, handed %lf, drawn %lf", &issued,
+                        &decoded, &taken, &handed, &drawn) == 5) {
+            char buf[320];
+            std::snprintf(buf, sizeof buf,
+                          "{\"issued_ms\":%.1f,\"demuxer_seek_ms\":%lld,\"decoded_ms\":%.1f,\"taken_ms\":%.1f,"
+                          "\"handed_ms\":%.1f,\"drawn_ms\":%.1f}",
+                          issued, beginMs >= 0 && endMs >= beginMs ? endMs - beginMs : -1LL, decoded, taken, handed, drawn);
+            stages = buf;
+        }
+    }
+    return stages;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: corvex-bench play FILE [--seconds S] [--threads N]\n"
@@ -300,9 +340,17 @@ int main(int argc, char** argv)
     } else if (command == "seek") {
         loop.runUntil(firstFrame, 30000ms);
         loop.runFor(300ms);
+        // The seek's own log lines go to a private file as well, for the stages.
+        char logDir[] = "/tmp/corvex-bench-XXXXXX";
+        const bool haveLogDir = mkdtemp(logDir) != nullptr;
+        auto logger = haveLogDir ? std::make_unique<AppleLogger>(std::string(logDir) + "/seek.log", 1 << 24) : nullptr;
         engine->seek(to, accurate);
         bool ok = loop.runUntil([&] { return engine->playbackStats().seekFrameShownAt != 0 || handler->failed; }, 30000ms);
         auto s = engine->playbackStats();
+        const std::string stages = logger ? seekStagesJson(logger->currentPath()) : "null";
+        logger.reset();
+        if (haveLogDir)
+            std::filesystem::remove_all(logDir);
         double ms = ok && s.seekFrameShownAt ? (s.seekFrameShownAt - s.lastSeekCalledAt) / 1e6 : -1;
         double readyMs = ok && s.seekFrameReadyAt ? (s.seekFrameReadyAt - s.lastSeekCalledAt) / 1e6 : -1;
         // Then 1.5 s of play from there: where the sound started, and the A/V error of its first second.
@@ -310,10 +358,11 @@ int main(int argc, char** argv)
         auto p = engine->playbackStats();
         std::printf("{\"command\":\"seek\",\"file\":\"%s\",\"to\":%lld,\"accurate\":%s,\"seek_to_first_frame_ms\":%.1f,"
                     "\"seek_to_frame_ready_ms\":%.1f,\"landed_pts\":%lld,\"sound_start_pts\":%lld,\"frames_dropped_after\":%lld,"
-                    "\"start_av_error_mean_ms\":%.1f,\"start_av_error_min_ms\":%.1f,\"start_av_error_max_pos_ms\":%.1f}\n",
+                    "\"start_av_error_mean_ms\":%.1f,\"start_av_error_min_ms\":%.1f,\"start_av_error_max_pos_ms\":%.1f,"
+                    "\"stages\":%s}\n",
                     file.c_str(), (long long)to, accurate ? "true" : "false", ms, readyMs, (long long)p.landedPts,
                     (long long)p.soundStartPts, (long long)(p.framesDropped - s.framesDropped), p.startAvErrorMeanMs,
-                    p.startAvErrorMinMs, p.startAvErrorMaxPosMs);
+                    p.startAvErrorMinMs, p.startAvErrorMaxPosMs, stages.c_str());
         rc = ms < 0 ? 1 : 0;
     } else if (command == "snapshot") {
         loop.runUntil(firstFrame, 30000ms);
