@@ -19,7 +19,9 @@ if(ZQ_SANITIZE)
   # shared objects, which the check takes for a wrong dynamic type.
   set(flags -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize=vptr)
   add_compile_options(${flags})
-  add_link_options(${flags})
+  # The compiler links only the libraries a binary uses, except with a sanitizer: asked back here, so that a
+  # module needs what it needs in the normal build (the decoder opens its filter library only when it must).
+  add_link_options(${flags} -Wl,--as-needed)
   # A report fails the test that caused it; the exit code is one no test uses on its own.
   set(ZQ_SANITIZER_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:exitcode=86:detect_stack_use_after_return=0:strict_string_checks=0:check_initialization_order=1:suppressions=${ZQ_SANITIZER_DIR}/asan.supp"
@@ -29,7 +31,7 @@ if(ZQ_SANITIZE)
 elseif(ZQ_SANITIZE_THREAD)
   set(flags -fsanitize=thread -fno-omit-frame-pointer)
   add_compile_options(${flags})
-  add_link_options(${flags})
+  add_link_options(${flags} -Wl,--as-needed)
   set(ZQ_SANITIZER_ENV
     "TSAN_OPTIONS=halt_on_error=0:exitcode=86:second_deadlock_stack=1:suppressions=${ZQ_SANITIZER_DIR}/tsan.supp")
   message(STATUS "Sanitizers: thread")

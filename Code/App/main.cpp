@@ -32,8 +32,10 @@ int main(int argc, char** argv) {
   auto& preferences = ZQPreference::defaults();
   ZQLog::setPrivateMode(preferences.boolForKey(kPrivateModeKey));
   ZQLog::setEngineLogFolder(Corvex::AppleLogger::defaultFolder());
-  // The engine's modules load while the window is made, not after the first file is chosen.
-  Corvex::AppleCorvex::preloadModules();
+  // The engine's modules load while the window is made, not after the first file is chosen. Posted to the
+  // first loop turn, which only the running instance reaches: a launch that hands its files over never loads them.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] { Corvex::AppleCorvex::preloadModules(); }, Qt::QueuedConnection);
   preferences.addObserver(kPrivateModeKey, [](const std::string&) {
     ZQLog::setPrivateMode(ZQPreference::defaults().boolForKey(kPrivateModeKey));
     zqUpdatePlayerEngineLog();

@@ -62,7 +62,9 @@ std::string moduleDirectory()
 
 const Modules& modules()
 {
-    static Modules loaded;
+    // Never destroyed: a load still running when the process exits (a quit while the window was being
+    // made) goes on writing into it while exit destroys the statics.
+    static Modules& loaded = *new Modules;
     static std::once_flag once;
     std::call_once(once, [] {
         loaded.directory = moduleDirectory();

@@ -564,9 +564,6 @@ void MediaDemuxer::dropPackets(int& lag)
     // the audio clock already starts there: lagging behind it then is no lateness.
     if (m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME))
         return;
-    // A host that switched dropping off (a decode benchmark, a frame-exact reader) gets every packet.
-    if (!m_options.enableDropVideoPackets)
-        return;
     // Until the source's first picture is out its decoder is still starting, while the sound already runs ahead.
     if (!m_video || !m_video->beginPlaySent)
         return;
@@ -574,6 +571,7 @@ void MediaDemuxer::dropPackets(int& lag)
     // Lateness against the sound handed to the host: the decoded sound waiting for it runs ahead of what plays.
     const int64_t clock = audioClockTaken();
     lag = static_cast<int>(clock - t);
+    // Two rules: whole GOPs far behind always go; the option only governs the late non-reference packets.
     if (t + 2000 < clock) {
         dropGOP();
         m_adaptThreadCount = true;

@@ -120,10 +120,13 @@ protected:
         ASSERT_NE(decoder, nullptr);
         decoder->setHardwareDecode(false);
         // The host takes frames as fast as it can: late-packet dropping would tie the frames seen to the
-        // machine's load.
+        // machine's load. The option stops only the non-reference drop; whole GOPs far behind the sound go
+        // whatever it says, so this host also sets the sound-to-picture offset so far that no picture is late.
         int32_t noDrop = 0;
         ASSERT_TRUE(decoder->setOption(zq::md::MDO_ENABLE_DROP_VIDEO_PACKETS, &noDrop, sizeof(noDrop)));
+        setInt(zq::md::MDO_VA_SYNC_DELTA, kNeverLateMs);
     }
+    static constexpr int32_t kNeverLateMs = 1 << 30;
     void setInt(zq::md::OrvaneOptions option, int32_t value)
     {
         ASSERT_TRUE(decoder->setOption(option, &value, sizeof(value)));

@@ -204,8 +204,12 @@ int main(int argc, char** argv)
     decoder->setOption(zq::md::MDO_MAX_VIDEO_DECODE_THREAD_NUM, &value, sizeof(value));
     value = 0;
     decoder->setOption(zq::md::MDO_ENABLE_AUTO_ADAPT_VIDEO_THREAD_NUM, &value, sizeof(value));
-    // Unpaced decoding: nothing is late, so nothing may be dropped.
+    // Unpaced decoding: nothing is late, so nothing may be dropped. The option stops only the non-reference
+    // drop; pictures counted as shown that much later than their time are never far enough behind for a GOP drop.
     decoder->setOption(zq::md::MDO_ENABLE_DROP_VIDEO_PACKETS, &value, sizeof(value));
+    value = 1 << 30;
+    decoder->setOption(zq::md::MDO_VA_SYNC_DELTA, &value, sizeof(value));
+    value = 0;
     decoder->setHardwareDecode(false);
     decoder->setPreferedOperation(zq::md::PREFER_HIGH_BIT_DEPTH, true);
     // Declared before the decoder's release below: the decoder gives its buffers back while it ends.

@@ -32,7 +32,8 @@ std::string readAll(const fs::path& path) {
 // Quoted words that share a line with an image lookup but are not image names.
 const std::set<std::string> kNotImageNames = {"icon", "image", "png", "svg", "name", "mode", "video", "audio",
                                               "sub",  "bt",    "tiff", "psd", "jpg", "jpeg", "gif",  "bmp",
-                                              "secondSub", "iconSelected", "localCoverImageData", "localCoverImageName"};
+                                              "secondSub", "iconSelected", "localCoverImageData", "localCoverImageName",
+                                              "toolRowIcon"};  // an object name tests find the button by
 
 // Image names written in the application's sources: the argument of a lookup, the image pair of
 // a control-bar button, and any quoted word on a line that speaks of an image or icon.
