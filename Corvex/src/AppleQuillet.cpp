@@ -265,6 +265,25 @@ struct AppleQuillet::Impl {
         return hash;
     }
 
+    // Verified pieces may still wait in the disk thread's buffers: a torrent counts as finished only
+    // once a flush asked for at its finish has written them, so that its files read whole.
+    std::mutex flushMutex;
+    std::set<std::string> flushAsked, flushed;
+
+    bool onDisk(const lt::torrent_handle& h, const std::string& hash, int64_t wanted) {
+        if (wanted == 0) return true;
+        std::lock_guard lock(flushMutex);
+        if (flushed.count(hash)) return true;
+        if (flushAsked.insert(hash).second) h.flush_cache();
+        return false;
+    }
+
+    void forgetFlush(const std::string& hash) {
+        std::lock_guard lock(flushMutex);
+        flushAsked.erase(hash);
+        flushed.erase(hash);
+    }
+
     std::shared_ptr<BTTorrentStateAlert> stateOf(const lt::torrent_handle& h) {
         if (!h.is_valid()) return nullptr;
         lt::torrent_status st;
@@ -295,9 +314,12 @@ struct AppleQuillet::Impl {
         }
         auto alert = std::make_shared<BTTorrentStateAlert>();
         alert->btHash = canonicalHash(st.info_hashes);
+        const bool complete = st.is_finished && st.has_metadata && wantedDone >= wanted;
+        // More wanted again (a new selection): its pieces need a flush of their own.
+        if (!complete) forgetFlush(alert->btHash);
         if (st.errc) {
             alert->state = -1;
-        } else if (st.is_finished && st.has_metadata && wantedDone >= wanted) {
+        } else if (complete && onDisk(h, alert->btHash, wanted)) {
             // libtorrent may still call a torrent finished for a moment after more of it was selected
             // (a paused one keeps that report): our own count of the wanted bytes decides.
             alert->state = 5;
@@ -352,6 +374,16 @@ struct AppleQuillet::Impl {
         }
         if (auto* rd = lt::alert_cast<lt::save_resume_data_alert>(a)) {
             writeResume(*rd);
+            return;
+        }
+        if (auto* cache = lt::alert_cast<lt::cache_flushed_alert>(a)) {
+            const std::string hash = canonicalHash(cache->handle.info_hashes());
+            {
+                std::lock_guard lock(flushMutex);
+                if (!flushAsked.erase(hash)) return;
+                flushed.insert(hash);
+            }
+            deliver(1001, stateOf(cache->handle));
             return;
         }
         if (lt::alert_cast<lt::save_resume_data_failed_alert>(a)) {

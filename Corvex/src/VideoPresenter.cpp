@@ -313,8 +313,10 @@ void VideoPresenter::draw()
         adjust = m_adjust;
         options = m_options;
         subtitles = m_subtitles;
-        if (m_forgetPicture)
+        if (m_forgetPicture && m_renderer) {
+            m_blendedBefore += m_renderer->blendedDraws();  // the count runs on across renderers
             m_renderer.reset();  // its textures still hold the previous medium's picture
+        }
         m_forgetPicture = false;
     }
     if (!m_renderer)
@@ -329,7 +331,7 @@ void VideoPresenter::draw()
     m_renderer->draw(picture, size.width, size.height, m_view->framebufferObject(), pts, &followUp);
     zq_pixel_buffer_release(picture);
     if (followUp > 0) {
-        m_blended = m_renderer->blendedDraws();
+        m_blended = m_blendedBefore + m_renderer->blendedDraws();
         redrawAfter(followUp);
     }
     if (frame) {

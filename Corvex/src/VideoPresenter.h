@@ -74,6 +74,7 @@ private:
     RenderOptions m_options;
     std::shared_ptr<SubtitleTracks> m_subtitles;
     std::atomic<int64_t> m_blended{0};
+    int64_t m_blendedBefore = 0;  // blended draws of the renderers let go of for a new medium
     // The second picture of an interpolated pair is asked for by this timer.
     std::mutex m_timerMutex;
     std::condition_variable m_timerCv;

@@ -64,7 +64,9 @@ QString ZQPlayerPlayListBox::failureMessage(const QUrl& url) {
   return text("boxes.playlist.failed.named").arg(name, failureReason(url));
 }
 
-void ZQPlayerPlayListBox::mediumDidFail(const QUrl& url) {
+void ZQPlayerPlayListBox::mediumDidFail(const QUrl& given) {
+  // The engine may name a local file by its bare path: the list names it by its file address.
+  const QUrl url = given.scheme().isEmpty() && given.path().startsWith('/') ? QUrl::fromLocalFile(given.path()) : given;
   const QString message = failureMessage(url);
   ZQLog::log(2, TAG(), "medium failed: " + message.toStdString());
   // Open Recent offers only what played: a source that fails is not offered again.

@@ -97,7 +97,8 @@ TEST_F(PlayListWithEngine, AnOpenedFolderPlaysThroughAndResumes) {
   facade->play(paths[0], true);
   ASSERT_TRUE(settleUntil([&] { return playingPath() == paths[0] && box->currentPlayItem() &&
                                        box->currentPlayItem()->fileName() == "b.mp4"; }));
-  ASSERT_TRUE(settleUntil([&] { return window->fake()->called("seek:12000:0"); }));
+  // The resume lands on the stored position: an accurate seek.
+  ASSERT_TRUE(settleUntil([&] { return window->fake()->called("seek:12000:1"); }));
 }
 
 TEST_F(PlayListWithEngine, TheDKeyShowsAndHidesThePanelInTheRightSidePanel) {

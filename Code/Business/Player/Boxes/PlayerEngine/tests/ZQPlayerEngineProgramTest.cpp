@@ -244,7 +244,7 @@ TEST(EngineProgram, AMissingFileIsRefusedBeforeItReachesTheEngine) {
   const auto missing = box.root() / "not-there.mp4";
   pid_t player = zqtest::startPlayer(box, {missing.string()}, {{"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_GT(player, 0);
-  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[OpenFileBox]nothing to open"); })) << box.log();
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[OpenFileBox]no such file"); })) << box.log();
   EXPECT_FALSE(box.logHas("[EngineBox]onVideoHeader"));
   endPlayer(player);
 }
