@@ -342,7 +342,9 @@ TEST_P(WindowWalk, TheWindowsWithoutAFile) {
     const auto popover = newWindow(user, before, "p");
     ASSERT_TRUE(popover) << "no tool popover";
     judge(user, popover->id, "tool-popover", false);
-    const auto rendererRow = user.report()->widgetWithText(t("boxes.tool.dlna"));
+    const auto shownPopover = user.report();  // the row points into it: it must outlive the click
+    ASSERT_TRUE(shownPopover);
+    const auto rendererRow = shownPopover->widgetWithText(t("boxes.tool.dlna"));
     ASSERT_NE(rendererRow, nullptr);
     before = windowIds(user);
     DesktopUser::click(rendererRow->rect);

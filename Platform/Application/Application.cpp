@@ -2,7 +2,7 @@
 // terminate path for Quit, session end and signals, and active-state callbacks.
 #include "Platform/Application/Application.h"
 
-#include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,24 +54,20 @@ QByteArray requestedPlatform(int argc, char** argv) {
 }
 
 // Qt aborts (status 134, "Reinstalling the application may fix this problem") where the X display
-// cannot be opened: look first, through the same libxcb Qt would load, and say plainly what is missing.
+// cannot be opened: a display of this machine is served through its socket, so look for that first.
+// No trial connection: leaving as the server's only client would make it reset under the real one.
 bool xDisplayOpens(const QByteArray& display) {
-  void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!xcb) return true;  // Qt will say it cannot load its platform
-  using Connect = void* (*)(const char*, int*);
-  using HasError = int (*)(void*);
-  using Disconnect = void (*)(void*);
-  const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
-  const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
-  const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-  bool opens = true;
-  if (connect && hasError && disconnect) {
-    void* connection = connect(display.constData(), nullptr);
-    opens = connection && hasError(connection) == 0;
-    if (connection) disconnect(connection);
-  }
-  ::dlclose(xcb);
-  return opens;
+  const int colon = display.lastIndexOf(':');
+  if (colon < 0) return true;
+  const QByteArray host = display.left(colon);
+  if (!host.isEmpty() && host != "unix") return true;  // another machine's display: Qt finds out
+  QByteArray number = display.mid(colon + 1);
+  if (const int dot = number.indexOf('.'); dot >= 0) number.truncate(dot);
+  bool isNumber = false;
+  number.toInt(&isNumber);
+  if (!isNumber) return true;
+  struct stat status {};
+  return ::stat(("/tmp/.X11-unix/X" + number).constData(), &status) == 0;
 }
 
 void requireDisplay(int argc, char** argv) {
