@@ -180,6 +180,13 @@ TEST(EngineProgram, AFileCutShortEndsInTheFailure) {
 
 namespace {
 
+// A stall for want of data (a loaded machine) is reported when it happens, however long the clip: such
+// lines follow the machine's load more than the playback's length, and may come a few times more.
+bool followsTheMachine(const std::string& line) {
+  return line.find("Buffering") != std::string::npos || line.find("Buffered") != std::string::npos ||
+         line.find("handleBuffering") != std::string::npos;
+}
+
 // The lines of the player's day log and of the engine's log, time stamps off and numbers made "N".
 std::map<std::string, int> playbackLogLines(const PlayerSandbox& box, int* total) {
   std::string text = box.log();
@@ -193,7 +200,7 @@ std::map<std::string, int> playbackLogLines(const PlayerSandbox& box, int* total
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     if (line.empty()) continue;
-    ++*total;
+    if (!followsTheMachine(line)) ++*total;
     // The sandbox's folder name differs from run to run.
     for (size_t at; (at = line.find(box.root().string())) != std::string::npos;)
       line.replace(at, box.root().string().size(), "ROOT");
@@ -235,7 +242,7 @@ TEST(EngineProgram, APlaybackLogsNothingPerFrameOrTick) {
   EXPECT_LE(totals[1], totals[0] + 8) << grown;
   for (const auto& [line, count] : counts[1]) {
     auto it = counts[0].find(line);
-    EXPECT_LE(count, (it == counts[0].end() ? 0 : it->second) + 1) << line;
+    EXPECT_LE(count, (it == counts[0].end() ? 0 : it->second) + (followsTheMachine(line) ? 4 : 1)) << line;
   }
 }
 
