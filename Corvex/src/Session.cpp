@@ -173,6 +173,8 @@ void Session::shutdown()
     // notification cannot fall into that gap (a lost wake-up left the release joining for ever).
     { std::lock_guard<std::mutex> lock(m_mutex); }
     m_cv.notify_all();
+    // A frame being handed over now finishes first; none follows it.
+    { std::lock_guard<std::mutex> presenting(m_presentMutex); }
     if (m_presenter)
         m_presenter->clearPending();
     {
@@ -755,6 +757,13 @@ void Session::videoLoop()
             if (starting)
                 markSeekStage(&SeekStages::handed);
             if (m_presenter) {
+                // Once the session is stopping nothing more reaches the presenter: the next medium's
+                // cleared picture must not be drawn over by this one's last frame.
+                std::lock_guard<std::mutex> presenting(m_presentMutex);
+                if (m_stopping) {
+                    v->release();
+                    break;
+                }
                 int64_t handedNs = steadyNs();
                 m_presenter->present(v, [weak, starting, generation, handedNs](int64_t p, int64_t ns) {
                     if (auto s = weak.lock()) {

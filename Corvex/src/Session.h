@@ -136,6 +136,7 @@ private:
     // The decoder found the source damaged or cut short: what it could read plays, and its end is a failure.
     bool m_sourceDamaged = false;
     bool m_audioUnavailable = false;
+    std::mutex m_presentMutex;  // held while a frame is handed to the presenter
     std::atomic<bool> m_soundTaken{false};  // a sound frame of the medium was played or paced
     bool m_audioFormatKnown = false;
 
