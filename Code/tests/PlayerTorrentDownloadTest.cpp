@@ -33,12 +33,7 @@ namespace {
 
 bool g_inNamespace = false;
 
-std::string randomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
-  return s;
-}
+using zqtest::randomBytes;
 
 std::optional<std::string> run(const std::string& command) { return zqtest::runShell(command); }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "zqtest/DesktopTest.h"
+#include "zqtest/FontFamilies.h"
 #include "zqtest/ScreenGrab.h"
 #include "zqtest/ScriptedRenderer.h"
 #include "zqtest/TempDir.h"
@@ -73,28 +74,9 @@ class WindowWalk : public zqtest::DesktopTest {
     }
   }
 
-  // The font families fontconfig has, by every name each goes by.
-  static std::set<std::string> installedFamilies() {
-    std::set<std::string> families;
-    if (FILE* list = ::popen("fc-list : family", "r")) {
-      char line[1024];
-      while (std::fgets(line, sizeof line, list)) {
-        std::string text(line);
-        text.erase(text.find_last_not_of("\r\n") + 1);
-        for (std::size_t start = 0; start <= text.size();) {
-          const auto comma = std::min(text.find(',', start), text.size());
-          families.insert(text.substr(start, comma - start));
-          start = comma + 1;
-        }
-      }
-      ::pclose(list);
-    }
-    return families;
-  }
-
   // Each shown subtitle font choice names a family that is installed, as the one that draws.
   void fontsAreInstalled(const WidgetReport& report, unsigned long window, const std::string& name) {
-    static const std::set<std::string> installed = installedFamilies();
+    static const std::set<std::string> installed = zqtest::fontFamilies();
     ASSERT_FALSE(installed.empty()) << "fc-list lists nothing";
     int seen = 0;
     for (const ShownWidget* w : report.widgetsOf(window))

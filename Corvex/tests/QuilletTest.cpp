@@ -22,12 +22,7 @@ namespace {
 
 bool g_inNamespace = false;
 
-std::string randomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
-  return s;
-}
+using zqtest::randomBytes;
 
 class RecordingDelegator : public BTAlertDelegator {
  public:

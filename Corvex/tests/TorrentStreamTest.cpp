@@ -35,12 +35,7 @@ constexpr int kSeedRate = 4 * 1024 * 1024;
 // The movie: 64 s at 25 pictures a second, about 200 MB, its index (moov) after the media.
 constexpr int kMovieFrames = 1600;
 
-std::string randomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
-  return s;
-}
+using zqtest::randomBytes;
 
 QuilletSettings loopbackSettings(const std::string& peer) {
   QuilletSettings settings;

@@ -1,5 +1,7 @@
 #include "zqtest/TorrentSeeder.h"
 
+#include <random>
+
 #include <libtorrent/alert_types.hpp>
 #include <libtorrent/bencode.hpp>
 #include <libtorrent/entry.hpp>
@@ -183,6 +185,13 @@ bool TorrentSeeder::seed(const TorrentFile& torrent, const std::vector<TorrentEn
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+std::string randomBytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(gen());
+  return s;
 }
 
 }  // namespace zqtest

@@ -60,4 +60,7 @@ class TorrentSeeder {
   std::unique_ptr<Impl> impl_;
 };
 
+// Bytes that stand for a file's contents: the same seed gives the same bytes.
+std::string randomBytes(size_t n, unsigned seed);
+
 }  // namespace zqtest

@@ -30,12 +30,7 @@ using zqtest::WidgetReport;
 
 bool g_inNamespace = false;
 
-std::string randomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
-  return s;
-}
+using zqtest::randomBytes;
 
 class BTDesktop : public zqtest::DesktopTest {
  protected:

@@ -25,12 +25,7 @@ namespace {
 
 bool g_inNamespace = false;
 
-std::string randomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(gen());
-  return s;
-}
+using zqtest::randomBytes;
 
 std::string read(const fs::path& p) { return zqtest::TempDir::read(p); }
 

@@ -2,13 +2,13 @@
 // each change sends and stores, the fall-backs, preset matching, and the one debounced refresh.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 
 #include "Business/Player/Boxes/SubTitle/ZQPlayerSubTitleSettings.h"
 #include "Business/Player/Boxes/SubTitle/ZQPlayerSubTitleStyle.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "SubtitleTestSupport.h"
+#include "zqtest/FontFamilies.h"
 
 namespace {
 
@@ -67,26 +67,6 @@ TEST_F(SubtitleStyle, APresetSendsNineOneFieldPropertiesInTableOrderStoresThemAn
   EXPECT_EQ(refreshes, 1);
 }
 
-// The families fontconfig lists (for a language, when given), by every name each goes by.
-std::set<std::string> listedFamilies(const std::string& language) {
-  std::set<std::string> families;
-  const std::string command = "fc-list " + (language.empty() ? std::string(":") : ":lang=" + language) + " family";
-  if (FILE* list = ::popen(command.c_str(), "r")) {
-    char line[1024];
-    while (std::fgets(line, sizeof line, list)) {
-      std::string text(line);
-      text.erase(text.find_last_not_of("\r\n") + 1);
-      for (std::size_t start = 0; start <= text.size();) {
-        const auto comma = std::min(text.find(',', start), text.size());
-        families.insert(text.substr(start, comma - start));
-        start = comma + 1;
-      }
-    }
-    ::pclose(list);
-  }
-  return families;
-}
-
 // The preset's family is not installed here, so the registered one is the family this system has
 // for the first preferred language: one that draws Chinese for Simplified Chinese readers.
 TEST_F(SubtitleStyle, TheRegisteredFontNameFollowsTheFirstPreferredLanguage) {
@@ -95,7 +75,7 @@ TEST_F(SubtitleStyle, TheRegisteredFontNameFollowsTheFirstPreferredLanguage) {
   for (const auto& [languages, language] : cases) {
     LanguageScope scope(languages);
     auto settings = ZQPlayerSubTitleSettings::create(window.boxManager);
-    EXPECT_TRUE(listedFamilies(language).count(settings->fontName()))
+    EXPECT_TRUE(zqtest::fontFamilies(language).count(settings->fontName()))
         << (languages.empty() ? "none" : languages.front()) << ": \"" << settings->fontName() << "\" is not installed";
     EXPECT_EQ(settings->fontSize(), 20);
     EXPECT_EQ(settings->fontColor(), "E5FFFFFF");
