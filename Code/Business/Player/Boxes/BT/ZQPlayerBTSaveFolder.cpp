@@ -1,7 +1,7 @@
 #include "Business/Player/Boxes/BT/ZQPlayerBTSaveFolder.h"
 
 #include <QDir>
-#include <QProcess>
+#include <QStandardPaths>
 
 #include <filesystem>
 #include <system_error>
@@ -22,18 +22,9 @@ std::string ZQPlayerBTSaveFolder::defaultFolder(const std::string& home, const s
 }
 
 std::string ZQPlayerBTSaveFolder::defaultFolder() {
-  const std::string home = ZQUserHomePath::homePath();
-  QProcess process;
-  process.start("xdg-user-dir", {"DOWNLOAD"});
-  std::string answer;
-  if (process.waitForStarted(2000) && process.waitForFinished(3000) && process.exitStatus() == QProcess::NormalExit &&
-      process.exitCode() == 0) {
-    answer = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed().toStdString();
-  } else if (process.state() != QProcess::NotRunning) {
-    process.kill();
-    process.waitForFinished(1000);
-  }
-  return defaultFolder(home, answer);
+  // Qt reads the desktop's user-dirs.dirs as xdg-user-dir does, without starting a process as the window opens.
+  const QString answer = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  return defaultFolder(ZQUserHomePath::homePath(), answer.toStdString());
 }
 
 void ZQPlayerBTSaveFolder::registerDefault() {

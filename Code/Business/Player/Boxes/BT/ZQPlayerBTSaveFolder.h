@@ -11,7 +11,7 @@ class ZQPlayerBTSaveFolder {
 
   // The desktop's download folder for that home; `xdgAnswer` is what xdg-user-dir printed.
   static std::string defaultFolder(const std::string& home, const std::string& xdgAnswer);
-  // The same, asking xdg-user-dir (run with an argument vector) about the user's home.
+  // The same for the user's home, from the desktop's user-dirs.dirs as Qt reads it.
   static std::string defaultFolder();
   // Registers the default under the save-folder key once per process.
   static void registerDefault();
