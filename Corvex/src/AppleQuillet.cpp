@@ -813,6 +813,18 @@ std::unique_ptr<QuilletFileStream> AppleQuillet::openFileStream(const std::strin
     return d.streams->open(h, canonical, fileIndex);
 }
 
+std::optional<int> AppleQuillet::streamWaitPercent(const std::string& hash, int32_t fileIndex) {
+    Impl& d = *m_impl;
+    lt::torrent_handle h;
+    {
+        std::lock_guard lock(d.mutex);
+        if (!d.session || d.stopped) return std::nullopt;
+        h = d.find(hash);
+        if (!h.is_valid()) return std::nullopt;
+    }
+    return d.streams->waitPercent(h, fileIndex);
+}
+
 std::string AppleQuillet::partFileName(const std::string& hash) { return "." + hash + ".parts"; }
 
 bool AppleQuillet::isSafeRelativePath(const std::string& name) {

@@ -66,6 +66,11 @@ struct StreamState {
     std::set<int> endPieces;                      // head and tail: their deadlines stay
     std::set<int> window;
     int windowAnchor = -1;
+    // The piece a read last waited on, and since when.
+    int awaited = -1;
+    Clock::time_point awaitedSince;
+    // The piece a read waits on now; -1 while none waits.
+    int waitingOn = -1;
 
     int pieceAt(int64_t offset) const { return static_cast<int>((fileOffset + offset) / pieceLength); }
 
@@ -79,22 +84,57 @@ struct StreamState {
         }
     }
 
-    // Asks for a piece to be read back as soon as it is downloaded (at once when it is). A parked
-    // stream only reads back what is on disk already.
+    // Asks for a piece a read waits on to be read back as soon as it is downloaded (at once when it
+    // is). A parked stream only reads back what is on disk already.
     void request(int piece) {
         try {
+            const Clock::time_point now = Clock::now();
             if (parked) {
                 if (!handle.have_piece(lt::piece_index_t(piece))) return;
-                requested[piece] = Clock::now();
+                requested[piece] = now;
                 handle.read_piece(lt::piece_index_t(piece));
                 return;
             }
-            requested[piece] = Clock::now();
+            requested[piece] = now;
+            if (awaited != piece) {
+                awaited = piece;
+                awaitedSince = now;
+                rebase(piece);
+            }
             // The ordinary picker takes it first too: a deadline alone waits behind requests already queued.
             handle.piece_priority(lt::piece_index_t(piece), lt::top_priority);
-            handle.set_piece_deadline(lt::piece_index_t(piece), 0, lt::torrent_handle::alert_when_available);
+            // Asked again, its deadline stays where the wait began: the engine fetches pieces in deadline
+            // order, and one set to "now" anew would fall behind every older deadline of the window, so
+            // that a slow peer's queue would stay full of those while no one fetched the awaited piece.
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - awaitedSince).count();
+            handle.set_piece_deadline(lt::piece_index_t(piece), -static_cast<int>(std::min<long long>(waited, 1 << 30)),
+                                      lt::torrent_handle::alert_when_available);
         } catch (const std::exception&) {
             gone = true;
+        }
+    }
+
+    // Reads back the next piece meanwhile when it is on disk already, so a sequential reader rarely
+    // waits on the disk; one still to come is asked for once the read reaches it.
+    void readAhead(int piece) {
+        try {
+            if (!handle.have_piece(lt::piece_index_t(piece))) return;
+            requested[piece] = Clock::now();
+            handle.read_piece(lt::piece_index_t(piece));
+        } catch (const std::exception&) {
+            gone = true;
+        }
+    }
+
+    // A read starts to wait on `piece`: the deadlines of the window after it, and of the ends not yet
+    // there, start again from now, so that the awaited piece comes first and the rest follow in order.
+    void rebase(int piece) {
+        for (int p : window) {
+            if (p > piece && !endPieces.count(p) && !requested.count(p)) setDeadline(p, (p - piece) * kDeadlineStepMs, false);
+        }
+        int step = kMinWindowPieces;
+        for (int p : endPieces) {
+            if (p != piece && !requested.count(p) && !window.count(p)) setDeadline(p, (step++) * kDeadlineStepMs, true);
         }
     }
 
@@ -171,6 +211,7 @@ struct StreamState {
         endPieces.clear();
         requested.clear();
         windowAnchor = -1;
+        awaited = -1;
         parked = true;
     }
 
@@ -240,6 +281,11 @@ public:
         const int piece = s.pieceAt(offset);
         s.moveWindow(piece);
         Clock::time_point lastPeer = Clock::now(), lastLook = Clock::now();
+        // Whoever asks how far the wait has come learns the piece; the lock is held whenever it changes.
+        struct Waiting {
+            StreamState& s;
+            ~Waiting() { s.waitingOn = -1; }
+        } waiting{s};
         for (;;) {
             if (s.gone) return kQuilletReadGone;
             if (Clock::now() - lastLook >= kPeerLook) {
@@ -263,11 +309,11 @@ public:
                 const int64_t n = std::min<int64_t>(length, cached->second.size - inPiece);
                 if (n <= 0) return kQuilletReadFailed;
                 std::memcpy(buffer, cached->second.bytes.get() + inPiece, static_cast<size_t>(n));
-                // The next piece is read back meanwhile, so a sequential reader rarely waits on the disk.
                 const int next = piece + 1;
-                if (next <= s.lastPiece && !s.cache.count(next) && !s.requested.count(next)) s.request(next);
+                if (next <= s.lastPiece && !s.cache.count(next) && !s.requested.count(next)) s.readAhead(next);
                 return n;
             }
+            s.waitingOn = piece;
             s.moveWindow(piece);  // a stream whose file was selected again starts its window afresh
             const auto asked = s.requested.find(piece);
             // Not asked yet, answered with an error, or unanswered for a while: asked (again).
@@ -333,6 +379,43 @@ private:
 };
 
 }  // namespace
+
+std::optional<int> StreamHub::waitPercent(const lt::torrent_handle& handle, int32_t fileIndex) {
+    int piece = -1;
+    int64_t pieceLength = 0;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& weak : live()) {
+            const auto s = weak.lock();
+            if (!s || s->gone || !(s->handle == handle) || s->fileIndex != fileIndex || s->waitingOn < 0) continue;
+            piece = s->waitingOn;
+            pieceLength = s->pieceLength;
+            break;
+        }
+    }
+    if (piece < 0 || pieceLength <= 0) return std::nullopt;
+    try {
+        // Asked of the session's own thread, without the streams' lock.
+        if (handle.have_piece(lt::piece_index_t(piece))) return 100;
+        const std::vector<lt::partial_piece_info> queue = handle.get_download_queue();
+        const auto ti = handle.torrent_file();
+        const int64_t size = ti ? ti->piece_size(lt::piece_index_t(piece)) : pieceLength;
+        for (const lt::partial_piece_info& p : queue) {
+            if (static_cast<int>(p.piece_index) != piece) continue;
+            int64_t bytes = 0;
+            for (int b = 0; b < p.blocks_in_piece; ++b) {
+                const lt::block_info& block = p.blocks[b];
+                bytes += block.state == lt::block_info::finished || block.state == lt::block_info::writing
+                             ? block.block_size
+                             : block.bytes_progress;
+            }
+            return static_cast<int>(std::clamp<int64_t>(size > 0 ? bytes * 100 / size : 0, 0, 99));
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return 0;
+}
 
 bool StreamHub::hasStream(const lt::torrent_handle& handle) {
     for (const auto& weak : live()) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     // The torrent left the session: its streams fail their reads from now on.
     void onRemoved(const std::string& hash);
     void onStopped();
+    // How much of the piece a waiting read of that file waits on has come, in percent; nothing when
+    // no read of it waits.
+    std::optional<int> waitPercent(const libtorrent::torrent_handle& handle, int32_t fileIndex);
     // Whether another open stream reads that torrent. Locked.
     bool hasStream(const libtorrent::torrent_handle& handle);
 

@@ -167,11 +167,16 @@ TEST_F(TorrentStreamTest, WaitingReadEndsOnCancelInterruptRemovalAndStop) {
   EXPECT_TRUE(stream->ranges().empty());
   EXPECT_FALSE(stream->have(0, 1));
 
+  // No read waits yet: there is no progress to tell; while one waits, nothing of its piece has come.
+  EXPECT_EQ(quillet->streamWaitPercent(*hash, 0), std::nullopt);
   BlockedRead cancelled;
   cancelled.start(*stream, 1000);
   ASSERT_TRUE(cancelled.stillWaiting());
+  EXPECT_EQ(quillet->streamWaitPercent(*hash, 0), std::optional<int>(0));
+  EXPECT_EQ(quillet->streamWaitPercent(*hash, 1), std::nullopt);
   stream->cancel();
   EXPECT_EQ(cancelled.ended(), kQuilletReadCancelled);
+  EXPECT_EQ(quillet->streamWaitPercent(*hash, 0), std::nullopt);
 
   BlockedRead interrupted;
   interrupted.start(*stream, 400000);

@@ -1,5 +1,6 @@
 #include "zqtest/TorrentSeeder.h"
 
+#include <cstdlib>
 #include <random>
 
 #include <libtorrent/alert_types.hpp>
@@ -185,6 +186,17 @@ bool TorrentSeeder::seed(const TorrentFile& torrent, const std::vector<TorrentEn
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+bool TorrentSeeder::connectTo(const std::string& endpoint) {
+  const auto colon = endpoint.rfind(':');
+  if (colon == std::string::npos) return false;
+  lt::error_code ec;
+  const lt::address address = lt::make_address(endpoint.substr(0, colon), ec);
+  const int port = std::atoi(endpoint.c_str() + colon + 1);
+  if (ec || port <= 0 || port > 65535) return false;
+  for (const lt::torrent_handle& h : impl_->session->get_torrents()) h.connect_peer({address, static_cast<std::uint16_t>(port)});
+  return true;
 }
 
 std::string randomBytes(size_t n, unsigned seed) {

@@ -136,6 +136,9 @@ public:
     // Reading a file while it downloads (see QuilletStream.h). A removed torrent or a stopped
     // engine fails the reads of its streams.
     std::unique_ptr<QuilletFileStream> openFileStream(const std::string& hash, int32_t fileIndex) override;
+    // While a read of that file waits for its bytes: how much of the piece it waits on has come, in
+    // percent (0-100); nothing when no read of it waits.
+    std::optional<int> streamWaitPercent(const std::string& hash, int32_t fileIndex);
 
     // The engine's own piece-store file of a torrent, relative to its save folder.
     static std::string partFileName(const std::string& hash);

@@ -54,6 +54,10 @@ class TorrentSeeder {
   // once its pieces are checked. False when it does not become a seed.
   bool seed(const TorrentFile& torrent, const std::vector<TorrentEntry>& entries, const std::string& dataFolder);
 
+  // Dials "host:port" for every torrent it seeds, as a peer that learnt of a downloader from a tracker
+  // would. False for an endpoint it cannot read.
+  bool connectTo(const std::string& endpoint);
+
   struct Impl;
 
  private:

@@ -4,6 +4,7 @@
 #include "Business/Player/Boxes/BT/ZQPlayerBTSaveFolder.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskListManager.h"
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
+#include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerBTBoxEvent.h"
 #include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
@@ -52,6 +53,24 @@ std::optional<std::string> ZQPlayerBTBox::storedSavePath() { return ZQPreference
 
 void ZQPlayerBTBox::boxLoadView() {
   listController_ = ZQPlayerBTTaskListController::make(boxManager(), UIManager());
+  std::weak_ptr<ZQPlayerBaseBox> box = weak_from_this();
+  bufferingNotice_ = std::make_unique<ZQPlayerBTBufferingNotice>(
+      [box]() -> QWidget* {
+        const auto self = box.lock();
+        const auto ui = self ? self->UIManager() : nullptr;
+        return ui ? ui->videoLoadingLayout.data() : nullptr;
+      },
+      [box] {
+        QUrl url;
+        if (const auto self = box.lock())
+          self->eachOf<ZQPlayerEngineBoxInterface>([&url](ZQPlayerEngineBoxInterface& engine) { url = engine.mediaURL(); });
+        return url;
+      },
+      [](const std::string& hash, int32_t index) -> std::optional<int> {
+        if (!ZQPlayerBTManager::isCreated()) return std::nullopt;
+        const auto quillet = ZQPlayerBTManager::shared()->quillet();
+        return quillet ? quillet->streamWaitPercent(hash, index) : std::nullopt;
+      });
   auto& store = ZQPlayerBTTaskListManager::shared();
   store.loadAsync([] {});
   // Only the box loaded last reacts to list changes.
@@ -254,6 +273,10 @@ void ZQPlayerBTBox::onDownloadStart() {
       [view](ZQPlayerRightSideContainerBoxInterface& container) { container.showContentView(view); });
 }
 
+void ZQPlayerBTBox::onPlayerSourceDidChanged() {
+  if (bufferingNotice_) bufferingNotice_->sourceDidChange();
+}
+
 void ZQPlayerBTBox::onPlayerPrepared() {
   if (!listController_ || !listController_->boxManager()) return;
   eachOf<ZQPlayerEngineBoxInterface>(
@@ -261,6 +284,7 @@ void ZQPlayerBTBox::onPlayerPrepared() {
 }
 
 void ZQPlayerBTBox::onPlayerDidStopWithFail(bool) {
+  if (bufferingNotice_) bufferingNotice_->stop();
   if (!listController_ || !listController_->boxManager()) return;
   eachOf<ZQPlayerEngineBoxInterface>(
       [this](ZQPlayerEngineBoxInterface& engine) { engine.resetBTTaskPlayMarksAfterStop(*listController_); });

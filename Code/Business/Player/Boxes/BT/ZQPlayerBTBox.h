@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Business/Player/Boxes/BT/ZQPlayerBTBufferingNotice.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTDownloadWindow.h"
 #include "Business/Player/Boxes/BT/ZQPlayerBTTaskListController.h"
 #include "Business/Player/Boxes/Base/ZQPlayerBaseBox.h"
@@ -42,6 +43,7 @@ class ZQPlayerBTBox : public ZQPlayerBaseBox,
   std::shared_ptr<ZQPlayerBTTaskListController> listController() override { return listController_; }
 
   // ZQPlayerEngineBoxEvent
+  void onPlayerSourceDidChanged() override;
   void onPlayerPrepared() override;
   void onPlayerDidStopWithFail(bool fail) override;
   // ZQPlayerAppEvent
@@ -81,4 +83,5 @@ class ZQPlayerBTBox : public ZQPlayerBaseBox,
 
   std::shared_ptr<ZQPlayerBTTaskListController> listController_;
   std::map<std::string, std::shared_ptr<ZQPlayerBTDownloadWindowController>> windowControllerMap_;
+  std::unique_ptr<ZQPlayerBTBufferingNotice> bufferingNotice_;
 };

@@ -40,7 +40,10 @@ ZQButton* ZQPlayerRightSideContainerManager::entranceButton() {
 }
 
 ZQButton* ZQPlayerRightSideContainerManager::downloadButton() {
-  if (!downloadButton_) downloadButton_ = makeButton(&ZQPlayerRightSideContainerManager::downloadButtonAction);
+  if (!downloadButton_) {
+    downloadButton_ = makeButton(&ZQPlayerRightSideContainerManager::downloadButtonAction);
+    downloadButton_->setObjectName("rightSideDownloadButton");
+  }
   return downloadButton_;
 }
 

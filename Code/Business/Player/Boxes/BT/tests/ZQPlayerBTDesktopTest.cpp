@@ -4,13 +4,16 @@
 // into it, and the Network page shows it; a path with spaces typed into the address field plays; a
 // magnet link typed there keeps its tracker, so its metadata comes and its task shows its row; a magnet
 // link on the command line opens the torrent's download dialog; a torrent's movie played from the task
-// list at a few percent waits for its pieces and plays, in a window titled with the file's name; an
-// alert about a very long address stays inside the screen.
+// list at a few percent, from one slow seeder, says it is buffering and how far while it waits for its
+// pieces, and plays in a window titled with the file's name; a torrent with no peer says so, naming its
+// file, keeps its task and plays once a seeder comes; an alert about a very long address stays inside
+// the screen.
 // Screenshots: ZQ_SCREENSHOT_DIR, "bt-<lang>-<name>.png".
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +35,13 @@ bool g_inNamespace = false;
 
 using zqtest::randomBytes;
 
+// The shown "Download now" of the download dialog.
+const ShownWidget* downloadNow(const WidgetReport& r) {
+  for (const auto& w : r.widgets)
+    if (w.objectName == "btDownloadNowButton" && !w.has('h')) return &w;
+  return nullptr;
+}
+
 class BTDesktop : public zqtest::DesktopTest {
  protected:
   void shot(DesktopUser& user, const std::string& name) { user.shot(std::string("bt-") + GetParam().name + "-" + name); }
@@ -44,13 +54,6 @@ class BTDesktop : public zqtest::DesktopTest {
     extra["HOME"] = home.string();
     extra["SDL_AUDIODRIVER"] = "dummy";
     return start(user, args, extra);
-  }
-
-  // The shown, usable "Download now" of the download dialog.
-  static const ShownWidget* downloadNow(const WidgetReport& r) {
-    for (const auto& w : r.widgets)
-      if (w.objectName == "btDownloadNowButton" && !w.has('h')) return &w;
-    return nullptr;
   }
 
   fs::path home;
@@ -211,65 +214,119 @@ TEST_P(BTDesktop, AMagnetTypedIntoTheAddressFieldKeepsItsTrackerAndShowsItsTask)
   endPlayer(user);
 }
 
-// A movie whose pieces come slowly, played from the task list as soon as its download starts: the
-// stream waits for them rather than failing after a few seconds, and the window is titled with the
-// file's name.
-TEST_P(BTDesktop, AMoviePlayedWhileItDownloadsWaitsForItsPiecesAndIsTitledWithItsName) {
-  if (!g_inNamespace) GTEST_SKIP() << "no private network namespace";
-  PlayerSandbox box;
+// A 12 s movie of about 3 MB beside a text, as a torrent of 64 kB pieces.
+struct SlowMovie {
+  std::vector<zqtest::TorrentEntry> entries;
+  zqtest::TorrentFile torrent;
+  static constexpr const char* fileText = "slow/slow.mp4";
+};
+
+std::optional<SlowMovie> makeSlowMovie(const PlayerSandbox& box) {
   const fs::path made = box.root() / "slow.mp4";
   const std::string make =
       "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i testsrc2=s=640x360:r=25:d=12 "
       "-f lavfi -i sine=frequency=440:duration=12 -c:v libx264 -preset ultrafast -b:v 2M -pix_fmt yuv420p "
       "-c:a aac -shortest -movflags +faststart '" + made.string() + "'";
-  ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg could not make the movie";
-  const std::string movie = zqtest::readFile(made);
-  ASSERT_GT(movie.size(), 1000000u);
-  const std::vector<zqtest::TorrentEntry> entries{{{"slow.mp4"}, movie, {}}, {{"about.txt"}, "a text beside it", {}}};
-  const auto torrent = zqtest::writeTorrentFile((box.root() / "slow.torrent").string(), "slow", entries, 64 * 1024);
-  zqtest::TorrentSeeder seeder;
-  ASSERT_TRUE(seeder.seed(torrent, entries, (box.root() / "seed").string()));
-  // The first pictures come in a few seconds, the whole movie in about a minute.
-  seeder.setUploadRateLimit(64 * 1024);
-  DesktopUser user(box);
-  ASSERT_GT(startFresh(user, box, {torrent.path}, {{"ZQ_BT_TEST_PEERS", seeder.endpoint()}}), 0);
+  if (std::system(make.c_str()) != 0) return std::nullopt;
+  SlowMovie movie;
+  movie.entries = {{{"slow.mp4"}, zqtest::readFile(made), {}}, {{"about.txt"}, "a text beside it", {}}};
+  if (movie.entries[0].contents.size() < 1000000u) return std::nullopt;
+  movie.torrent = zqtest::writeTorrentFile((box.root() / "slow.torrent").string(), "slow", movie.entries, 64 * 1024);
+  return movie;
+}
 
+// A label of the report whose text is exactly `text`.
+const ShownWidget* label(const WidgetReport& r, const std::string& text) {
+  for (const auto& w : r.widgets)
+    if (w.text == text && w.className.find("Label") != std::string::npos && !w.has('h')) return &w;
+  return nullptr;
+}
+
+// In the download dialog the player opened for a torrent: "Download now", once the window manager framed it.
+testing::AssertionResult downloadFromDialog(DesktopUser& user, const PlayerSandbox& box) {
   const auto shown = user.waitReport([](const WidgetReport& r) { return downloadNow(r) != nullptr; });
-  ASSERT_TRUE(shown) << "no download dialog\n" << box.log();
+  if (!shown) return testing::AssertionFailure() << "no download dialog\n" << box.log();
   const unsigned long dialog = downloadNow(*shown)->window;
-  ASSERT_TRUE(zqtest::waitFor([&] { return DesktopUser::fullyShown(dialog); }));
+  if (!zqtest::waitFor([&] { return DesktopUser::fullyShown(dialog); })) return testing::AssertionFailure() << "the dialog is not on top";
   const auto framed = user.waitReport([&](const WidgetReport& r) {
     const auto place = DesktopUser::mappedGeometry(dialog);
     return downloadNow(r) && place && r.window(dialog) && r.window(dialog)->rect.x == place->x &&
            r.window(dialog)->rect.y == place->y;
   });
-  ASSERT_TRUE(framed);
-  ASSERT_TRUE(DesktopUser::click(downloadNow(*framed)->rect));
+  if (!framed) return testing::AssertionFailure() << "the dialog was not framed";
+  if (!DesktopUser::click(downloadNow(*framed)->rect)) return testing::AssertionFailure() << "no click";
+  if (!user.waitReport([&](const WidgetReport& r) { return !r.window(dialog); }))
+    return testing::AssertionFailure() << "the dialog stays";
+  return testing::AssertionSuccess();
+}
 
-  // The task's row: its name opens its files; a double-click on the movie plays it.
-  const auto named = [](const WidgetReport& r, const std::string& text) -> const ShownWidget* {
-    for (const auto& w : r.widgets)
-      if (w.text == text && w.className.find("Label") != std::string::npos) return &w;
-    return nullptr;
-  };
-  const auto row = user.waitReport([&](const WidgetReport& r) { return !r.window(dialog) && named(r, "slow"); });
-  ASSERT_TRUE(row) << "no task row\n" << box.log();
-  const std::string fileText = "slow/slow.mp4";
+// The task's row "name" in the task list: a click on it shows its files; a double-click on one plays it.
+testing::AssertionResult playFromTaskList(DesktopUser& user, const std::string& name, const std::string& fileText) {
+  if (!user.waitReport([&](const WidgetReport& r) { return label(r, name) != nullptr; }))
+    return testing::AssertionFailure() << "no task row " << name;
   // The panel may still be sliding in: the click is given again until the row opens.
   std::optional<WidgetReport> files;
   for (int look = 0; look < 60 && !files; ++look) {
     const auto now = user.report();
-    if (now && named(*now, fileText)) files = now;
-    else if (now && named(*now, "slow") && look % 10 == 0) DesktopUser::click(named(*now, "slow")->rect);
+    if (now && label(*now, fileText)) files = now;
+    else if (now && label(*now, name) && look % 10 == 0) DesktopUser::click(label(*now, name)->rect);
     else std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  ASSERT_TRUE(files) << "the row does not show its files";
-  ASSERT_NE(zqtest::readFile(home / "Downloads" / "slow" / "slow.mp4"), movie) << "the movie came whole before it was played";
-  ASSERT_TRUE(DesktopUser::doubleClick(named(*files, fileText)->rect.centerX(), named(*files, fileText)->rect.centerY()));
-  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("torrent://" + torrent.hash + "/0"); })) << box.log();
+  if (!files) return testing::AssertionFailure() << "the row does not show its files";
+  const auto& rect = label(*files, fileText)->rect;
+  if (!DesktopUser::doubleClick(rect.centerX(), rect.centerY())) return testing::AssertionFailure() << "no double-click";
+  return testing::AssertionSuccess();
+}
 
-  // It plays once its pieces are there, and nothing said it could not be played.
-  EXPECT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
+// A movie whose pieces come slowly (one seeder sending 24 kB a second), played from the task list as
+// soon as its download starts: the stream waits for them rather than failing, the awaited pieces are
+// fetched first so that it opens long before the whole movie is there, and the window is titled with
+// the file's name.
+TEST_P(BTDesktop, AMoviePlayedWhileItDownloadsWaitsForItsPiecesAndIsTitledWithItsName) {
+  if (!g_inNamespace) GTEST_SKIP() << "no private network namespace";
+  PlayerSandbox box;
+  const auto movie = makeSlowMovie(box);
+  ASSERT_TRUE(movie) << "ffmpeg could not make the movie";
+  zqtest::TorrentSeeder seeder;
+  ASSERT_TRUE(seeder.seed(movie->torrent, movie->entries, (box.root() / "seed").string()));
+  // The whole movie takes more than two minutes.
+  seeder.setUploadRateLimit(24 * 1024);
+  DesktopUser user(box);
+  ASSERT_GT(startFresh(user, box, {movie->torrent.path}, {{"ZQ_BT_TEST_PEERS", seeder.endpoint()}}), 0);
+  ASSERT_TRUE(downloadFromDialog(user, box));
+  ASSERT_TRUE(playFromTaskList(user, "slow", SlowMovie::fileText));
+  ASSERT_NE(zqtest::readFile(home / "Downloads" / "slow" / "slow.mp4"), movie->entries[0].contents)
+      << "the movie came whole before it was played";
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("torrent://" + movie->torrent.hash + "/0"); })) << box.log();
+
+  // While it waits, the window says it is buffering and how far, over the picture area; the share
+  // grows as the pieces come.
+  const std::string format = t("boxes.bt.play.buffering");
+  const auto bufferingText = [&](const WidgetReport& r) -> std::string {
+    const ShownWidget* w = r.widget("btBufferingLabel");
+    return w && !w->has('h') ? w->text : std::string();
+  };
+  std::set<std::string> seen;
+  bool inPicture = true;
+  ASSERT_TRUE(zqtest::waitFor([&] {
+    if (const auto r = user.report(); r && !bufferingText(*r).empty()) {
+      seen.insert(bufferingText(*r));
+      const ShownWidget* w = r->widget("btBufferingLabel");
+      const zqtest::ShownWindow* window = r->window(w->window);
+      if (!window || w->has('c') || w->rect.x < window->rect.x || w->rect.x + w->rect.width > window->rect.x + window->rect.width ||
+          w->rect.y < window->rect.y || w->rect.y + w->rect.height > window->rect.y + window->rect.height)
+        inPicture = false;
+      if (seen.size() == 1) shot(user, "buffering");
+    }
+    return box.logHas("[EngineBox]onVideoHeader") && !seen.empty();
+  })) << "no buffering progress was shown before the picture\n" << box.log();
+  EXPECT_GE(seen.size(), 2u) << "the buffering progress did not change: " << (seen.empty() ? "" : *seen.begin());
+  const std::string prefix = format.substr(0, format.find("%1"));
+  for (const auto& text : seen) EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+  EXPECT_TRUE(inPicture) << "the buffering text is cut or lies outside the player window";
+
+  // It plays once its pieces are there (at this rate it buffers again now and then), and nothing said
+  // it could not be played.
   EXPECT_FALSE(box.logHas("medium failed")) << box.log();
   const auto titled = user.waitReport([&](const WidgetReport& r) {
     for (const auto& w : r.windows)
@@ -278,6 +335,56 @@ TEST_P(BTDesktop, AMoviePlayedWhileItDownloadsWaitsForItsPiecesAndIsTitledWithIt
   });
   EXPECT_TRUE(titled) << "no window is titled with the file's name";
   shot(user, "playing-while-downloading");
+  endPlayer(user);
+}
+
+// A torrent no peer sends: played from the task list, it waits, then its alert names the file (never
+// the torrent:// address) and says no peer was found; the task stays in the list. Once a seeder comes,
+// the same file plays.
+TEST_P(BTDesktop, ATorrentWithNoPeerSaysSoNamingItsFileAndPlaysOnceASeederComes) {
+  if (!g_inNamespace) GTEST_SKIP() << "no private network namespace";
+  PlayerSandbox box;
+  const auto movie = makeSlowMovie(box);
+  ASSERT_TRUE(movie) << "ffmpeg could not make the movie";
+  DesktopUser user(box);
+  // The only peer it knows of never answers.
+  ASSERT_GT(startFresh(user, box, {movie->torrent.path}, {{"ZQ_BT_TEST_PEERS", "127.0.0.1:9"}}), 0);
+  ASSERT_TRUE(downloadFromDialog(user, box));
+  ASSERT_TRUE(playFromTaskList(user, "slow", SlowMovie::fileText));
+
+  // The read gives up after a minute without a peer: a longer wait than the helpers' own.
+  const std::string reason = t("boxes.bt.play.nopeer");
+  const auto alertText = [&](const WidgetReport& r) -> std::string {
+    const zqtest::ShownWindow* alert = r.window("QMessageBox");
+    if (!alert) return {};
+    for (const auto* w : r.widgetsOf(alert->id))
+      if (w->text.find(reason) != std::string::npos) return w->text;
+    return {};
+  };
+  std::optional<WidgetReport> failed;
+  for (int wait = 0; wait < 3 && !failed; ++wait) failed = user.waitReport([&](const WidgetReport& r) { return !alertText(r).empty(); });
+  ASSERT_TRUE(failed) << "no alert says that no peer was found\n" << box.log();
+  const std::string text = alertText(*failed);
+  EXPECT_NE(text.find("slow.mp4"), std::string::npos) << text;
+  EXPECT_EQ(text.find("torrent://"), std::string::npos) << text;
+  EXPECT_FALSE(box.logHas("[EngineBox]onVideoHeader"));
+  shot(user, "no-peer");
+  ASSERT_TRUE(DesktopUser::key("Return"));
+  ASSERT_TRUE(user.waitReport([](const WidgetReport& r) { return r.window("QMessageBox") == nullptr; })) << "the alert stays";
+  // The window went back to its start; the download button at its edge shows the task still listed.
+  if (const auto now = user.report(); !now || !label(*now, "slow")) {
+    const auto edge = user.waitWidget("rightSideDownloadButton", [](const ShownWidget& w) { return !w.has('h'); });
+    ASSERT_TRUE(edge) << "no download button: the task list is empty";
+    ASSERT_TRUE(DesktopUser::click(edge->rect));
+  }
+  EXPECT_TRUE(user.waitReport([](const WidgetReport& r) { return label(r, "slow") != nullptr; })) << "the task left the list";
+
+  // A seeder comes and finds the downloader; the file played again now plays.
+  zqtest::TorrentSeeder seeder;
+  ASSERT_TRUE(seeder.seed(movie->torrent, movie->entries, (box.root() / "seed").string()));
+  ASSERT_TRUE(seeder.connectTo("127.0.0.1:6881"));
+  ASSERT_TRUE(playFromTaskList(user, "slow", SlowMovie::fileText));
+  EXPECT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
   endPlayer(user);
 }
 
