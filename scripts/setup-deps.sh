@@ -24,8 +24,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool openbox dbus dbus-daemon dbus-bin iproute2 x11-utils openssl mpv desktop-file-utils
-  # the built-in fall-back texts are Chinese
-  fonts-wqy-microhei fonts-dejavu-core
+  # the built-in fall-back texts are Chinese; a German locale is built by a test from the locale sources
+  fonts-wqy-microhei fonts-dejavu-core locales
 )
 
 case "${1:-}" in
@@ -64,7 +64,7 @@ if [ "$(id -u)" -ne 0 ]; then
         exit 1
       fi
     else
-      echo "setup-deps: installing ${#missing[@]} packages needs root, and sudo needs a password here." >&2
+      echo "setup-deps: installing ${#missing[@]} packages needs root, and sudo asks for a password here (or refuses this user)." >&2
       echo "setup-deps: run this script as root or from a terminal, or ask the administrator for:" >&2
       echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
       exit 1

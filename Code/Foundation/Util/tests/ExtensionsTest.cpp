@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "Foundation/Util/Extensions/ColorExtension.h"
@@ -76,11 +78,29 @@ TEST(SizeText, ByteSizeTextAndUnitSizeText) {
 
 TEST(SizeText, IgnoresTheProcessLocale) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale installed";
-  EXPECT_EQ(StringExtension::byteSizeText("1536"), "1.50 KB");
-  EXPECT_EQ(StringExtension::byteSizeText("1.5"), "1.5 B");
-  EXPECT_EQ(ZQUnitUtils::sizeText(1536), "1.5KB");
+  // A fresh system generates no German locale: build one into a private folder from the locale sources.
+  std::string own;
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    std::string folder = (std::filesystem::temp_directory_path() / "zq-locale-XXXXXX").string();
+    if (::mkdtemp(folder.data()) != nullptr) {
+      own = folder;
+      const std::string make = "localedef -i de_DE -f UTF-8 '" + own + "/de_DE.UTF-8' >/dev/null 2>&1";
+      (void)std::system(make.c_str());
+      ::setenv("LOCPATH", own.c_str(), 1);
+    }
+  }
+  const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+  if (german) {
+    EXPECT_EQ(StringExtension::byteSizeText("1536"), "1.50 KB");
+    EXPECT_EQ(StringExtension::byteSizeText("1.5"), "1.5 B");
+    EXPECT_EQ(ZQUnitUtils::sizeText(1536), "1.5KB");
+  }
   std::setlocale(LC_ALL, saved.c_str());
+  if (!own.empty()) {
+    ::unsetenv("LOCPATH");
+    std::filesystem::remove_all(own);
+  }
+  if (!german) GTEST_SKIP() << "no German locale, and none could be built (localedef and the locales package)";
 }
 
 TEST(ClockText, LongAndShortForms) {
