@@ -116,8 +116,11 @@ bool AudioOutput::openLocked(int sampleRate, int channels, int sampleFormat)
         }
     }
     if (!dev) {
-        corvexLog("AudioOutput, cannot open an audio device: %s", SDL_GetError());
-        return false;
+        // No device for this engine (none on the machine, or a driver that opens only one at a time while
+        // another engine still holds it): the sound is timed by the clock without being heard, so that it
+        // still lasts as long as the medium.
+        corvexLog("AudioOutput, cannot open an audio device: %s; the sound is timed without being heard", SDL_GetError());
+        return openSilentLocked(sampleRate, channels, sampleFormat);
     }
     ++g_openDevices;
     m_device = dev;
@@ -139,10 +142,50 @@ void AudioOutput::close()
     m_suspended = false;
 }
 
+bool AudioOutput::openSilentLocked(int sampleRate, int channels, int sampleFormat)
+{
+    m_rate = sampleRate;
+    m_channels = channels;
+    m_format = sampleFormat;
+    m_bytesPerFrame = channels * (sampleFormat == 1 ? 2 : 4);
+    constexpr int kSamples = 1024;
+    m_latencyMs = kSamples * 1000.0 / sampleRate;
+    m_silentRun = true;
+    m_device = kSilentDevice;
+    const int bytes = kSamples * m_bytesPerFrame;
+    const auto period = std::chrono::nanoseconds(static_cast<int64_t>(kSamples * 1e9 / sampleRate));
+    m_silentThread = std::thread([this, bytes, period] {
+        std::vector<uint8_t> buffer(static_cast<size_t>(bytes));
+        auto next = std::chrono::steady_clock::now();
+        while (m_silentRun.load()) {
+            fill(buffer.data(), bytes);
+            next += period;
+            // After a long stall the clock is not made up for in a burst.
+            const auto now = std::chrono::steady_clock::now();
+            if (next < now - 4 * period)
+                next = now;
+            std::unique_lock<std::mutex> lock(m_silentMutex);
+            m_silentWake.wait_until(lock, next, [this] { return !m_silentRun.load(); });
+        }
+    });
+    return true;
+}
+
 void AudioOutput::closeLocked()
 {
     if (!m_device)
         return;
+    if (m_device == kSilentDevice) {
+        {
+            std::lock_guard<std::mutex> lock(m_silentMutex);
+            m_silentRun = false;
+        }
+        m_silentWake.notify_all();
+        if (m_silentThread.joinable())
+            m_silentThread.join();
+        m_device = 0;
+        return;
+    }
     SDL_CloseAudioDevice(m_device);  // waits for the callback to end
     m_device = 0;
     std::lock_guard<std::mutex> sdl(g_sdlMutex);
@@ -202,7 +245,8 @@ void AudioOutput::setPaused(bool paused)
         if (!m_device)
             return;
         // A paused SDL device still wakes its thread for every buffer of silence: close it.
-        SDL_PauseAudioDevice(m_device, 1);
+        if (m_device != kSilentDevice)
+            SDL_PauseAudioDevice(m_device, 1);
         closeLocked();
         m_suspended = true;
     } else if (m_suspended) {

@@ -3,10 +3,12 @@
 // i.e. the time of the samples handed over minus the device latency).
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HeardClock.h"
@@ -20,8 +22,9 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Opens (or reopens for another format) a device; sampleFormat: 1 S16, 4 float. False when
-    // no device opens, not even on the dummy driver.
+    // Opens (or reopens for another format) a device; sampleFormat: 1 S16, 4 float. Where no device
+    // opens, not even on the dummy driver, a silent sink takes the samples at their rate; false only
+    // for a format it cannot take.
     bool configure(int sampleRate, int channels, int sampleFormat);
     // True while a device is open, or set aside by a pause and reopened at resume.
     bool isOpen() const;
@@ -58,6 +61,8 @@ private:
     static void sdlCallback(void* user, uint8_t* stream, int len);
     // With m_deviceMutex held.
     bool openLocked(int sampleRate, int channels, int sampleFormat);
+    // A sink that takes the samples at their rate and plays them nowhere.
+    bool openSilentLocked(int sampleRate, int channels, int sampleFormat);
     void closeLocked();
     void fill(uint8_t* stream, int len);
 
@@ -72,6 +77,11 @@ private:
     // (which waits for the callback) cannot deadlock with it.
     mutable std::mutex m_deviceMutex;
     std::atomic<uint32_t> m_device{0};
+    static constexpr uint32_t kSilentDevice = 0xFFFFFFFFu;  // SDL never hands out this id
+    std::atomic<bool> m_silentRun{false};
+    std::thread m_silentThread;
+    std::mutex m_silentMutex;
+    std::condition_variable m_silentWake;
     bool m_suspended = false;  // closed by a pause; m_rate, m_channels, m_format say what to reopen
     int m_rate = 0;
     int m_channels = 0;
