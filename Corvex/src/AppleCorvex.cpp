@@ -509,9 +509,10 @@ int64_t AppleCorvex::interpolatedPictures() { return m_engine ? m_engine->captur
 
 CXPlaybackStats AppleCorvex::playbackStats()
 {
-    if (auto s = m_engine->current())
-        return s->stats();
-    return m_engine->lastStats;
+    auto s = m_engine->current();
+    CXPlaybackStats stats = s ? s->stats() : m_engine->lastStats;
+    stats.subtitlesOnScreen = m_engine->subtitles->subtitlesOnScreen();
+    return stats;
 }
 
 int64_t AppleCorvex::currentPosition()

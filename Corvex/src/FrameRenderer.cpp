@@ -449,7 +449,7 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
         if (m_subtitles) {
             if (!m_overlay)
                 m_overlay = std::make_unique<SubtitleOverlay>();
-            m_overlay->draw(m_rs, *m_subtitles, m_pts, m_width, m_height, sx, sy);
+            m_overlay->draw(m_rs, m_subtitles, m_pts, m_width, m_height, sx, sy);
         }
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, hostFramebuffer);

@@ -1,6 +1,7 @@
 #include "SubtitleOverlay.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "Corvex/AppleLogger.h"
@@ -67,35 +68,44 @@ bool SubtitleOverlay::ensure(rs::IRenderSystem* rs)
     return true;
 }
 
-bool SubtitleOverlay::draw(rs::IRenderSystem* rs, SubtitleTracks& tracks, int64_t pictureMs, int viewWidth,
-                           int viewHeight, double sx, double sy)
+bool SubtitleOverlay::draw(rs::IRenderSystem* rs, const std::shared_ptr<SubtitleTracks>& tracks, int64_t pictureMs,
+                           int viewWidth, int viewHeight, double sx, double sy)
 {
     const int width = int(std::lround(sx * viewWidth));
     const int height = int(std::lround(sy * viewHeight));
-    bool changed = false;
-    if (!rs || !m_renderer.compose(tracks, pictureMs, width, height, changed))
+    if (!rs || !tracks || width <= 0 || height <= 0)
         return false;
-    if (!ensure(rs))
+    m_worker.request(tracks, pictureMs, width, height);
+    const std::shared_ptr<const SubtitleWorker::Image> image = m_worker.latest();
+    // An image made for a picture far from this one (a seek while a render runs) waits for its successor.
+    constexpr int64_t kStaleMs = 1000;
+    if (!image || !image->shown || std::llabs(image->ms - pictureMs) > kStaleMs || image->width <= 0 ||
+        image->height <= 0 || !ensure(rs)) {
+        m_worker.drawn(image && !image->shown ? image->serial : 0);
         return false;
-    const int boxWidth = m_renderer.imageWidth(), boxHeight = m_renderer.imageHeight();
-    if (changed || !m_uploaded) {
+    }
+    const int boxWidth = image->boxWidth, boxHeight = image->boxHeight;
+    if (image->serial != m_uploadedSerial || !m_uploaded) {
         ZQPixelBuffer* pb = zq_pixel_buffer_create_cpu(ZQ_PIXEL_FORMAT_BGRA, boxWidth, boxHeight);
         if (!pb)
             return false;
-        const std::vector<uint8_t>& image = m_renderer.image();
         for (int y = 0; y < boxHeight; ++y)
-            std::memcpy(pb->data[0] + size_t(y) * pb->stride[0], image.data() + size_t(y) * boxWidth * 4,
+            std::memcpy(pb->data[0] + size_t(y) * pb->stride[0], image->bgra->data() + size_t(y) * boxWidth * 4,
                         size_t(boxWidth) * 4);
         m_uploaded = m_texture->createFromSharedHandle(pb);
         zq_pixel_buffer_release(pb);
         if (!m_uploaded)
             return false;
+        m_uploadedSerial = image->serial;
     }
-    // The box's corners inside the picture's rectangle; picture rows run top down.
-    const float x0 = float(-sx + 2 * sx * m_renderer.imageX() / width);
-    const float x1 = float(-sx + 2 * sx * (m_renderer.imageX() + boxWidth) / width);
-    const float y0 = float(sy - 2 * sy * m_renderer.imageY() / height);
-    const float y1 = float(sy - 2 * sy * (m_renderer.imageY() + boxHeight) / height);
+    m_worker.drawn(image->serial);
+    // The box's corners inside the picture's rectangle (of the image's size, scaled to this
+    // one's); picture rows run top down.
+    const double w = image->width, h = image->height;
+    const float x0 = float(-sx + 2 * sx * image->x / w);
+    const float x1 = float(-sx + 2 * sx * (image->x + boxWidth) / w);
+    const float y0 = float(sy - 2 * sy * image->y / h);
+    const float y1 = float(sy - 2 * sy * (image->y + boxHeight) / h);
     float pos[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
     float tex[8] = {0, 0, 0, 1, 1, 0, 1, 1};
     auto* vs = static_cast<rs::IVertexShader*>(m_vs);

@@ -85,6 +85,8 @@ void applyStyle(ass_renderer* renderer, const SubtitleStyle& style)
         bits |= ASS_OVERRIDE_BIT_BORDER;
     if (style.setMask & CXSubtitleMaskFontAlign)
         bits |= ASS_OVERRIDE_BIT_MARGINS | ASS_OVERRIDE_BIT_ALIGNMENT;
+    // libass takes a new override style in only when the override bits change: off, then on again.
+    ass_set_selective_style_override_enabled(renderer, ASS_OVERRIDE_DEFAULT);
     ass_set_selective_style_override(renderer, &s);
     ass_set_selective_style_override_enabled(renderer, bits);
 }
@@ -105,50 +107,96 @@ ass_renderer* SubtitleRenderer::rendererFor(int slot, SubtitleTracks& tracks)
         if (!m_library || !m_library->get())
             return nullptr;
         // Tracks and renderers of one library; the library stays while a renderer lives.
-        m_renderers[slot] = tracks.takePreparedRendererLocked();
+        m_renderers[slot] = tracks.takePreparedRenderer();
         if (!m_renderers[slot]) {
             m_renderers[slot] = ass_renderer_init(m_library->get());
             if (!m_renderers[slot])
                 return nullptr;
             ass_set_fonts(m_renderers[slot], nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
         }
+        // Glyphs and bitmaps kept between pictures stay within a few tens of megabytes.
+        ass_set_cache_limits(m_renderers[slot], 2000, 48);
         m_styleVersion[slot] = 0;
     }
     return m_renderers[slot];
 }
 
-void SubtitleRenderer::collect(SubtitleTracks& tracks, int32_t index, int slot, int64_t ms, std::vector<Piece>& out,
-                               bool& changed)
+bool SubtitleRenderer::renderText(SubtitleTracks& tracks, const SubtitleTrack& track, uint64_t version, int slot,
+                                  int64_t ms, std::vector<Piece>& out, bool& changed)
 {
-    const auto& list = tracks.tracksLocked();
+    ass_renderer* r = rendererFor(slot, tracks);
+    if (!r)
+        return false;
+    // The events due now, as libass will pick them.
+    int due = 0;
+    uint64_t hash = 1469598103934665603ull;
+    for (int i = 0; i < track.ass->n_events; ++i) {
+        const ASS_Event& e = track.ass->events[i];
+        if (e.Start <= ms && ms < e.Start + e.Duration) {
+            ++due;
+            hash = (hash ^ uint64_t(i)) * 1099511628211ull;
+        }
+    }
+    const DroppedSet set{track.ass, hash, m_width, m_height, version};
+    if (due > kMaxEventsPerFrame) {
+        if (!m_toldMany)
+            corvexLog("SubtitleRenderer, %d events due at once, more than %d: such a picture's subtitles are not drawn",
+                      due, kMaxEventsPerFrame);
+        m_toldMany = true;
+        if (!(m_dropped[slot] == set)) {
+            m_dropped[slot] = set;
+            ++m_droppedSets;
+        }
+        return true;
+    }
+    if (m_dropped[slot] == set)
+        return true;
+    ass_set_frame_size(r, m_width, m_height);
+    if (m_styleVersion[slot] != version) {
+        applyStyle(r, m_style);
+        m_styleVersion[slot] = version;
+    }
+    int change = 0;
+    const auto start = std::chrono::steady_clock::now();
+    ASS_Image* images = ass_render_frame(r, track.ass, ms, &change);
+    ++m_renders;
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (took > m_budget) {
+        if (!m_toldSlow)
+            corvexLog("SubtitleRenderer, a picture's subtitles took %lld ms, more than %lld: such sets of events are not drawn",
+                      static_cast<long long>(took.count()), static_cast<long long>(m_budget.count()));
+        m_toldSlow = true;
+        m_dropped[slot] = set;
+        ++m_droppedSets;
+        return true;
+    }
+    for (ASS_Image* img = images; img; img = img->next) {
+        if (img->w <= 0 || img->h <= 0)
+            continue;
+        Piece p;
+        p.x = img->dst_x;
+        p.y = img->dst_y;
+        p.width = img->w;
+        p.height = img->h;
+        p.mask = img->bitmap;
+        p.stride = img->stride;
+        p.colour = img->color;
+        out.push_back(p);
+    }
+    if (change)
+        changed = true;
+    return true;
+}
+
+void SubtitleRenderer::collect(SubtitleTracks& tracks, const SubtitleTrack* selected, uint64_t version, int slot,
+                               int64_t ms, std::vector<Piece>& out, bool& changed)
+{
     const void* cue = nullptr;
-    if (index >= 0 && index < int32_t(list.size())) {
-        const SubtitleTrack& track = *list[size_t(index)];
+    if (selected) {
+        const SubtitleTrack& track = *selected;
         if (track.ass) {
-            if (ass_renderer* r = rendererFor(slot, tracks)) {
-                ass_set_frame_size(r, m_width, m_height);
-                if (m_styleVersion[slot] != tracks.versionLocked()) {
-                    applyStyle(r, tracks.styleLocked());
-                    m_styleVersion[slot] = tracks.versionLocked();
-                }
-                int change = 0;
-                for (ASS_Image* img = ass_render_frame(r, track.ass, ms, &change); img; img = img->next) {
-                    if (img->w <= 0 || img->h <= 0)
-                        continue;
-                    Piece p;
-                    p.x = img->dst_x;
-                    p.y = img->dst_y;
-                    p.width = img->w;
-                    p.height = img->h;
-                    p.mask = img->bitmap;
-                    p.stride = img->stride;
-                    p.colour = img->color;
-                    out.push_back(p);
-                }
-                if (change)
-                    changed = true;
-                cue = track.ass;
-            }
+            if (renderText(tracks, track, version, slot, ms, out, changed))
+                cue = out.empty() ? nullptr : track.ass;
         } else if (track.bitmap) {
             auto it = std::upper_bound(track.cues.begin(), track.cues.end(), ms,
                                        [](int64_t t, const SubtitleBitmapCue& c) { return t < c.startMs; });
@@ -177,27 +225,37 @@ void SubtitleRenderer::collect(SubtitleTracks& tracks, int32_t index, int slot, 
     m_cue[slot] = cue;
 }
 
-bool SubtitleRenderer::compose(SubtitleTracks& tracks, int64_t pictureMs, int width, int height, bool& changed)
+bool SubtitleRenderer::compose(SubtitleTracks& tracks, int64_t pictureMs, int width, int height, bool& changed,
+                               uint64_t* version)
 {
     changed = false;
     if (width <= 0 || height <= 0)
         return false;
-    std::lock_guard<std::mutex> lock(tracks.mutex());
+    const SubtitleSelection selection = tracks.selection();
+    if (version)
+        *version = selection.version;
+    // The tracks' contents stay as they are until the image is made.
+    std::unique_lock<std::timed_mutex> firstLock, secondLock;
+    if (selection.first)
+        firstLock = std::unique_lock<std::timed_mutex>(selection.first->lock);
+    if (selection.second)
+        secondLock = std::unique_lock<std::timed_mutex>(selection.second->lock);
+    m_style = selection.style;
     if (width != m_width || height != m_height) {
         m_width = width;
         m_height = height;
         changed = true;
     }
-    if (m_version != tracks.versionLocked()) {
-        m_version = tracks.versionLocked();
+    if (m_version != selection.version) {
+        m_version = selection.version;
         changed = true;
     }
     // A positive delay shows each subtitle that much later.
-    const int64_t ms = pictureMs - tracks.delayLocked();
+    const int64_t ms = pictureMs - selection.delay;
     std::vector<Piece> first, second;
-    collect(tracks, tracks.firstLocked(), 0, ms, first, changed);
-    if (tracks.secondLocked() >= 0 && tracks.secondLocked() != tracks.firstLocked())
-        collect(tracks, tracks.secondLocked(), 1, ms, second, changed);
+    collect(tracks, selection.first.get(), selection.version, 0, ms, first, changed);
+    if (selection.second)
+        collect(tracks, selection.second.get(), selection.version, 1, ms, second, changed);
     else
         m_cue[1] = nullptr;
     const bool shown = !first.empty() || !second.empty();

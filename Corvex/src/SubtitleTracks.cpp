@@ -88,6 +88,11 @@ public:
     // Decodes one packet into the track; true when the track changed.
     bool decode(AVPacket* packet, SubtitleTrack& track)
     {
+        // A text packet past the cap is not even decoded: converting megabytes of markup takes minutes.
+        if (track.ass && size_t(packet->size) > SubtitleTracks::kMaxEventBytes) {
+            tooLong(size_t(packet->size));
+            return false;
+        }
         AVSubtitle sub{};
         int got = 0;
         if (av().avcodec_decode_subtitle2(m_ctx, &sub, &got, packet) < 0 || !got)
@@ -101,10 +106,15 @@ public:
                 const char* line = sub.rects[i]->ass;
                 if (!line)
                     continue;
+                const size_t length = std::strlen(line);
+                if (length > SubtitleTracks::kMaxEventBytes) {
+                    tooLong(length);
+                    continue;
+                }
                 int64_t duration = sub.end_display_time;
                 if (packet->duration > 0)
                     duration = av().av_rescale_q(packet->duration, m_ctx->pkt_timebase, {1, 1000});
-                ass_process_chunk(track.ass, const_cast<char*>(line), int(std::strlen(line)), pts + sub.start_display_time,
+                ass_process_chunk(track.ass, const_cast<char*>(line), int(length), pts + sub.start_display_time,
                                   duration);
                 changed = true;
                 ++m_events;
@@ -119,6 +129,14 @@ public:
     int events() const { return m_events; }
 
 private:
+    void tooLong(size_t bytes)
+    {
+        if (!m_toldTooLong)
+            corvexLog("SubtitleTracks, an event of %zu bytes is not shown (more than %zu); further ones are not logged",
+                      bytes, SubtitleTracks::kMaxEventBytes);
+        m_toldTooLong = true;
+    }
+
     bool addBitmapCue(const AVSubtitle& sub, int64_t pts, SubtitleTrack& track)
     {
         const int64_t start = pts + sub.start_display_time;
@@ -165,6 +183,7 @@ private:
     AVCodecContext* m_ctx = nullptr;
     AVCodecID m_codecId = AV_CODEC_ID_NONE;
     int m_events = 0;
+    bool m_toldTooLong = false;
 };
 
 struct MemoryInput {
@@ -204,6 +223,8 @@ void freeTrack(SubtitleTrack& track)
 }
 
 }  // namespace
+
+SubtitleTrack::~SubtitleTrack() { freeTrack(*this); }
 
 AssLibrary::AssLibrary() : m_library(ass_library_init())
 {
@@ -252,8 +273,9 @@ void SubtitleTracks::prepareRenderers()
     }
 }
 
-ass_renderer* SubtitleTracks::takePreparedRendererLocked()
+ass_renderer* SubtitleTracks::takePreparedRenderer()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_prepared.empty())
         return nullptr;
     ass_renderer* r = m_prepared.back();
@@ -263,8 +285,7 @@ ass_renderer* SubtitleTracks::takePreparedRendererLocked()
 
 void SubtitleTracks::clearLocked()
 {
-    for (auto& t : m_tracks)
-        freeTrack(*t);
+    // A track the worker still renders lives on until that render ends.
     m_tracks.clear();
     m_embeddedCount = 0;
     m_first = m_second = -1;
@@ -325,7 +346,7 @@ void SubtitleTracks::readEmbedded(std::string path)
         av().avformat_find_stream_info(fmt, nullptr);
 
     std::vector<std::unique_ptr<StreamDecoder>> decoders(fmt->nb_streams);
-    std::vector<SubtitleTrack*> byStream(fmt->nb_streams, nullptr);
+    std::vector<std::shared_ptr<SubtitleTrack>> byStream(fmt->nb_streams);
     bool hasText = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -337,11 +358,11 @@ void SubtitleTracks::readEmbedded(std::string path)
                 stream->discard = AVDISCARD_ALL;
                 continue;
             }
-            auto track = std::make_unique<SubtitleTrack>();
+            auto track = std::make_shared<SubtitleTrack>();
+            track->library = m_library;
             auto decoder = std::make_unique<StreamDecoder>();
             if (!decoder->open(stream, m_library->get(), *track)) {
                 corvexLog("SubtitleTracks, stream %u has no usable subtitle decoder", i);
-                freeTrack(*track);
                 stream->discard = AVDISCARD_ALL;
                 continue;
             }
@@ -349,7 +370,7 @@ void SubtitleTracks::readEmbedded(std::string path)
             track->streamIndex = int(i);
             if (defaultTrack < 0 && (stream->disposition & AV_DISPOSITION_DEFAULT))
                 defaultTrack = int(m_tracks.size());
-            byStream[i] = track.get();
+            byStream[i] = track;
             decoders[i] = std::move(decoder);
             m_tracks.push_back(std::move(track));
         }
@@ -377,10 +398,18 @@ void SubtitleTracks::readEmbedded(std::string path)
             break;
         const unsigned index = unsigned(packet->stream_index);
         if (index < decoders.size() && decoders[index]) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (decoders[index]->decode(packet, *byStream[index])) {
-                ++m_version;
-                untold = true;
+            SubtitleTrack& track = *byStream[index];
+            // The worker may be inside a long render of this track: wait for it, but not past a stop.
+            bool locked = false;
+            while (!m_stop && !(locked = track.lock.try_lock_for(std::chrono::milliseconds(50)))) {
+            }
+            if (locked) {
+                const bool changed = decoders[index]->decode(packet, track);
+                track.lock.unlock();
+                if (changed) {
+                    ++m_version;
+                    untold = true;
+                }
             }
         }
         av().av_packet_unref(packet);
@@ -488,7 +517,8 @@ bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::stri
         error = text.error;
         return false;
     }
-    auto track = std::make_unique<SubtitleTrack>();
+    auto track = std::make_shared<SubtitleTrack>();
+    track->library = m_library;
     track->title = path;
     track->path = path;
     bool ok = false;
@@ -531,15 +561,12 @@ bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::stri
             av().av_freep(&io->buffer);
         av().avio_context_free(&io);
     }
-    if (!ok) {
-        freeTrack(*track);
+    if (!ok)
         return false;
-    }
     prepareRenderers();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (generation != m_generation) {
         // Another medium started while the file was read: it does not belong to that one.
-        freeTrack(*track);
         error = "was read for the medium before";
         return false;
     }
@@ -550,6 +577,34 @@ bool SubtitleTracks::loadFile(const std::string& path, bool changeSub, std::stri
     corvexLog("SubtitleTracks, loaded %s as %s", path.c_str(), text.charset.c_str());
     return true;
 }
+
+SubtitleSelection SubtitleTracks::selection()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SubtitleSelection s;
+    if (m_first >= 0 && m_first < int32_t(m_tracks.size()))
+        s.first = m_tracks[size_t(m_first)];
+    if (m_second >= 0 && m_second != m_first && m_second < int32_t(m_tracks.size()))
+        s.second = m_tracks[size_t(m_second)];
+    s.delay = m_delay;
+    s.style = m_style;
+    s.version = m_version;
+    return s;
+}
+
+void SubtitleTracks::tellChanged()
+{
+    if (m_changed)
+        m_changed();
+}
+
+void SubtitleTracks::noteOnScreen(uint64_t version, bool current)
+{
+    m_onScreenVersion = version;
+    m_onScreen = current;
+}
+
+bool SubtitleTracks::subtitlesOnScreen() const { return m_onScreen.load() && m_onScreenVersion.load() == m_version.load(); }
 
 bool SubtitleTracks::select(int32_t index, bool second)
 {

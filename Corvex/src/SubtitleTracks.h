@@ -46,7 +46,15 @@ struct SubtitleBitmapCue {
     std::vector<SubtitleBitmap> images;
 };
 
+// A track's content is read by the subtitle worker and written by the reading thread, each
+// under the track's own lock, so a long render never holds the list or the settings.
 struct SubtitleTrack {
+    SubtitleTrack() = default;
+    ~SubtitleTrack();
+    SubtitleTrack(const SubtitleTrack&) = delete;
+    SubtitleTrack& operator=(const SubtitleTrack&) = delete;
+    std::timed_mutex lock;
+    std::shared_ptr<AssLibrary> library;  // outlives the ass track
     std::string title;
     std::string path;               // loaded files; empty for the medium's own streams
     int streamIndex = -1;           // the medium's own streams
@@ -61,6 +69,14 @@ struct SubtitleStyle {
     CXSubtitleProperty values;
     uint32_t setMask = 0;
     SubtitleStyle();
+};
+
+// What the renderer needs for one picture, taken at once under the list's lock.
+struct SubtitleSelection {
+    std::shared_ptr<SubtitleTrack> first, second;
+    int32_t delay = 0;
+    SubtitleStyle style;
+    uint64_t version = 0;
 };
 
 class SubtitleTracks {
@@ -89,19 +105,25 @@ public:
     void setDelay(int32_t ms);
     void setStyle(const CXSubtitleProperty& property, uint32_t mask);
 
-    // What the renderer reads, under mutex().
-    std::mutex& mutex() { return m_mutex; }
-    const std::vector<std::unique_ptr<SubtitleTrack>>& tracksLocked() const { return m_tracks; }
-    int32_t firstLocked() const { return m_first; }
-    int32_t secondLocked() const { return m_second; }
-    int32_t delayLocked() const { return m_delay; }
-    const SubtitleStyle& styleLocked() const { return m_style; }
+    // The selected tracks and the settings, for the renderer; the tracks' contents are read
+    // under each track's own lock.
+    SubtitleSelection selection();
     // Counts every change of tracks, selection, delay, style and picture cues.
-    uint64_t versionLocked() const { return m_version; }
+    uint64_t version() const { return m_version.load(); }
     const std::shared_ptr<AssLibrary>& library() const { return m_library; }
     // A renderer with its fonts set up, made off the painting thread once text tracks exist
     // (font discovery can take long); null when none is ready. The caller owns it.
-    ass_renderer* takePreparedRendererLocked();
+    ass_renderer* takePreparedRenderer();
+    // Asks the host for a paint (a rendered subtitle image is ready); any thread.
+    void tellChanged();
+    // The subtitle worker says whether the screen shows the subtitles of the last painted
+    // picture time as of version; subtitlesOnScreen() is true while that still holds.
+    void noteOnScreen(uint64_t version, bool current);
+    bool subtitlesOnScreen() const;
+
+    // Events whose text is longer than this are not shown (a line of megabytes would stall
+    // every render it takes part in).
+    static constexpr size_t kMaxEventBytes = 64 * 1024;
 
 private:
     void readEmbedded(std::string path);
@@ -112,14 +134,16 @@ private:
     std::shared_ptr<AssLibrary> m_library;
     std::mutex m_mutex;
     std::condition_variable m_listed;
-    std::vector<std::unique_ptr<SubtitleTrack>> m_tracks;
+    std::vector<std::shared_ptr<SubtitleTrack>> m_tracks;
     int32_t m_embeddedCount = 0;
     bool m_listing = false;  // the medium's own streams are not listed yet
     int32_t m_first = -1;
     int32_t m_second = -1;
     int32_t m_delay = 0;
     SubtitleStyle m_style;
-    uint64_t m_version = 1;
+    std::atomic<uint64_t> m_version{1};
+    std::atomic<uint64_t> m_onScreenVersion{0};
+    std::atomic<bool> m_onScreen{false};
     uint64_t m_generation = 0;  // counts opens, so a late reader of an older medium adds nothing
     std::atomic<bool> m_stop{false};
     std::thread m_reader;

@@ -198,12 +198,16 @@ protected:
             auto s = engine->playbackStats();
             return s.seekFrameShownAt != 0 && s.lastShownPts == ms;
         }));
+        onScreen();
     }
+    // Subtitles are rendered off the painting thread: waits until the screen shows them.
+    void onScreen() { ASSERT_TRUE(runUntil([&] { return engine->playbackStats().subtitlesOnScreen; })); }
     // Waits for a paint after a change of the subtitles.
     void repainted()
     {
         const int64_t before = view->paints();
         ASSERT_TRUE(runUntil([&] { return view->paints() > before; }));
+        onScreen();
     }
     Ink ink(Colour colour = Colour::White, int fromRow = 0)
     {
@@ -370,6 +374,36 @@ TEST_F(SubtitleTest, StyleChangesChangeTheDrawnText)
     const Ink raised = ink(Colour::Green);
     EXPECT_GT(raised.count, 0);
     EXPECT_LT(raised.bottom, green.top) << "a greater height position raises the text";
+}
+
+TEST_F(SubtitleTest, TheHeightMovesTheTextAfterTheWholeStyleWasSet)
+{
+    playPaused("clip.mkv");
+    showAt(1500);
+    ASSERT_GT(inkSoon().count, 0);
+    // The host sets every field at once as a medium starts; the height slider then sends the height alone.
+    Corvex::CXSubtitleProperty all;
+    all.setFontAlign(9);
+    all.setFontSize(20);
+    all.setFontBlod(true);
+    all.setFontColor(0xFFFFFF00);
+    all.setOutlineColor(0x00000000);
+    all.setFontOutLine(true);
+    engine->setSubtitleProperty(all, 0x1FF);
+    repainted();
+    Ink last = ink();
+    ASSERT_GT(last.count, 0);
+    for (int height : {100, 200}) {
+        SCOPED_TRACE(height);
+        Corvex::CXSubtitleProperty property;
+        property.setFontAlign(height);
+        engine->setSubtitleProperty(property, Corvex::CXSubtitleMaskFontAlign);
+        repainted();
+        const Ink now = ink();
+        EXPECT_GT(now.count, 0);
+        EXPECT_LT(now.bottom, last.top) << "the text rises with each greater height";
+        last = now;
+    }
 }
 
 TEST_F(SubtitleTest, EveryStyleFieldChangesTheDrawnPicture)

@@ -169,6 +169,9 @@ struct CXPlaybackStats {
     double startAvErrorMaxPosMs = 0;
     int64_t landedPts = -1;          // first frame drawn after play or the last seek, ms (-1: none yet)
     int64_t soundStartPts = -1;      // media ms of the first sample sent to the device since then (-1: none)
+    // The screen shows the subtitles of the last painted picture as they are set now (subtitles
+    // are rendered off the painting thread and reach the screen a paint later).
+    bool subtitlesOnScreen = false;
 };
 
 }  // namespace Corvex

@@ -255,6 +255,7 @@ void ZQPlayerSubTitleMediaSettingView::setupUI(double width) {
   auto* heightLabel = makeLabel(this, localized("boxes.subtitle.style.heightPosition"), false);
   fitted(Layout::kHeightLabel, heightLabel);
   fontAlignSlider_ = makeSlider(this, 0, 255);
+  fontAlignSlider_->setObjectName("subtitleHeightSlider");
   connect(fontAlignSlider_, &ZQSlider::action, this, [this] { heightPositionSliderAction(); });
   fontAlignValueLbl_ = makeLabel(this, QString(), false);
   fontAlignValueLbl_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
