@@ -492,8 +492,12 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
                 m_audioStartPts = m_seekTarget - 100;
             }
         }
-        if (result < 0)
+        if (result < 0) {
+            // Nothing was flushed in the decoder: its next picture, of the old place, lands the seek.
             corvexLog("Session, seek to %lld failed:%d", (long long)m_seekTarget, result);
+            const int64_t stays = m_positionBeforeSeek;
+            post([stays](CorvexEventDelegator& h) { h.onSeekFailed(stays); });
+        }
         endSeekWithoutPictureLocked();
         m_cv.notify_all();
         return;

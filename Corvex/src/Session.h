@@ -155,6 +155,7 @@ private:
     bool m_seekFrameReady = false;
     bool m_seekFoundNoPicture = false;  // the decoder's video queue ran dry before the seek's picture
     int64_t m_seekTarget = 0;
+    int64_t m_positionBeforeSeek = 0;  // where playback was when the seeks not yet landed began
     std::optional<std::pair<int64_t, bool>> m_queuedSeek;
 
     // Sound of a source with pictures waits for the first picture of the play or of a seek, and starts

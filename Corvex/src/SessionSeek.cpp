@@ -1,5 +1,6 @@
 // Seeking: one request at a time in the decoder, the newest waiting one next; and the record of
 // where a seek's time went, from the call to the first picture drawn at the new place.
+#include <algorithm>
 #include <chrono>
 
 #include "Corvex/AppleLogger.h"
@@ -44,6 +45,9 @@ void Session::seek(int64_t ms, bool accurate)
             m_stats.soundStartPts = -1;
             m_seekStages = SeekStages{m_stats.lastSeekCalledAt};
         }
+        // Seeks in a row that have not landed yet all started from the place before the first.
+        if (!m_awaitSeekFrame)
+            m_positionBeforeSeek = std::max<int64_t>(0, clockLocked(steadyNs()));
         m_awaitSeekFrame = true;
         m_seekFrameReady = false;
         m_playEnded = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -150,6 +151,17 @@ void MediaDemuxer::handleBuffering(bool video)
 
 namespace {
 constexpr int64_t kBeforeStartUs = 1000000;
+
+// A byte stream that cannot be read again from another place (an HTTP server without Range requests,
+// a pipe): a seek would have to read it again from where it is, and backwards it cannot. A demuxer that
+// finds its own places (HLS by segments, a plug-in's stream) seeks without it.
+bool ByteStreamCannotSeek(const AVFormatContext* context, bool ownDemuxer)
+{
+    if (ownDemuxer || !context->pb || (context->pb->seekable & AVIO_SEEKABLE_NORMAL))
+        return false;
+    const char* format = context->iformat ? context->iformat->name : nullptr;
+    return !(format && (std::strstr(format, "hls") || std::strstr(format, "dash")));
+}
 }  // namespace
 
 bool MediaDemuxer::checkPacketValid(AVPacket* packet)
@@ -209,7 +221,11 @@ void MediaDemuxer::seekImpl()
     if (!m_options.enableFastSeek && m_status.hasFlag(MDS_QUERY_FIRST_SEEKED_FRAME))
         return;
     int result = -1;
-    if (m_formatContext && m_formatContext->pb && m_formatContext->duration > 0) {
+    const bool byteStreamFixed =
+        m_formatContext && ByteStreamCannotSeek(m_formatContext, m_hls != nullptr || m_demuxPlugins->hasStream());
+    if (byteStreamFixed)
+        MediaLog("%s, the source cannot seek: its bytes come in one pass", "seekImpl");
+    if (m_formatContext && m_formatContext->pb && m_formatContext->duration > 0 && !byteStreamFixed) {
         m_status.setFlag(MDS_SEEKING);
         m_thumbnail.setPaused(true);
         const SeekContext request = m_seekRequests.back();

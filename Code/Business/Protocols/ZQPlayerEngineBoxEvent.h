@@ -21,6 +21,8 @@ class ZQPlayerEngineBoxEvent {
   // The source is open and playing.
   virtual void onPlayerPrepared() {}
   virtual void onPlayerProgressChangedWithTime(int64_t ms) {}
+  // A seek did not happen: playback goes on at ms, where it was.
+  virtual void onPlayerSeekFailedAtTime(int64_t ms) {}
   virtual void onPlayerPauseChangedWithPause(bool pause) {}
   virtual void onPlayerWillStopWithFail(bool fail) {}
   virtual void onPlayerDidStopWithFail(bool fail) {}

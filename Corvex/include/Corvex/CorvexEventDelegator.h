@@ -35,6 +35,8 @@ public:
     virtual void OnDMRStatus(int64_t status) {}
     virtual void onBuffering() {}
     virtual void onBuffered() {}
+    // A seek the source refused or could not do: playback goes on from positionMs, where it was.
+    virtual void onSeekFailed(int64_t positionMs) {}
 };
 
 }  // namespace Corvex

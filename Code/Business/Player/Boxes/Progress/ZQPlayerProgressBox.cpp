@@ -190,6 +190,12 @@ void ZQPlayerProgressBox::clearSeekingIfRecorded() {
   isRecordSeeking_.reset();
 }
 
+void ZQPlayerProgressBox::onPlayerSeekFailedAtTime(int64_t ms) {
+  // The engine stays where it was: the next step of an arrow key starts from there.
+  clearSeekingIfRecorded();
+  toPlaybackTime_ = ms;
+}
+
 void ZQPlayerProgressBox::onPlayerProgressChangedWithTime(int64_t ms) {
   // While a seek settles the report may still be from before it, and a torrent swipe moves
   // only this position until it ends: neither may be pulled back.

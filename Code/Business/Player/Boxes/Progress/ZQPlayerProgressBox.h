@@ -53,6 +53,7 @@ class ZQPlayerProgressBox : public ZQPlayerBaseBox,
 
   // --- ZQPlayerEngineBoxEvent ---
   void onPlayerProgressChangedWithTime(int64_t ms) override;
+  void onPlayerSeekFailedAtTime(int64_t ms) override;
 
   // --- ZQPlayerHardwareEvent: [123] and [124], horizontal swipes ---
   bool virtualKeyDownWithFlagKeyCode(const KeyCodes& keyCodes) override;
