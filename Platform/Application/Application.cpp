@@ -3,6 +3,7 @@
 #include "Platform/Application/Application.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <QSessionManager>
 #include <QWindow>
 
+#include "Platform/Application/FileNames.h"
 #include "Platform/Application/SingleInstance.h"
 #include "Platform/Application/SignalWatch.h"
 #include "Platform/Application/WidgetReport.h"
@@ -28,7 +30,7 @@ namespace {
 Application* gInstance = nullptr;
 
 // Command-line arguments that name files (Qt has already taken its own options out).
-// Relative paths become absolute; URLs stay as they are.
+// Relative paths become absolute; URLs stay as they are. The arguments keep their bytes.
 QStringList commandLineFiles(const QStringList& arguments) {
   QStringList files;
   bool optionsEnded = false;
@@ -40,7 +42,13 @@ QStringList commandLineFiles(const QStringList& arguments) {
     }
     if (argument.isEmpty() || (!optionsEnded && argument.startsWith('-'))) continue;
     const bool address = argument.contains("://") || argument.startsWith("magnet:", Qt::CaseInsensitive);
-    files << (address ? argument : QFileInfo(argument).absoluteFilePath());
+    if (address || argument.startsWith('/')) {
+      files << (address ? argument : QDir::cleanPath(argument));
+      continue;
+    }
+    char* folder = ::getcwd(nullptr, 0);
+    files << QDir::cleanPath((folder ? fileNameFromBytes(QByteArray(folder)) : QDir::currentPath()) + "/" + argument);
+    std::free(folder);
   }
   return files;
 }
@@ -99,6 +107,8 @@ struct Application::Impl {
   enum class Termination { idle, asking, awaitingReply, terminating };
 
   std::unique_ptr<QApplication> app;
+  // The arguments Qt left, as bytes: Qt's own list has lost those that are not UTF-8.
+  QStringList arguments;
   ApplicationDelegate* delegate = nullptr;
   std::unique_ptr<detail::SingleInstance> singleInstance;
   std::unique_ptr<detail::SignalWatch> signalWatch;
@@ -173,6 +183,7 @@ Application& Application::shared() {
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
   requireDisplay(argc, argv);
   impl_->app = std::make_unique<QApplication>(argc, argv);
+  for (int i = 0; i < argc; ++i) impl_->arguments << fileNameFromBytes(QByteArray(argv[i] ? argv[i] : ""));
   // Qt's own dialogs and buttons (the colour panel, "OK") speak the language of the program's texts.
   if (prefersSimplifiedChinese(preferredLanguages())) {
     auto* translator = new QTranslator(impl_->app.get());
@@ -218,7 +229,7 @@ int Application::run() {
   if (impl->ran) return 0;
   impl->ran = true;
 
-  const QStringList files = commandLineFiles(QCoreApplication::arguments());
+  const QStringList files = commandLineFiles(impl->arguments);
   impl->singleInstance = std::make_unique<detail::SingleInstance>(detail::SingleInstance::defaultSocketPath());
   switch (impl->singleInstance->claimOrForward(files)) {
     case detail::SingleInstance::Outcome::forwarded:

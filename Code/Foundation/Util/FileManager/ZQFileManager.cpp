@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Platform/Application/FileNames.h"
 #include "Platform/BundleInfo.h"
 
 namespace fs = std::filesystem;
@@ -164,7 +165,7 @@ std::vector<std::string> ZQFileManager::allFiles(const std::optional<std::vector
   // Steps common to every candidate; directories are refused only for listed entries.
   auto qualifies = [&](const std::string& candidate, bool refuseDirectory) {
     std::error_code ec;
-    const fs::file_status status = fs::status(fs::path(candidate), ec);
+    const fs::file_status status = fs::status(fs::path(zq::platform::nativePath(candidate)), ec);
     if (ec || !fs::exists(status)) return false;
     if (!includeHidden && isHiddenPath(candidate)) return false;
     if (suffixes && !matchesExtension(candidate, *suffixes)) return false;
@@ -174,7 +175,8 @@ std::vector<std::string> ZQFileManager::allFiles(const std::optional<std::vector
 
   for (const std::string& given : *paths) {
     std::error_code ec;
-    const fs::file_status status = fs::status(fs::path(given), ec);
+    // Paths are asked for by their bytes; the names found are handed on with theirs kept.
+    const fs::file_status status = fs::status(fs::path(zq::platform::nativePath(given)), ec);
     if (ec || !fs::exists(status)) continue;
 
     if (!fs::is_directory(status)) {
@@ -184,11 +186,11 @@ std::vector<std::string> ZQFileManager::allFiles(const std::optional<std::vector
 
     if (topLevelOnly) {
       std::vector<QString> names;
-      fs::directory_iterator it(fs::path(given), ec);
+      fs::directory_iterator it(fs::path(zq::platform::nativePath(given)), ec);
       if (ec) continue;
       for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
-        names.push_back(QString::fromStdString(it->path().filename().string()));
+        names.push_back(zq::platform::fileNameFromBytes(it->path().filename().string()));
       }
       if (ec) continue;  // an unreadable folder contributes nothing
       // The file browser's order: case-insensitive, digit runs compared by value.
@@ -208,13 +210,14 @@ std::vector<std::string> ZQFileManager::allFiles(const std::optional<std::vector
       continue;
     }
 
-    const fs::path root(given);
+    const fs::path root(zq::platform::nativePath(given));
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
     if (ec) continue;
     for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
       if (ec) break;
       if (stopTreeAtLimit && limited && result.size() >= static_cast<std::size_t>(*limit)) break;
-      const std::string candidate = given + "/" + it->path().lexically_relative(root).string();
+      const std::string candidate =
+          given + "/" + zq::platform::portablePath(it->path().lexically_relative(root).string());
       if (qualifies(candidate, true)) result.push_back(candidate);
     }
   }

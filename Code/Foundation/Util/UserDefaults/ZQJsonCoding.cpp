@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+#include "Platform/Application/FileNames.h"
+
 namespace zq_json_detail {
 
 std::string base64Encode(const zq::platform::DefaultsBytes& bytes) {
@@ -17,11 +19,14 @@ zq::platform::DefaultsBytes base64Decode(const std::string& text) {
   return zq::platform::DefaultsBytes(result.decoded.begin(), result.decoded.end());
 }
 
-std::string urlText(const QUrl& url) { return url.toString(QUrl::FullyEncoded).toStdString(); }
+// A file's address is written with the bytes of its name, so that a name that is not UTF-8 survives.
+std::string urlText(const QUrl& url) { return zq::platform::encodedLocalFileUrl(url).toStdString(); }
 
 QUrl urlFromText(const std::string& text) {
   QUrl url(QString::fromStdString(text), QUrl::StrictMode);
   if (text.empty() || !url.isValid()) throw ZQJsonDecodeError("not an address");
+  if (url.isLocalFile() && url.path().contains(QChar::ReplacementCharacter))
+    return zq::platform::localFileUrl(QByteArray::fromStdString(text));
   return url;
 }
 

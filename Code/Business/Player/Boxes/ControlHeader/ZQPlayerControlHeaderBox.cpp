@@ -15,6 +15,7 @@
 #include "Business/Protocols/ZQPlayerWakeUpBoxInterface.h"
 #include "Foundation/UIKit/Layout/ZQHostFollower.h"
 #include "Foundation/Util/Log/ZQLog.h"
+#include "Platform/Application/FileNames.h"
 
 ZQPlayerControlHeaderBox::ZQPlayerControlHeaderBox() = default;
 
@@ -121,7 +122,8 @@ void ZQPlayerControlHeaderBox::updateTitle() {
       }
     }
   }
-  if (QWidget* window = playerWindow()) window->setWindowTitle(QString::fromStdString(shortenedTitle(name)));
+  if (QWidget* window = playerWindow())
+    window->setWindowTitle(zq::platform::displayFileName(QString::fromStdString(shortenedTitle(name))));
 }
 
 void ZQPlayerControlHeaderBox::headerViewDidChangePrivateMode(bool on) {

@@ -13,6 +13,7 @@
 #include "Foundation/UIKit/Alert/ZQAlert.h"
 #include "Foundation/UIKit/OpenPanel/ZQOpenPanel.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
+#include "Platform/Application/FileNames.h"
 #include "Business/Protocols/ZQFileInfoInterface.h"
 #include "Business/Protocols/ZQSystemNotificationInterface.h"
 #include "Business/Services/Common/ZQServiceSettings.h"
@@ -165,7 +166,7 @@ void ZQPlayerOpenFileBox::openFile(const std::string& fileName) {
 
 bool ZQPlayerOpenFileBox::isDirectory(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_directory(std::filesystem::path(path), error);
+  return std::filesystem::is_directory(std::filesystem::path(zq::platform::nativePath(path)), error);
 }
 
 std::vector<std::string> ZQPlayerOpenFileBox::droppedPaths(const QMimeData& data) {
@@ -175,7 +176,8 @@ std::vector<std::string> ZQPlayerOpenFileBox::droppedPaths(const QMimeData& data
     if (url.isLocalFile()) {
       // Only files of this machine: a file address naming another host is not opened.
       if (!url.host().isEmpty() && url.host() != "localhost") continue;
-      const QString path = url.toLocalFile();
+      // Read from the address's own bytes: a name that is not UTF-8 is kept as it is.
+      const QString path = zq::platform::localFileUrl(url.toEncoded()).toLocalFile();
       if (!path.isEmpty()) paths.push_back(path.toStdString());
     } else if (isDroppableAddress(url)) {
       paths.push_back(url.toString(QUrl::FullyEncoded).toStdString());

@@ -110,6 +110,9 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
     std::vector<std::string> torrents;
   };
   static Classified classifyPaths(const std::vector<std::string>& paths);
+  // Of a long list of plain media files, the one the playlist will put first, found from the names
+  // alone and only that one asked of the disk; none when the list is of another kind.
+  static std::optional<std::string> leadingMedium(const std::vector<std::string>& paths);
 
   // The error alert; replaceable so that a test can read it instead of a modal window.
   static std::function<void(const QString& message)>& alertPresenter();
@@ -140,6 +143,8 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
   void mainStage(const std::shared_ptr<bool>& handled, const Classified& lists,
                  const std::vector<std::string>& opened, qint64 t0, qint64 t1, qint64 t2);
   void playlistStep(const std::vector<std::string>& media, const std::vector<std::string>& opened);
+  // Lists and plays the leading medium while the rest of its list is still being resolved.
+  void startLeading(const std::string& path);
   bool subtitleStep(const std::vector<std::string>& subtitles, std::size_t mediaCount);
   void forceOpenSubtitles(const std::vector<std::string>& subtitles);
   bool engineIsRunning() const;
@@ -150,6 +155,12 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
   std::optional<QUrl> currentDirUrl_;
   QPointer<QTimer> timer_;
   bool lastClickedMagnet_ = false;
+  // The medium started ahead of its list, and whether that start added its entry.
+  struct Leading {
+    QUrl url;
+    bool added = false;
+  };
+  std::optional<Leading> leading_;
   QPointer<QWidget> openFileView_;
   QPointer<QPushButton> openFileButton_;
   QPointer<QLabel> topImage_;

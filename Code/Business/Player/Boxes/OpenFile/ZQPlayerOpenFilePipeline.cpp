@@ -9,6 +9,10 @@
 
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/OpenFile/ZQPlayerOpenFileBox.h"
+#include "Business/Player/PlayList/Model/ZQPlayerPlayListDefaultDataSource.h"
+#include "Business/Player/PlayList/Model/ZQPlayerPlayListItem.h"
+#include "Business/Player/PlayList/Model/ZQPlayerPlayListManager.h"
+#include "Business/Player/PlayList/Model/ZQPlayerPlayListStringCompare.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerBTBoxInterface.h"
@@ -22,6 +26,7 @@
 #include "Foundation/Util/FileTypes/ZQSourceScheme.h"
 #include "Foundation/Util/FileTypes/ZQSupportFileUtil.h"
 #include "Foundation/Util/Log/ZQLog.h"
+#include "Platform/Application/FileNames.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
@@ -34,7 +39,7 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 
 bool existingDirectory(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_directory(std::filesystem::path(path), error);
+  return std::filesystem::is_directory(std::filesystem::path(zq::platform::nativePath(path)), error);
 }
 
 // A local path (plain or file: address) that names nothing on disk.
@@ -47,7 +52,14 @@ bool missingLocalFile(const std::string& source) {
     path = url.toLocalFile().toStdString();
   }
   std::error_code error;
-  return !std::filesystem::exists(std::filesystem::path(path), error);
+  return !std::filesystem::exists(std::filesystem::path(zq::platform::nativePath(path)), error);
+}
+
+// A stream or link address, not a path of this machine.
+bool isAddress(const std::string& text) {
+  if (text.empty() || text.front() == '/') return false;
+  const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+  return url.isValid() && !url.scheme().isEmpty() && !url.isLocalFile();
 }
 
 std::vector<std::string> wantedExtensions() {
@@ -76,12 +88,17 @@ std::vector<std::string> textsOf(const std::vector<QUrl>& urls) {
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// Below this many files the whole list is resolved before anything plays.
+constexpr std::size_t kLeadingListSize = 150;
+
+
 }  // namespace
 
 ZQPlayerOpenFileBox::Resolved ZQPlayerOpenFileBox::resolvePaths(const std::vector<std::string>& given) {
   Resolved resolved;
   std::vector<std::string> list = given;
-  if (list.size() == 1 && !existingDirectory(list.front()) &&
+  // An address is no file of a folder: only a local path opens the folder around it.
+  if (list.size() == 1 && !isAddress(list.front()) && !existingDirectory(list.front()) &&
       ZQSupportFileUtil::matches(list.front(), ZQSupportFileUtil::mediaExtensions())) {
     // A single chosen medium opens the folder it lies in (one level).
     // A bare name has no folder part and stays as it is.
@@ -96,8 +113,7 @@ ZQPlayerOpenFileBox::Resolved ZQPlayerOpenFileBox::resolvePaths(const std::vecto
     if (path.empty()) continue;
     if (path.front() != '/') {
       // An address (a stream, a dropped link) is no file to list; it goes on as it is.
-      const QUrl url(QString::fromStdString(path), QUrl::StrictMode);
-      if (url.isValid() && !url.scheme().isEmpty() && !url.isLocalFile()) addresses.push_back(path);
+      if (isAddress(path)) addresses.push_back(path);
       continue;
     }
     (existingDirectory(path) ? folders : files).push_back(path);
@@ -114,10 +130,7 @@ ZQPlayerOpenFileBox::Resolved ZQPlayerOpenFileBox::resolvePaths(const std::vecto
   for (const auto& path : listed) {
     if (auto at = path.find(kBDMVStream); at != std::string::npos) {
       const std::string disc = path.substr(0, at);
-      if (discs.insert(disc).second) {
-        resolved.paths.push_back(disc);
-        ZQLog::log(2, "OpenFileBox", disc);
-      }
+      if (discs.insert(disc).second) resolved.paths.push_back(disc);
     } else if (endsWith(path, ".ts")) {
       resolved.paths.push_back(path);
       segments.insert(path);
@@ -126,7 +139,6 @@ ZQPlayerOpenFileBox::Resolved ZQPlayerOpenFileBox::resolvePaths(const std::vecto
       sawPlaylist = true;
     } else {
       resolved.paths.push_back(path);
-      ZQLog::log(2, "OpenFileBox", path);
     }
   }
   resolved.paths.insert(resolved.paths.end(), addresses.begin(), addresses.end());
@@ -135,6 +147,35 @@ ZQPlayerOpenFileBox::Resolved ZQPlayerOpenFileBox::resolvePaths(const std::vecto
     std::erase_if(resolved.paths, [&](const std::string& p) { return segments.count(p) > 0; });
   }
   return resolved;
+}
+
+std::optional<std::string> ZQPlayerOpenFileBox::leadingMedium(const std::vector<std::string>& paths) {
+  if (paths.size() <= kLeadingListSize) return std::nullopt;
+  const auto& media = ZQSupportFileUtil::mediaExtensions();
+  // Only a list of plain, visible media files is resolved to itself: anything that may be a folder, a
+  // playlist, a disc or a hidden file leaves the choice to the whole pipeline.
+  const std::string* best = nullptr;
+  std::string bestName;
+  for (const auto& path : paths) {
+    if (path.empty() || path.front() != '/' || path.find("/.") != std::string::npos ||
+        path.find(kBDMVStream) != std::string::npos || !ZQSupportFileUtil::matches(path, media))
+      return std::nullopt;
+    // The playlist's own order: by name, and by the full path (the resolved order) between equal names.
+    std::string name = ZQPlayerPlayListItemList::lastPathComponent(QUrl::fromLocalFile(QString::fromStdString(path)));
+    const int order = best ? ZQPlayerPlayListStringCompare::compare(name, bestName) : -1;
+    if (order < 0 || (order == 0 && path < *best)) {
+      best = &path;
+      bestName = std::move(name);
+    }
+  }
+  if (!best) return std::nullopt;
+  // The one file asked of the disk: a regular file whose target is a medium too.
+  std::error_code error;
+  const std::filesystem::path native(zq::platform::nativePath(*best));
+  if (!std::filesystem::is_regular_file(native, error)) return std::nullopt;
+  const std::filesystem::path target = std::filesystem::canonical(native, error);
+  if (error || !ZQSupportFileUtil::matches(target.string(), media)) return std::nullopt;
+  return *best;
 }
 
 ZQPlayerOpenFileBox::Classified ZQPlayerOpenFileBox::classifyPaths(const std::vector<std::string>& paths) {
@@ -205,6 +246,12 @@ void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& given) {
   auto handled = std::make_shared<bool>(false);
   std::weak_ptr<ZQPlayerOpenFileBox> weak = std::dynamic_pointer_cast<ZQPlayerOpenFileBox>(shared_from_this());
   zq::platform::DispatchQueue::global()->async([weak, handled, files] {
+    // A long list: its first entry plays while the rest is resolved and listed.
+    if (auto leading = leadingMedium(files)) {
+      zq::platform::DispatchQueue::main()->async([weak, path = *leading] {
+        if (auto self = weak.lock()) self->startLeading(path);
+      });
+    }
     const qint64 t0 = nowMs();
     Resolved resolved = resolvePaths(files);
     const qint64 t1 = nowMs();
@@ -220,6 +267,11 @@ void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& given) {
 
 void ZQPlayerOpenFileBox::mainStage(const std::shared_ptr<bool>& handled, const Classified& lists,
                                     const std::vector<std::string>& opened, qint64 t0, qint64 t1, qint64 t2) {
+  // One line for the whole list: thousands of files would otherwise fill the log.
+  ZQLog::log(2, TAG(), "resolved " + std::to_string(lists.media.size()) + " media, " +
+                           std::to_string(lists.subtitles.size()) + " subtitles, " +
+                           std::to_string(lists.torrents.size()) + " torrents of " + std::to_string(opened.size()) +
+                           " opened");
   auto ui = UIManager();
   if (ui && ui->flipLayout) ZQProgress::showProgress(ui->flipLayout, false, kProgressTag, kProgressSize);
   QString message = ZQUIKitStyle::localized("boxes.openfile.unsupported", "boxes.openfile.unsupported");
@@ -227,6 +279,7 @@ void ZQPlayerOpenFileBox::mainStage(const std::shared_ptr<bool>& handled, const 
   if (lists.media.size() == 1) openFile(lists.media.front());
   else if (lists.media.size() >= 2) playlistStep(lists.media, opened);
   if (!lists.media.empty()) *handled = true;
+  leading_.reset();  // a medium started ahead belongs to this run only
   const qint64 t3 = nowMs();
 
   *handled = subtitleStep(lists.subtitles, lists.media.size()) || *handled;
@@ -271,9 +324,34 @@ void ZQPlayerOpenFileBox::playlistStep(const std::vector<std::string>& media, co
       continue;
     }
     const std::vector<QUrl> entries = playlist->addMedia(media);
-    if (singleOpenedFile) openFile(opened.front());
-    else if (!entries.empty()) openFile(entries.front().toLocalFile().toStdString());
+    if (singleOpenedFile) {
+      openFile(opened.front());
+    } else if (!entries.empty()) {
+      if (leading_ && leading_->url == entries.front()) {
+        // Already playing: its early entry takes the place the whole list gives it, first.
+        if (leading_->added) ZQPlayerPlayListManager::shared().defaultDataSource()->moveToFront(leading_->url);
+      } else {
+        openFile(entries.front().toLocalFile().toStdString());
+      }
+    }
   }
+  leading_.reset();
+}
+
+void ZQPlayerOpenFileBox::startLeading(const std::string& path) {
+  // Private mode plays the first of the resolved order, which only the whole list gives.
+  if (ZQPreference::defaults().boolForKey(kEnableInPrivateKey)) return;
+  auto manager = boxManager();
+  if (!manager) return;
+  auto playlists = ZQDelegateManager::delegates<ZQPlayerPlayListBoxInterface>(manager->id());
+  if (!playlists || playlists->empty()) return;
+  const auto list = ZQPlayerPlayListManager::shared().defaultDataSource();
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+  const bool listed = list->lists(url);
+  for (const auto& playlist : *playlists) playlist->addMedia({path});
+  leading_ = Leading{url, !listed && list->lists(url)};
+  ZQLog::log(2, TAG(), "playing the first of a long list ahead of it: " + path);
+  openFile(path);
 }
 
 bool ZQPlayerOpenFileBox::engineIsRunning() const {

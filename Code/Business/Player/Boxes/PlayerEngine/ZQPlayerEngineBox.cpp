@@ -26,6 +26,7 @@
 #include "Foundation/UIKit/Progress/ProgressView.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/Log/ZQLog.h"
+#include "Platform/Application/FileNames.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
@@ -160,7 +161,8 @@ void ZQPlayerEngineBox::playUrl(const QUrl& url, bool shouldAddToPlayList) {
   log("play source: " + loggable(source));
   auto ui = UIManager();
   if (ui && ui->videoLayout) {
-    player_->play(source, ui->videoLayout->renderView());
+    // The decoder opens a file by the bytes of its name.
+    player_->play(url.isLocalFile() ? zq::platform::nativePath(source) : source, ui->videoLayout->renderView());
     ui->videoLayout->setBackgroundColor(Qt::black);
   }
   showLoading(true);

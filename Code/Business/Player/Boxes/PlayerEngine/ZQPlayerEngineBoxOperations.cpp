@@ -11,11 +11,14 @@
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/FileManager/ZQFileManager.h"
 #include "Foundation/Util/Log/ZQLog.h"
+#include "Platform/Application/FileNames.h"
 
 void ZQPlayerEngineBox::playPath(const std::string& path, bool shouldAddToPlayList) {
   const QString text = QString::fromStdString(path);
   QUrl url;
-  if (!text.isEmpty() && QFileInfo::exists(text)) {
+  // Asked by the bytes of the name, which Qt's own check would not find when they are not UTF-8.
+  std::error_code error;
+  if (!text.isEmpty() && std::filesystem::exists(zq::platform::nativePath(path), error)) {
     url = QUrl::fromLocalFile(QFileInfo(text).absoluteFilePath());
   } else {
     url = QUrl(text, QUrl::StrictMode);

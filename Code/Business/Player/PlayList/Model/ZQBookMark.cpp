@@ -11,6 +11,7 @@
 #include <vector>
 #include <system_error>
 
+#include "Platform/Application/FileNames.h"
 #include "Platform/Dispatch/DispatchQueue.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::string pathKey(const QUrl& url) { return url.path(QUrl::FullyDecoded).toStd
 
 bool exists(const std::string& path) {
   std::error_code error;
-  return !path.empty() && std::filesystem::exists(path, error);
+  return !path.empty() && std::filesystem::exists(zq::platform::nativePath(path), error);
 }
 }  // namespace
 

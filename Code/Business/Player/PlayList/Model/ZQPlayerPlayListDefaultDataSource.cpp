@@ -194,6 +194,20 @@ void ZQPlayerPlayListDefaultDataSource::insert(const ZQPlayerPlayListItemRef& it
   save(true);
 }
 
+bool ZQPlayerPlayListDefaultDataSource::lists(const QUrl& url) const {
+  return ZQPlayerPlayListItemList::contains(innerList_, url);
+}
+
+void ZQPlayerPlayListDefaultDataSource::moveToFront(const QUrl& url) {
+  const std::string text = ZQPlayerPlayListItemList::urlText(url);
+  const auto at = std::find_if(innerList_.begin(), innerList_.end(), [&](const ZQPlayerPlayListItemRef& item) {
+    return item && ZQPlayerPlayListItemList::urlText(item->fileURL()) == text;
+  });
+  if (at == innerList_.end() || at == innerList_.begin()) return;
+  std::rotate(innerList_.begin(), at, std::next(at));
+  save(true);
+}
+
 void ZQPlayerPlayListDefaultDataSource::insertAtFront(const ZQPlayerPlayListItems& items) {
   innerList_.insert(innerList_.begin(), items.begin(), items.end());
 }

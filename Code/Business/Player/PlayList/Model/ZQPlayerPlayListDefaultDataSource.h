@@ -38,6 +38,10 @@ class ZQPlayerPlayListDefaultDataSource : public ZQPlayerPlayListBaseDataSource,
   ZQPlayerPlayListItems add(const ZQPlayerPlayListItems& items);
   // Puts a playable entry that is not listed yet first and saves.
   void insert(const ZQPlayerPlayListItemRef& item);
+  // Whether an entry of the list has the URL.
+  bool lists(const QUrl& url) const;
+  // Moves the listed entry with the URL to the front, the same object, and saves; nothing when none has it.
+  void moveToFront(const QUrl& url);
   // Optionally reloads from innerList, then writes innerList on the write queue, once for all the
   // saves asked for within kCoalesceMs.
   void save(bool refresh);

@@ -15,6 +15,7 @@
 #include "Business/Protocols/ZQPlayerNoticeBoxInterface.h"
 #include "Business/Protocols/ZQPlayerPlayListBoxInterface.h"
 #include "Business/Protocols/ZQPlayerSubTitleBoxInterface.h"
+#include "Platform/Application/FileNames.h"
 #include "zqtest/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +117,8 @@ TEST(OpenFileScan, ResolvingKeepsWhatTheWindowCanOpen) {
       {"a missing single medium still opens its folder", {r + "/movies/gone.mp4"},
        {r + "/movies/a.mp4", r + "/movies/a.srt", r + "/movies/b.MKV"}, true},
       {"an unsupported file gives nothing", {r + "/movies/notes.doc"}, {}, false},
+      {"a single stream address stays whole", {"http://127.0.0.1:8080/movies/a.mp4"},
+       {"http://127.0.0.1:8080/movies/a.mp4"}, false},
   };
   for (const auto& c : cases) {
     const auto resolved = ZQPlayerOpenFileBox::resolvePaths(c.given);
@@ -222,10 +225,16 @@ TEST(OpenFileBox, DropsTakeLocalFilesAndNetworkAddressesOnly) {
       {"a file of another host", {QUrl("file://server/share/a.mp4")}, {}},
       {"other schemes", {QUrl("javascript:alert(1)"), QUrl("ftp://127.0.0.1/a.mp4"), QUrl("smb://h/a.mp4")}, {}},
       {"mixed", {QUrl("javascript:x"), QUrl::fromLocalFile("/m/a.mp4")}, {"/m/a.mp4"}},
+      // A name that is not UTF-8 comes percent-encoded and keeps its bytes.
+      {"a name that is not UTF-8", {QUrl::fromEncoded("file:///m/clip-%FF%FE-%E9.mp4")},
+       {zq::platform::portablePath("/m/clip-\xff\xfe-\xe9.mp4")}},
   };
   for (const auto& c : cases) {
+    // The list as a drop brings it: the uri-list text of the addresses.
     QMimeData data;
-    data.setUrls(c.urls);
+    QByteArray uriList;
+    for (const QUrl& url : c.urls) uriList += url.toEncoded() + "\r\n";
+    data.setData("text/uri-list", uriList);
     EXPECT_EQ(ZQPlayerOpenFileBox::droppedPaths(data), c.taken) << c.name;
     OpenFileWindow w;
     EXPECT_EQ(w.box->draggingEntered(data), c.taken.empty() ? ZQPlayerFilpLayoutViewDelegate::kDragOperationNone

@@ -11,6 +11,7 @@
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/Util/EventBus/ZQDelegateManager.h"
 #include "Foundation/Util/Extensions/DateTimeUtil.h"
+#include "Platform/Application/FileNames.h"
 
 namespace ZQPlayerPlayListCellStyle {
 
@@ -22,7 +23,8 @@ QColor textColor(bool playing, bool missing) {
 bool isMissing(const ZQPlayerPlayListItem& item) {
   const QUrl url = item.fileURL();
   std::error_code error;
-  return url.isLocalFile() && !std::filesystem::exists(url.toLocalFile().toStdString(), error);
+  return url.isLocalFile() &&
+         !std::filesystem::exists(zq::platform::nativePath(url.toLocalFile().toStdString()), error);
 }
 
 void styleEntryLabel(ZQLabel* label) {

@@ -9,6 +9,7 @@
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Foundation/UIKit/ImageView/ZQImageView.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
+#include "Platform/Application/FileNames.h"
 
 namespace Style = ZQPlayerPlayListCellStyle;
 
@@ -54,7 +55,7 @@ void ZQPlayerPlayListViewCardCell::update(const ZQPlayerPlayListItemRef& item, b
 
 void ZQPlayerPlayListViewCardCell::updateTitle(const ZQPlayerPlayListItem& item, bool isPlaying) {
   // The mark takes its own width before the first line; the two spaces part it from the name.
-  const QString name = QString::fromStdString(item.fileName());
+  const QString name = zq::platform::displayFileName(QString::fromStdString(item.fileName()));
   titleLabel_->setText(isPlaying ? QStringLiteral("  ") + name : name);
   titleLabel_->setFirstLineHeadIndent(isPlaying ? kPlayingMarkWidth : 0);
   titleLabel_->setTextColor(Style::textColor(isPlaying, Style::isMissing(item)));

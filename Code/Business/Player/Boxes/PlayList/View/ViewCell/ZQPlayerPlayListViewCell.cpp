@@ -7,6 +7,7 @@
 #include "Business/Player/UIManager/ZQPlayerImages.h"
 #include "Foundation/UIKit/ImageView/ZQImageView.h"
 #include "Foundation/UIKit/Label/ZQLabel.h"
+#include "Platform/Application/FileNames.h"
 
 namespace Style = ZQPlayerPlayListCellStyle;
 
@@ -47,7 +48,7 @@ void ZQPlayerPlayListViewCell::update(const ZQPlayerPlayListItemRef& item, int i
   isItemPlaying = isPlaying;
   if (!item) return;
   indexLabel_->setText(QString::asprintf("%d", index + 1));
-  titleLabel_->setText(QString::fromStdString(item->fileName()));
+  titleLabel_->setText(zq::platform::displayFileName(QString::fromStdString(item->fileName())));
   playInfoLabel_->setText(QString::fromStdString(Style::durationText(item->duration())));
   const QColor color = Style::textColor(isPlaying, Style::isMissing(*item));
   for (ZQLabel* label : {indexLabel_, playInfoLabel_, titleLabel_}) label->setTextColor(color);
