@@ -88,6 +88,8 @@ constexpr int64_t kAudioAheadMs = 120;
 constexpr int64_t kSettleNs = 1'000'000'000;
 // Sound waits at most this long for the first picture, in case none ever comes.
 constexpr int64_t kSoundHoldNs = 2'000'000'000;
+// Sound heard this long without one picture of the video stream: its picture cannot be decoded.
+constexpr int64_t kNoPictureNoticeMs = 5000;
 // A first sample later than the picture by more than this is preceded by silence, so the clock starts with it.
 constexpr int64_t kSoundGapMs = 20;
 constexpr int64_t kMaxSoundGapMs = 2000;
@@ -383,10 +385,29 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
     case MDT_OnlyAudioMode:
         enterAudioOnlyMode();
         return;
+    case MDT_AttachedPicture: {
+        const int32_t n = readAt<int32_t>(data, size, 0);
+        if (n <= 0 || !data || size < 4 || n > size - 4)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_attachedPictureSent)
+                return;  // the first stream's picture stands for the source
+            m_attachedPictureSent = true;
+        }
+        std::vector<uint8_t> picture(data + 4, data + 4 + n);
+        post([picture = std::move(picture)](CorvexEventDelegator& h) { h.onAttachedPicture(picture); });
+        return;
+    }
     case MDT_VideoStreamHeader: {
         // Announced before any sound is decoded: the sound knows from the start that it waits for a picture.
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_hasVideo = true;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_hasVideo = true;
+        }
+        // The view's drawing is made while the first picture decodes; a sound alone never makes it.
+        if (m_presenter)
+            m_presenter->expectPicture();
         return;
     }
     case MDT_VideoFrame: {
@@ -508,6 +529,22 @@ void Session::onEvent(OrvaneEvent event, const uint8_t* data, int size)
 }
 
 // ---------------------------------------------------------------- video
+
+bool Session::videoUndecodableLocked(int64_t pos)
+{
+    const int64_t last = m_lastProgressPos;
+    m_lastProgressPos = pos;
+    if (m_undecodableSent || !m_hasVideo || m_noVideo || m_framesAnnounced > 0)
+        return false;
+    if (last >= 0 && pos > last && pos - last < 1000)
+        m_soundWithoutPictureMs += pos - last;
+    if (m_soundWithoutPictureMs < kNoPictureNoticeMs)
+        return false;
+    m_undecodableSent = true;
+    corvexLog("Session, no picture in %lld ms of sound: the picture cannot be decoded",
+              (long long)m_soundWithoutPictureMs);
+    return true;
+}
 
 void Session::frameShown(int64_t pts, int64_t shownNs, uint64_t generation)
 {
@@ -634,8 +671,11 @@ void Session::videoLoop()
                 int64_t duration = m_duration.load();
                 if (duration > 0)
                     pos = std::min(pos, duration);
+                const bool undecodable = videoUndecodableLocked(pos);
                 lock.unlock();
                 post([pos](CorvexEventDelegator& h) { h.onPlayingProgress(pos); });
+                if (undecodable)
+                    post([](CorvexEventDelegator& h) { h.onVideoUndecodable(); });
                 lock.lock();
             }
             maybeReportEnd();

@@ -88,6 +88,8 @@ private:
     int64_t clockLocked(int64_t nowNs);
     void rebaseWallLocked(int64_t mediaMs, int64_t nowNs);
     void frameShown(int64_t pts, int64_t shownNs, uint64_t generation);
+    // True once, when the sound has played a while and the video stream has given no picture at all.
+    bool videoUndecodableLocked(int64_t pos);
     void maybeReportEnd();
     // A seek whose place lies past the end that could be read: no picture comes, the end does.
     void endSeekWithoutPictureLocked();
@@ -128,6 +130,11 @@ private:
     bool m_paused = false;
     float m_speed = 1.0f;
     bool m_onlyAudioSent = false;
+    bool m_attachedPictureSent = false;
+    // Sound heard while the video stream gave no picture yet; jumps (seeks) do not count.
+    int64_t m_soundWithoutPictureMs = 0;
+    int64_t m_lastProgressPos = -1;
+    bool m_undecodableSent = false;
     bool m_headerSent = false;
     bool m_hasVideo = false;
     bool m_noVideo = false;

@@ -254,6 +254,15 @@ void VideoPresenter::present(zq::md::IVideoFrameBuffer* frame, ShownCallback sho
     }
     if (old)
         old->release();
+    m_view->setHasPicture();
+    m_view->requestRedraw();
+}
+
+void VideoPresenter::expectPicture()
+{
+    if (!m_view || m_view->hasPicture())
+        return;
+    m_view->setHasPicture();
     m_view->requestRedraw();
 }
 

@@ -34,6 +34,8 @@ public:
     // Takes the picture waiting to be drawn (and forgets its callback); the caller releases it.
     zq::md::IVideoFrameBuffer* takePending();
     void clearPending();
+    // The medium has a picture coming: the view makes what it draws with now, before the first one.
+    void expectPicture();
     // A new medium: the previous picture leaves the screen at once, not when the next one comes.
     void clearPicture();
     // Frees GL objects on the main queue, with the view's context current.

@@ -2,6 +2,7 @@
 // framebuffer; tests and tools use CXHeadlessRenderView. The host calls draw() from its paint with its
 // GL context current; the engine calls requestRedraw() from any thread when a frame is due.
 #pragma once
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -53,6 +54,11 @@ public:
             drawer();
     }
 
+    // Whether the engine has had a picture to draw in this view; thread-safe. Until then there is nothing
+    // but the host's background to show, and a host may leave its GL context unmade (a sound has none).
+    bool hasPicture() const { return m_hasPicture.load(); }
+    void setHasPicture() { m_hasPicture = true; }
+
     // The engine installs its drawer on play and clears it on stop.
     void setDrawer(std::function<void()> drawer)
     {
@@ -85,6 +91,7 @@ private:
     std::mutex m_drawMutex;
     std::function<void()> m_drawer;
     std::function<void()> m_releaser;
+    std::atomic<bool> m_hasPicture{false};
 };
 
 }  // namespace Corvex

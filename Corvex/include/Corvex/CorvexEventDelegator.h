@@ -21,6 +21,10 @@ public:
     virtual void onPlayingEnded() {}
     virtual void onPlayFailed() {}
     virtual void onOnlyAudioMode() {}
+    // The encoded picture (cover art) a stream of the source carries, once per source, while it opens.
+    virtual void onAttachedPicture(const std::vector<uint8_t>& picture) {}
+    // The source's video stream gave no picture while its sound played a while; once per source.
+    virtual void onVideoUndecodable() {}
     virtual void onHDRSupport() {}
     virtual void onAudioTracks(const std::vector<CXAudioTrack>& tracks, int32_t defaultStream) {}
     virtual void onAudioTrackSelected(const CXAudioTrack& track) {}

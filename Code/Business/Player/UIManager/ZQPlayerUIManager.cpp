@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include "Business/Player/UIManager/ZQPlayerAttachLayoutView.h"
+#include "Business/Player/UIManager/ZQPlayerAudioCoverView.h"
 #include "Business/Player/UIManager/ZQPlayerCanvasView.h"
 #include "Business/Player/UIManager/ZQPlayerFilpLayoutView.h"
 #include "Business/Player/UIManager/ZQPlayerImages.h"
@@ -48,6 +49,9 @@ void ZQPlayerUIManager::setupLayers(QWidget* container) {
 
   videoLayout = new ZQPlayerCanvasView(container);
   fill(videoLayout, container);
+  // Between the canvas and the loading layer; it lets the pointer through to the canvas.
+  audioCoverLayout = new ZQPlayerAudioCoverView(container);
+  fill(audioCoverLayout, container);
   videoLoadingLayout = new ZQPlayerLayerView(container);
   fill(videoLoadingLayout, container);
   videoSnapshotLayout = new ZQPlayerLayerView(container);

@@ -1,6 +1,7 @@
 #pragma once
 // The layer stack of one player window, bottom to top: backdrop colour, backdrop picture, video
-// canvas, loading, snapshot, controls, drop layer. The window controller makes it, the content
+// canvas, the sound-only picture (hidden until a medium plays sound only), loading, snapshot,
+// controls, drop layer. The window controller makes it, the content
 // view controller builds the layers into its root view, boxes put their views into the layers.
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include "Business/Player/UIManager/ZQPlayerAttachLayoutView.h"
+#include "Business/Player/UIManager/ZQPlayerAudioCoverView.h"
 #include "Business/Player/UIManager/ZQPlayerCanvasView.h"
 #include "Business/Player/UIManager/ZQPlayerFilpLayoutView.h"
 #include "Business/Player/UIManager/ZQPlayerLayerView.h"
@@ -29,6 +31,8 @@ class ZQPlayerUIManager {
   std::optional<std::string> id;
   QPointer<QWidget> containerLayout;
   QPointer<ZQPlayerCanvasView> videoLayout;
+  // Over the canvas while a medium plays sound only: the backdrop and the medium's cover art.
+  QPointer<ZQPlayerAudioCoverView> audioCoverLayout;
   QPointer<ZQPlayerLayerView> videoLoadingLayout;
   QPointer<ZQPlayerLayerView> videoSnapshotLayout;
   QPointer<ZQPlayerAttachLayoutView> attachLayout;

@@ -99,15 +99,16 @@ class LayerStackTest : public ::testing::Test {
   ZQPlayerUIManager stack;
 };
 
-TEST_F(LayerStackTest, SevenLayersBottomToTopFillTheContainer) {
+TEST_F(LayerStackTest, TheLayersBottomToTopFillTheContainer) {
   std::vector<QWidget*> expected = {stack.backdropLayout(), stack.backgroundImageView(), stack.videoLayout,
-                                    stack.videoLoadingLayout, stack.videoSnapshotLayout, stack.attachLayout,
+                                    stack.audioCoverLayout, stack.videoLoadingLayout, stack.videoSnapshotLayout, stack.attachLayout,
                                     stack.flipLayout};
   std::vector<QWidget*> actual;
   for (QObject* child : container.children()) {
     if (child->isWidgetType()) actual.push_back(static_cast<QWidget*>(child));
   }
   EXPECT_EQ(actual, expected);
+  EXPECT_TRUE(stack.audioCoverLayout->isHidden()) << "the sound-only picture waits for a sound-only medium";
 
   container.resize(1200, 700);
   for (QWidget* layer : {stack.backdropLayout(), static_cast<QWidget*>(stack.videoLayout),
@@ -249,6 +250,7 @@ TEST_F(LayerStackTest, TheEngineDrawsWhenItAsksAndItsPictureIsUpright) {
     gl->glClear(GL_COLOR_BUFFER_BIT);
     gl->glDisable(GL_SCISSOR_TEST);
   });
+  view->setHasPicture();  // as the engine does once its medium has a picture
   canvas.setBackgroundColor(Qt::black);
   ASSERT_TRUE(spinUntil([&] { return canvas.isVisible() && draws > 0; }));
   QCoreApplication::sendPostedEvents();

@@ -189,6 +189,8 @@ void ZQPlayerEngineBox::stop(bool fail) {
   shouldAddMediaToPlayList_ = true;
 
   if (auto ui = UIManager(); ui && ui->videoLayout) ui->videoLayout->setBackgroundColor(Qt::transparent);
+  coverPicture_ = QImage();
+  showAudioPicture(false);
   showLoading(false);
   log("call player stop");
   if (oldType == ZQMediaType::DLNA && !stopBeforePlay_) player_->setDMRStoped();

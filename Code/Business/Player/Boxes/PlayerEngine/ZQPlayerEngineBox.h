@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QPointer>
 #include <QUrl>
 
@@ -156,6 +157,8 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
   void onPlayingEnded() override;
   void onPlayFailed() override;
   void onOnlyAudioMode() override;
+  void onAttachedPicture(const std::vector<uint8_t>& picture) override;
+  void onVideoUndecodable() override;
   void onHDRSupport() override;
   void onAudioTracks(const std::vector<Corvex::CXAudioTrack>& tracks, int32_t defaultStream) override;
   void onAudioTrackSelected(const Corvex::CXAudioTrack& track) override;
@@ -166,6 +169,7 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
   void didRequestVideoThumbnail(const Corvex::CXImagePtr& image, int32_t bizType) override;
   void onBuffering() override;
   void onBuffered() override;
+  void onSeekFailed(int64_t positionMs) override;
   // The renderer callbacks: any thread; the work moves to the main queue.
   void OnDMRPlay(const std::string& uri) override;
   void OnDMRStop() override;
@@ -180,6 +184,8 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
   // Builds the picture tab once, sends the stored adjustments and hands the tab to the panel.
   void installVideoSettingsPanel();
   void showLoading(bool show);
+  // Sound only: the picture area shows the backdrop, or the medium's cover art when it has one.
+  void showAudioPicture(bool show);
   const std::map<std::string, std::vector<int32_t>>& playlistThumbnailReqCache() const {
     return playlistThumbnailReqCache_;
   }
@@ -208,6 +214,7 @@ class ZQPlayerEngineBox : public ZQPlayerBaseBox,
   std::shared_ptr<zq::platform::DispatchQueue> workingQueue_;
   std::optional<Corvex::CXVideoHeader> header_;
   std::optional<Corvex::CXAudioTrack> audioTrack_;
+  QImage coverPicture_;  // the current medium's cover art, null when it has none
   std::map<std::string, std::vector<int32_t>> playlistThumbnailReqCache_;
   QUrl mediaURL_;
   std::optional<ZQMediaType> mediaType_;

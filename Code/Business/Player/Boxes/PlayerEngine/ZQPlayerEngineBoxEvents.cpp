@@ -5,7 +5,9 @@
 #include "Business/Player/Boxes/PlayerEngine/ZQPlayerEngineBox.h"
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/Boxes/MediaSetting/ZQPlayerEngineMediaSettingController.h"
+#include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Protocols/ZQPlayerMediaSettingBoxInterface.h"
+#include "Business/Protocols/ZQPlayerNoticeBoxInterface.h"
 #include "Corvex/AppleCorvex.h"
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 
@@ -24,6 +26,7 @@ void ZQPlayerEngineBox::onVideoHeader(const std::optional<Corvex::CXVideoHeader>
   isRunning_ = true;
   isPlaying_ = true;
   mediaAVType_ = ZQMediaAVType::Video;
+  showAudioPicture(false);
   updateMediaType();
   const Corvex::CXVideoHeader reported = *header;
   notify([&reported](ZQPlayerEngineBoxEvent& l) { l.onVideoHeaderDidOccured(reported); });
@@ -36,8 +39,36 @@ void ZQPlayerEngineBox::onOnlyAudioMode() {
   isRunning_ = true;
   isPlaying_ = true;
   mediaAVType_ = ZQMediaAVType::Audio;
+  showAudioPicture(true);
   updateMediaType();
   notify([](ZQPlayerEngineBoxEvent& l) { l.onPlayerPrepared(); });
+}
+
+void ZQPlayerEngineBox::onAttachedPicture(const std::vector<uint8_t>& picture) {
+  if (isStale(mediaURL_)) return;
+  coverPicture_ = QImage::fromData(picture.data(), static_cast<int>(picture.size()));
+  log(coverPicture_.isNull() ? "cover picture unreadable" : "cover picture " + std::to_string(coverPicture_.width()) + "x" +
+                                                                std::to_string(coverPicture_.height()));
+  if (mediaAVType_ == ZQMediaAVType::Audio) showAudioPicture(true);
+}
+
+void ZQPlayerEngineBox::onVideoUndecodable() {
+  if (isStale(mediaURL_)) return;
+  log("picture cannot be decoded");
+  auto manager = boxManager();
+  if (!manager) return;
+  const QString text = ZQUIKitStyle::localized("boxes.engine.video.undecodable", "无法解码此文件的画面");
+  ZQDelegateManager::notify<ZQPlayerNoticeBoxInterface>(
+      manager->id(), [&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotice(text); });
+}
+
+void ZQPlayerEngineBox::showAudioPicture(bool show) {
+  auto ui = UIManager();
+  if (!ui || !ui->audioCoverLayout) return;
+  if (show)
+    ui->audioCoverLayout->showCover(coverPicture_);
+  else
+    ui->audioCoverLayout->hideCover();
 }
 
 void ZQPlayerEngineBox::onPlayingProgress(int64_t ms) {
@@ -73,6 +104,20 @@ void ZQPlayerEngineBox::onBuffering() {
 void ZQPlayerEngineBox::onBuffered() {
   log("onBuffered");
   showLoading(false);
+}
+
+void ZQPlayerEngineBox::onSeekFailed(int64_t positionMs) {
+  if (isStale(mediaURL_)) return;
+  log("onSeekFailed, playing on at " + std::to_string(positionMs));
+  playbackTime_ = positionMs;
+  // The seek's marks go first, so that the bar takes the position it is really at.
+  notify([positionMs](ZQPlayerEngineBoxEvent& l) { l.onPlayerSeekFailedAtTime(positionMs); });
+  notify([positionMs](ZQPlayerEngineBoxEvent& l) { l.onPlayerProgressChangedWithTime(positionMs); });
+  auto manager = boxManager();
+  if (!manager) return;
+  const QString text = ZQUIKitStyle::localized("boxes.engine.seek.unsupported", "此来源不支持跳转，从当前位置继续播放");
+  ZQDelegateManager::notify<ZQPlayerNoticeBoxInterface>(
+      manager->id(), [&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotice(text); });
 }
 
 void ZQPlayerEngineBox::onAudioTracks(const std::vector<Corvex::CXAudioTrack>& tracks, int32_t defaultStream) {
