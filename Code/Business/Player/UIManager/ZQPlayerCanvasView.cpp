@@ -1,10 +1,12 @@
 // Aspect-fit geometry, the render view slot, the engine's render view and the frame's drawing.
 #include "Business/Player/UIManager/ZQPlayerCanvasView.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <QHideEvent>
 #include <QOffscreenSurface>
@@ -49,7 +51,7 @@ class ZQPlayerCanvasView::RenderView : public Corvex::CXRenderView,
       auto self = weak.lock();
       if (!self) return;
       self->redrawPending_ = false;
-      if (self->canvas_) self->canvas_->redraw();
+      if (self->canvas_) self->canvas_->redrawPicture();
     });
   }
 
@@ -123,15 +125,22 @@ bool ZQPlayerCanvasView::drawsOffscreen() {
 }
 
 ZQPlayerCanvasView::ZQPlayerCanvasView(QWidget* parent) : QWidget(parent) {
-  if (!drawsOffscreen()) {
-    surface_ = new Surface(this);
-    surface_->setGeometry(rect());
-  } else {
-    // Every pixel comes from the frame image; nothing behind needs painting first.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-  }
+  // Every pixel comes from the background or the frame image; nothing behind needs painting first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   // Hidden until the engine box paints it: an OpenGL surface cannot let the backdrop through.
   setVisible(false);
+}
+
+// The GL driver, its threads and the surface are made with the first picture: a sound never needs them.
+void ZQPlayerCanvasView::ensureDrawing() {
+  if (drawingChosen_) return;
+  drawingChosen_ = true;
+  if (drawsOffscreen()) return;
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  surface_ = new Surface(this);
+  surface_->setGeometry(rect());
+  surface_->lower();
+  surface_->show();
 }
 
 ZQPlayerCanvasView::~ZQPlayerCanvasView() {
@@ -147,6 +156,7 @@ ZQPlayerCanvasView::~ZQPlayerCanvasView() {
 }
 
 bool ZQPlayerCanvasView::makeContextCurrent() {
+  if (!drawingChosen_) return false;
   if (surface_) {
     if (!surface_->context()) return false;
     surface_->makeCurrent();
@@ -190,9 +200,52 @@ void ZQPlayerCanvasView::releaseOffscreen() {
 }
 
 void ZQPlayerCanvasView::redraw() {
+  if (renderView_ && renderView_->hasPicture()) ensureDrawing();
   frameDirty_ = true;
   if (surface_) surface_->update();
   update();
+}
+
+// The engine's next picture, drawn and read back at once: only the pixels it changed are painted again, so
+// the letter-box bars and the controls away from them are not composed once more for every frame.
+void ZQPlayerCanvasView::redrawPicture() {
+  if (renderView_ && renderView_->hasPicture()) ensureDrawing();
+  QRect changed;
+  // A canvas not shown (its window minimised too) draws at its next paint, as the GPU path does.
+  if (surface_ || !drawingChosen_ || !renderView_ || !renderView_->isShown() || !isVisible() ||
+      frame_.size() != framePixelSize() || !renderOffscreen(&changed)) {
+    redraw();
+    return;
+  }
+  frameDirty_ = false;
+  if (changed.isEmpty()) return;
+  const qreal scale = devicePixelRatioF();
+  update(QRectF(QPointF(changed.topLeft()) / scale, QSizeF(changed.size()) / scale).toAlignedRect());
+}
+
+QRect ZQPlayerCanvasView::changedRect(const QImage& before, const QImage& after) {
+  if (before.size() != after.size() || before.format() != after.format() || before.depth() != 32)
+    return after.rect();
+  const int width = after.width(), height = after.height();
+  const size_t rowBytes = size_t(width) * 4;
+  int top = 0;
+  while (top < height && std::memcmp(before.constScanLine(top), after.constScanLine(top), rowBytes) == 0) ++top;
+  if (top == height) return {};
+  int bottom = height - 1;
+  while (bottom > top && std::memcmp(before.constScanLine(bottom), after.constScanLine(bottom), rowBytes) == 0) --bottom;
+  // Each row is only scanned as far as the columns already known to change.
+  int left = width, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const auto* a = reinterpret_cast<const quint32*>(before.constScanLine(y));
+    const auto* b = reinterpret_cast<const quint32*>(after.constScanLine(y));
+    int x = 0;
+    while (x < left && a[x] == b[x]) ++x;
+    left = std::min(left, x);
+    int r = width - 1;
+    while (r > right && a[r] == b[r]) --r;
+    right = std::max(right, r);
+  }
+  return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 std::shared_ptr<Corvex::CXRenderView> ZQPlayerCanvasView::renderView() {
@@ -294,7 +347,7 @@ QSize ZQPlayerCanvasView::framePixelSize() const {
   return QSize(std::max(1, int(width() * scale)), std::max(1, int(height() * scale)));
 }
 
-bool ZQPlayerCanvasView::renderOffscreen() {
+bool ZQPlayerCanvasView::renderOffscreen(QRect* changed) {
   const QSize pixels = framePixelSize();
   if (!makeContextCurrent()) return false;
   QOpenGLExtraFunctions* gl = offscreenContext_->extraFunctions();
@@ -318,24 +371,28 @@ bool ZQPlayerCanvasView::renderOffscreen() {
   gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   gl->glViewport(0, 0, pixels.width(), pixels.height());
   drawFrame(framebuffer_);
-  if (frame_.size() != pixels) {
-    frame_ = QImage(pixels, QImage::Format_RGB32);
-    frame_.setDevicePixelRatio(devicePixelRatioF());
+  // Read into the second image, so that the last frame is there to compare with.
+  if (back_.size() != pixels) {
+    back_ = QImage(pixels, QImage::Format_RGB32);
+    back_.setDevicePixelRatio(devicePixelRatioF());
   }
   // The framebuffer's rows run bottom up; read them top down where the driver can.
   gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  gl->glPixelStorei(GL_PACK_ROW_LENGTH, int(frame_.bytesPerLine() / 4));
+  gl->glPixelStorei(GL_PACK_ROW_LENGTH, int(back_.bytesPerLine() / 4));
   if (packInvert_) gl->glPixelStorei(kPackInvertMesa, 1);
-  gl->glReadPixels(0, 0, pixels.width(), pixels.height(), GL_BGRA, GL_UNSIGNED_BYTE, frame_.bits());
+  gl->glReadPixels(0, 0, pixels.width(), pixels.height(), GL_BGRA, GL_UNSIGNED_BYTE, back_.bits());
   if (packInvert_) gl->glPixelStorei(kPackInvertMesa, 0);
   gl->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   doneContextCurrent();
-  if (!packInvert_) frame_.mirror(false, true);
+  if (!packInvert_) back_.mirror(false, true);
+  if (changed) *changed = changedRect(frame_, back_);
+  std::swap(frame_, back_);
   return true;
 }
 
 bool ZQPlayerCanvasView::frameReady() {
+  if (!drawingChosen_) return false;
   // Paints of the controls above reuse the last frame; only the engine's redraws draw a new one.
   if ((frameDirty_ || frame_.size() != framePixelSize()) && renderOffscreen()) frameDirty_ = false;
   return !frame_.isNull() && frame_.size() == framePixelSize();
@@ -356,6 +413,12 @@ void ZQPlayerCanvasView::paintEvent(QPaintEvent* event) {
 
 QImage ZQPlayerCanvasView::grabFrame() {
   if (surface_) return surface_->grabFramebuffer();
+  if (!drawingChosen_) {
+    QImage background(framePixelSize(), QImage::Format_RGB32);
+    background.setDevicePixelRatio(devicePixelRatioF());
+    background.fill(backgroundColor_);
+    return background;
+  }
   frameReady();
   return frame_;
 }

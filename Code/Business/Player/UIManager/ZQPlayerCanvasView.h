@@ -65,6 +65,9 @@ class ZQPlayerCanvasView : public QWidget {
   static bool drawsOffscreen();
   // What the canvas shows now, as the window would: the last drawn frame, or the background colour.
   QImage grabFrame();
+  // The smallest rectangle holding every pixel that differs between two frames of one size (empty when
+  // none does); the whole of `after` when they cannot be compared.
+  static QRect changedRect(const QImage& before, const QImage& after);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -78,13 +81,18 @@ class ZQPlayerCanvasView : public QWidget {
   void drawFrame(unsigned int framebuffer);
   // Asks for the engine's frame to be drawn again at the next paint.
   void redraw();
+  // Makes the GL surface or chooses the offscreen path, once the engine has a picture.
+  void ensureDrawing();
   // The GL context the engine draws with, made current on this thread; false when there is none.
   bool makeContextCurrent();
   void doneContextCurrent();
   // The canvas's size in device pixels, at least 1 x 1.
   QSize framePixelSize() const;
-  // Offscreen path: draws into the framebuffer and reads it back into frame_; false on failure.
-  bool renderOffscreen();
+  // The engine's redraw: on the offscreen path only what its picture changed is painted again.
+  void redrawPicture();
+  // Offscreen path: draws into the framebuffer and reads it back into frame_, with the pixels that changed
+  // from the last frame in *changed (device pixels); false on failure.
+  bool renderOffscreen(QRect* changed = nullptr);
   // Offscreen path: frame_ holds the current frame at the canvas's size, drawn again if asked for.
   bool frameReady();
   void releaseOffscreen();
@@ -97,6 +105,7 @@ class ZQPlayerCanvasView : public QWidget {
   class RenderView;
   std::shared_ptr<RenderView> renderView_;
 
+  bool drawingChosen_ = false;
   Surface* surface_ = nullptr;  // GPU path
   // Offscreen path.
   QOpenGLContext* offscreenContext_ = nullptr;
@@ -108,4 +117,5 @@ class ZQPlayerCanvasView : public QWidget {
   bool frameDirty_ = true;
   bool packInvert_ = false;
   QImage frame_;
+  QImage back_;  // the frame before, read over by the next one
 };
