@@ -239,7 +239,12 @@ TEST(EngineProgram, APlaybackLogsNothingPerFrameOrTick) {
     const int before = it == counts[0].end() ? 0 : it->second;
     if (count != before) grown += std::to_string(before) + " -> " + std::to_string(count) + ": " + line + "\n";
   }
-  EXPECT_LE(totals[1], totals[0] + 8) << grown;
+  // A stop that finds no engine yet logs nothing: whether the stop before the first play finds one
+  // depends on whether the window became key first. Each stop more in the longer run may bring its lines.
+  const std::string stopLine = "[EngineBox]call player stop";
+  const int moreStops = std::max(0, counts[1][stopLine] - counts[0][stopLine]);
+  constexpr int kLinesPerStop = 12;
+  EXPECT_LE(totals[1], totals[0] + 8 + moreStops * kLinesPerStop) << grown;
   for (const auto& [line, count] : counts[1]) {
     auto it = counts[0].find(line);
     EXPECT_LE(count, (it == counts[0].end() ? 0 : it->second) + (followsTheMachine(line) ? 4 : 1)) << line;
