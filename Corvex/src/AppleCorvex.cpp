@@ -398,6 +398,12 @@ void AppleCorvex::setSubtitleProperty(const CXSubtitleProperty& property, uint32
     m_engine->redrawSubtitles();
 }
 
+void AppleCorvex::setSubtitleMargins(int32_t bottom, int32_t right)
+{
+    if (m_engine && m_engine->subtitles->setMargins(bottom, right))
+        m_engine->redrawSubtitles();
+}
+
 void AppleCorvex::switchAudioTrack(int32_t streamIdx, const std::string& externalAudioFile)
 {
     if (!externalAudioFile.empty())

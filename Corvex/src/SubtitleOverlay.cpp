@@ -75,7 +75,9 @@ bool SubtitleOverlay::draw(rs::IRenderSystem* rs, const std::shared_ptr<Subtitle
     const int height = int(std::lround(sy * viewHeight));
     if (!rs || !tracks || width <= 0 || height <= 0)
         return false;
-    m_worker.request(tracks, pictureMs, width, height);
+    // The letter-box strips below and right of the picture count toward the controls' margins.
+    m_worker.request(tracks, pictureMs, width, height, int(std::lround((1 - sy) * viewHeight / 2)),
+                     int(std::lround((1 - sx) * viewWidth / 2)));
     const std::shared_ptr<const SubtitleWorker::Image> image = m_worker.latest();
     // An image made for a picture far from this one (a seek while a render runs) waits for its successor.
     constexpr int64_t kStaleMs = 1000;

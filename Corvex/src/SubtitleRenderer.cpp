@@ -151,7 +151,8 @@ bool SubtitleRenderer::renderText(SubtitleTracks& tracks, const SubtitleTrack& t
     }
     if (m_dropped[slot] == set)
         return true;
-    ass_set_frame_size(r, m_width, m_height);
+    // Laid out left of a covered right strip; the text's size follows the height only.
+    ass_set_frame_size(r, m_width - m_freeRight, m_height);
     if (m_styleVersion[slot] != version) {
         applyStyle(r, m_style);
         m_styleVersion[slot] = version;
@@ -226,7 +227,7 @@ void SubtitleRenderer::collect(SubtitleTracks& tracks, const SubtitleTrack* sele
 }
 
 bool SubtitleRenderer::compose(SubtitleTracks& tracks, int64_t pictureMs, int width, int height, bool& changed,
-                               uint64_t* version)
+                               uint64_t* version, int belowPicture, int rightOfPicture)
 {
     changed = false;
     if (width <= 0 || height <= 0)
@@ -244,6 +245,14 @@ bool SubtitleRenderer::compose(SubtitleTracks& tracks, int64_t pictureMs, int wi
     if (width != m_width || height != m_height) {
         m_width = width;
         m_height = height;
+        changed = true;
+    }
+    // At least half the height and a quarter of the width stay for the subtitles.
+    const int freeBottom = std::clamp(selection.marginBottom - belowPicture, 0, height / 2);
+    const int freeRight = std::clamp(selection.marginRight - rightOfPicture, 0, width * 3 / 4);
+    if (freeBottom != m_freeBottom || freeRight != m_freeRight) {
+        m_freeBottom = freeBottom;
+        m_freeRight = freeRight;
         changed = true;
     }
     if (m_version != selection.version) {
@@ -280,6 +289,26 @@ bool SubtitleRenderer::compose(SubtitleTracks& tracks, int64_t pictureMs, int wi
             for (Piece& p : second)
                 p.y += dy;
         }
+    }
+
+    // Subtitles reaching into the covered strips move up and left, clear of them.
+    {
+        int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+        for (const auto* list : {&first, &second})
+            for (const Piece& p : *list) {
+                minX = std::min(minX, p.x);
+                minY = std::min(minY, p.y);
+                maxX = std::max(maxX, p.x + p.width);
+                maxY = std::max(maxY, p.y + p.height);
+            }
+        const int dx = maxX > m_width - m_freeRight ? std::max(m_width - m_freeRight - maxX, -std::max(0, minX)) : 0;
+        const int dy = maxY > m_height - m_freeBottom ? std::max(m_height - m_freeBottom - maxY, -std::max(0, minY)) : 0;
+        if (dx || dy)
+            for (auto* list : {&first, &second})
+                for (Piece& p : *list) {
+                    p.x += dx;
+                    p.y += dy;
+                }
     }
 
     // Only the box around the pieces is composed and uploaded.

@@ -29,9 +29,11 @@ public:
 
     // Fills the image for the picture at pictureMs; false when no subtitle shows. changed tells
     // whether the image differs from the one of the last call. version is set to the tracks'
-    // version the image was made from. Takes as long as libass does: never on the painting thread.
+    // version the image was made from. below and right are the render view's pixels beyond the
+    // picture's bottom and right edges: the tracks' margins less these are kept free of subtitles.
+    // Takes as long as libass does: never on the painting thread.
     bool compose(SubtitleTracks& tracks, int64_t pictureMs, int width, int height, bool& changed,
-                 uint64_t* version = nullptr);
+                 uint64_t* version = nullptr, int below = 0, int right = 0);
 
     static constexpr int kMaxEventsPerFrame = 100;
     static constexpr std::chrono::milliseconds kTimeBudget{1000};
@@ -68,6 +70,7 @@ private:
     uint64_t m_styleVersion[2] = {};
     std::vector<uint8_t> m_bgra;
     int m_width = 0, m_height = 0;
+    int m_freeBottom = 0, m_freeRight = 0;  // picture pixels kept free of subtitles
     int m_boxX = 0, m_boxY = 0, m_boxWidth = 0, m_boxHeight = 0;
     uint64_t m_version = 0;
     const void* m_cue[2] = {};

@@ -588,6 +588,8 @@ SubtitleSelection SubtitleTracks::selection()
         s.second = m_tracks[size_t(m_second)];
     s.delay = m_delay;
     s.style = m_style;
+    s.marginBottom = m_marginBottom;
+    s.marginRight = m_marginRight;
     s.version = m_version;
     return s;
 }
@@ -621,6 +623,19 @@ void SubtitleTracks::setDelay(int32_t ms)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_delay = ms;
     ++m_version;
+}
+
+bool SubtitleTracks::setMargins(int32_t bottom, int32_t right)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bottom = std::max(0, bottom);
+    right = std::max(0, right);
+    if (bottom == m_marginBottom && right == m_marginRight)
+        return false;
+    m_marginBottom = bottom;
+    m_marginRight = right;
+    ++m_version;
+    return true;
 }
 
 void SubtitleTracks::setStyle(const CXSubtitleProperty& p, uint32_t mask)

@@ -76,6 +76,7 @@ struct SubtitleSelection {
     std::shared_ptr<SubtitleTrack> first, second;
     int32_t delay = 0;
     SubtitleStyle style;
+    int32_t marginBottom = 0, marginRight = 0;  // render view pixels covered by controls
     uint64_t version = 0;
 };
 
@@ -104,6 +105,9 @@ public:
     bool select(int32_t index, bool second);
     void setDelay(int32_t ms);
     void setStyle(const CXSubtitleProperty& property, uint32_t mask);
+    // The render view's bottom and right strips (its pixels) the subtitles keep out of; true when
+    // they changed.
+    bool setMargins(int32_t bottom, int32_t right);
 
     // The selected tracks and the settings, for the renderer; the tracks' contents are read
     // under each track's own lock.
@@ -141,6 +145,7 @@ private:
     int32_t m_second = -1;
     int32_t m_delay = 0;
     SubtitleStyle m_style;
+    int32_t m_marginBottom = 0, m_marginRight = 0;
     std::atomic<uint64_t> m_version{1};
     std::atomic<uint64_t> m_onScreenVersion{0};
     std::atomic<bool> m_onScreen{false};

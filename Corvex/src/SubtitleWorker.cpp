@@ -15,9 +15,11 @@ struct SubtitleWorker::State {
         std::shared_ptr<SubtitleTracks> tracks;
         int64_t ms = 0;
         int width = 0, height = 0;
+        int below = 0, right = 0;
         bool sameAs(const Request& o) const
         {
-            return tracks == o.tracks && ms == o.ms && width == o.width && height == o.height;
+            return tracks == o.tracks && ms == o.ms && width == o.width && height == o.height && below == o.below &&
+                   right == o.right;
         }
     };
     std::mutex mutex;
@@ -67,7 +69,7 @@ void SubtitleWorker::run(std::shared_ptr<State> s)
 
         bool changed = false;
         uint64_t version = 0;
-        const bool shown = s->renderer.compose(*q.tracks, q.ms, q.width, q.height, changed, &version);
+        const bool shown = s->renderer.compose(*q.tracks, q.ms, q.width, q.height, changed, &version, q.below, q.right);
         std::shared_ptr<Image> image;
         lock.lock();
         if (!changed && s->latest && s->latest->ms != q.ms) {
@@ -109,11 +111,12 @@ void SubtitleWorker::run(std::shared_ptr<State> s)
     }
 }
 
-void SubtitleWorker::request(const std::shared_ptr<SubtitleTracks>& tracks, int64_t ms, int width, int height)
+void SubtitleWorker::request(const std::shared_ptr<SubtitleTracks>& tracks, int64_t ms, int width, int height,
+                             int below, int right)
 {
     if (!tracks)
         return;
-    State::Request q{tracks, ms, width, height};
+    State::Request q{tracks, ms, width, height, below, right};
     std::lock_guard<std::mutex> lock(m_state->mutex);
     if (m_state->busy || m_state->pending || !m_state->done || !m_state->done->sameAs(q) ||
         m_state->doneVersion != tracks->version()) {

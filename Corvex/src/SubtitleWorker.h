@@ -30,7 +30,9 @@ public:
     SubtitleWorker& operator=(const SubtitleWorker&) = delete;
 
     // Asks for the subtitles of the picture at ms; a newer request replaces one not yet begun.
-    void request(const std::shared_ptr<SubtitleTracks>& tracks, int64_t ms, int width, int height);
+    // below and right: the render view's pixels beyond the picture's bottom and right edges.
+    void request(const std::shared_ptr<SubtitleTracks>& tracks, int64_t ms, int width, int height, int below = 0,
+                 int right = 0);
     // The newest finished image; null before the first.
     std::shared_ptr<const Image> latest();
     // The paint drew the image of this serial (0: none).

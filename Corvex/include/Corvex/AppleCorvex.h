@@ -66,6 +66,9 @@ public:
     virtual void switchSubtitleTrack(int32_t index, bool forSecondSubtitle);
     virtual void setSubtitleDelay(int32_t ms);
     virtual void setSubtitleProperty(const CXSubtitleProperty& property, uint32_t setmask);
+    // The render view's strips, in its pixels, that controls cover (bottom: the control bar;
+    // right: a side panel): the subtitles keep out of them; 0, 0 lets them use the whole picture.
+    virtual void setSubtitleMargins(int32_t bottom, int32_t right);
 
     virtual void switchAudioTrack(int32_t streamIdx, const std::string& externalAudioFile = {});
     virtual void setAudioDelay(int32_t ms);

@@ -3,9 +3,12 @@
 
 #include <QMouseEvent>
 
+#include "Business/Player/Boxes/SubTitle/ZQSubtitleClearance.h"
 #include "Business/Player/UIManager/ZQPlayerUIManager.h"
 #include "Business/Preference/Store/ZQPreference.h"
 #include "Business/Protocols/ZQPlayerControlBoxInterface.h"
+#include "Business/Protocols/ZQPlayerEngineBoxInterface.h"
+#include "Corvex/AppleCorvex.h"
 #include "Foundation/UIKit/Fade/ZQViewFade.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Platform/Dispatch/DispatchQueue.h"
@@ -85,6 +88,22 @@ void ZQPlayerWakeUpBox::show() {
     if (view) ZQViewFade::setAlpha(view, 1.0, kShowEffectDurationMs);
   }
   setCursorHidden(false);
+  updateSubtitleClearance();
+}
+
+void ZQPlayerWakeUpBox::updateSubtitleClearance() {
+  auto ui = UIManager();
+  if (!ui || !ui->videoLayout) return;
+  if (!subtitleClearance_) {
+    subtitleClearance_ = new ZQSubtitleClearance(*ui, [weak = weakSelf()](int bottom, int right) {
+      auto self = weak.lock();
+      if (!self) return;
+      for (const auto& engine : self->allOf<ZQPlayerEngineBoxInterface>()) {
+        if (auto player = engine->player()) player->setSubtitleMargins(bottom, right);
+      }
+    });
+  }
+  subtitleClearance_->setBarShown(shown_);
 }
 
 void ZQPlayerWakeUpBox::hide() {
@@ -97,6 +116,8 @@ void ZQPlayerWakeUpBox::hide() {
     if (view && ZQViewFade::targetAlpha(view) != 0.0) ZQViewFade::setAlpha(view, 0.0, kHideDurationMs);
   }
   setCursorHidden(true);
+  // The subtitles go back down as the bar starts to fade.
+  updateSubtitleClearance();
 }
 
 void ZQPlayerWakeUpBox::setCursorHidden(bool hidden) {

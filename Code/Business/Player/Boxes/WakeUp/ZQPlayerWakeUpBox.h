@@ -23,6 +23,7 @@
 namespace zq::platform {
 class DispatchQueue;
 }
+class ZQSubtitleClearance;
 
 class ZQPlayerWakeUpBox : public ZQPlayerBaseBox,
                           public ZQPlayerWakeUpBoxInterface,
@@ -99,6 +100,8 @@ class ZQPlayerWakeUpBox : public ZQPlayerBaseBox,
   void mouseWakeUp();
   void scheduleMouseWakeUpEnd();
   void setCursorHidden(bool hidden);
+  // Tells the subtitles whether the bar covers the picture's bottom; made with the canvas.
+  void updateSubtitleClearance();
   std::weak_ptr<ZQPlayerWakeUpBox> weakSelf();
 
   QList<QPointer<QWidget>> keepingWakeUpViewMap_;
@@ -110,6 +113,7 @@ class ZQPlayerWakeUpBox : public ZQPlayerBaseBox,
   bool isTempWakeUp_ = false;
   bool shown_ = true;
   bool cursorHidden_ = false;
+  QPointer<ZQSubtitleClearance> subtitleClearance_;
   std::shared_ptr<zq::platform::DispatchQueue> queue_;
   std::unique_ptr<Debouncer> tempWakeUpDebouncer_;
   std::unique_ptr<Debouncer> mouseWakeUpDebouncer_;

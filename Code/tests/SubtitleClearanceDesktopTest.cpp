@@ -1,0 +1,177 @@
+// Subtitles keep clear of the controls over the picture, in the whole program under a window
+// manager: on a paused picture the red text stands above the shown control bar, goes back down
+// when the bar hides, and stays whole left of the play list when the list slides in.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "zqtest/DesktopTest.h"
+#include "zqtest/ScreenGrab.h"
+
+namespace {
+
+using zqtest::DesktopUser;
+using zqtest::PlayerSandbox;
+using zqtest::ShownWidget;
+using zqtest::WidgetReport;
+namespace fs = std::filesystem;
+
+class SubtitleClearanceDesktop : public zqtest::DesktopTest {};
+
+// The bounds of the red text pixels of the screen inside an area; empty when there are none.
+struct Red {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  bool any() const { return right >= left; }
+  int width() const { return right - left + 1; }
+  std::string text() const {
+    if (!any()) return "none";
+    std::ostringstream s;
+    s << "x " << left << ".." << right << ", y " << top << ".." << bottom;
+    return s.str();
+  }
+};
+
+bool red(QRgb p) { return qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90; }
+
+Red redIn(const QImage& screen, int x0, int y0, int x1, int y1) {
+  Red r;
+  for (int y = std::max(0, y0); y < std::min(screen.height(), y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(screen.width(), x1); ++x)
+      if (red(screen.pixel(x, y))) {
+        r.left = std::min(r.left, x);
+        r.right = std::max(r.right, x);
+        r.top = std::min(r.top, y);
+        r.bottom = std::max(r.bottom, y);
+      }
+  return r;
+}
+
+bool watch(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+const ShownWidget* ofClass(const WidgetReport& r, const std::string& className) {
+  for (const auto& w : r.widgets)
+    if (w.className == className && !w.has('h')) return &w;
+  return nullptr;
+}
+
+TEST_P(SubtitleClearanceDesktop, SubtitlesStayClearOfTheBarAndThePanel) {
+  PlayerSandbox box;
+  const fs::path clip = box.root() / "clip.mp4";
+  ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i color=c=black:s=640x360:r=25:d=60 "
+                         "-f lavfi -i sine=frequency=440:duration=60 -c:v libx264 -preset ultrafast -pix_fmt yuv420p "
+                         "-c:a aac -shortest '" + clip.string() + "'").c_str()),
+            0);
+  std::ofstream(box.root() / "clip.srt")
+      << "1\n00:00:00,200 --> 00:00:59,000\n<font color=\"#FF0000\">Red words run along here</font>\n\n";
+  DesktopUser user(box);
+  ASSERT_GT(start(user, {clip.string()}, {{"SDL_AUDIODRIVER", "dummy"}}), 0);
+  ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onVideoHeader"); })) << box.log();
+  zqtest::WindowRect window;
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::fittedWindow(box, user.pid(), &window); }));
+  const auto first = user.report();
+  ASSERT_TRUE(first && !first->windows.empty());
+  ASSERT_TRUE(DesktopUser::activate(first->windows.front().id));
+  zqtest::ScreenGrab grab(box);
+  const int wx1 = window.x + window.width, wy1 = window.y + window.height;
+  auto redInWindow = [&] { return redIn(grab.grab(), window.x, window.y, wx1, wy1); };
+  ASSERT_TRUE(watch([&] { return redInWindow().any(); })) << "the subtitle never showed";
+
+  // Paused by the key: the bar's time then holds across reports a second and a half apart.
+  ASSERT_TRUE(DesktopUser::key("space"));
+  int wiggle = 0;
+  auto wake = [&] {
+    wiggle = (wiggle + 1) % 8;
+    DesktopUser::moveTo(window.x + window.width / 3 + wiggle * 3, window.y + window.height / 3 + wiggle);
+  };
+  {
+    std::optional<std::string> held;
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(zqtest::waitFor([&] {
+      wake();
+      const auto r = user.report();
+      const auto* w = r ? r->widget("playbackTimeText") : nullptr;
+      if (!w || w->text.empty()) return false;
+      if (!held || *held != w->text) {
+        held = w->text;
+        since = std::chrono::steady_clock::now();
+        return false;
+      }
+      return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1500);
+    })) << "Space did not pause";
+  }
+
+  // The pointer moving over the picture shows the bar; the text stands whole above it.
+  const auto barReport = user.waitReport([](const WidgetReport& r) { return ofClass(r, "ZQPlayerControlView") != nullptr; });
+  ASSERT_TRUE(barReport) << "no control bar";
+  const zqtest::ScreenRect bar = ofClass(*barReport, "ZQPlayerControlView")->rect;
+  Red above, underBar;
+  const bool clear = watch([&] {
+    wake();
+    const QImage screen = grab.grab();
+    above = redIn(screen, window.x, window.y, wx1, bar.y);
+    underBar = redIn(screen, bar.x, bar.y, bar.x + bar.width, bar.y + bar.height);
+    return above.any() && !underBar.any();
+  });
+  user.shot(std::string("subtitle-clear-of-bar-") + GetParam().name);
+  EXPECT_TRUE(clear) << "red text inside the shown bar (top " << bar.y << "): " << underBar.text() << "; above it "
+                     << above.text();
+
+  // At rest the bar fades out and the text goes back down.
+  DesktopUser::moveTo(window.x + window.width / 2, window.y + window.height / 3);
+  Red low;
+  const bool lower = watch([&] {
+    low = redInWindow();
+    return low.any() && above.any() && low.bottom > above.bottom + 20;
+  });
+  user.shot(std::string("subtitle-bar-hidden-") + GetParam().name);
+  EXPECT_TRUE(lower) << "the text did not go down with the bar hidden: " << above.text() << " then " << low.text();
+  const Red whole = low.any() ? low : above;
+
+  // The play list slides in by its key; the text stays whole left of it.
+  ASSERT_TRUE(DesktopUser::key("d"));
+  std::optional<zqtest::ScreenRect> last;
+  const auto still = user.waitReport([&](const WidgetReport& r) {
+    const auto* panel = ofClass(r, "ZQPlayerPlayListView");
+    if (!panel) return false;
+    const bool same = last && last->x == panel->rect.x && last->width == panel->rect.width;
+    last = panel->rect;
+    return same;
+  });
+  ASSERT_TRUE(still) << "the play list did not show";
+  const zqtest::ScreenRect panel = ofClass(*still, "ZQPlayerPlayListView")->rect;
+  Red beside, underPanel;
+  const bool besidePanel = watch([&] {
+    const QImage screen = grab.grab();
+    beside = redIn(screen, window.x, window.y, panel.x, wy1);
+    underPanel = redIn(screen, panel.x, panel.y, panel.x + panel.width, panel.y + panel.height);
+    // Whole: as wide as before, and not running up to the panel's edge.
+    return beside.any() && !underPanel.any() && beside.right < panel.x - 4 && std::abs(beside.width() - whole.width()) <= 8;
+  });
+  user.shot(std::string("subtitle-clear-of-panel-") + GetParam().name);
+  EXPECT_TRUE(besidePanel) << "the text is not whole left of the play list (left edge " << panel.x << "): beside "
+                           << beside.text() << ", under " << underPanel.text() << ", whole before " << whole.text();
+  endPlayer(user);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SubtitleClearanceDesktop,
+                         testing::Values(zqtest::DesktopLanguage{"en", "en_US.UTF-8", "en.json"}), zqtest::desktopLanguageName);
+
+}  // namespace
