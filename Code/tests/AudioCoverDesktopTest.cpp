@@ -21,6 +21,7 @@ using zqtest::DesktopUser;
 using zqtest::PlayerSandbox;
 using zqtest::WidgetReport;
 namespace fs = std::filesystem;
+using zqtest::watchScreen;
 
 class AudioCoverDesktop : public zqtest::DesktopTest {};
 
@@ -30,16 +31,6 @@ size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// Looks at the screen until the condition holds, for up to a minute by the clock: each look takes a shot,
-// which is slow on a loaded machine.
-bool watchScreen(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
 // What the middle third of the window shows, sampled every other pixel.
 struct Middle {

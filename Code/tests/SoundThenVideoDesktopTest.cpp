@@ -22,6 +22,8 @@ using zqtest::DesktopUser;
 using zqtest::PlayerSandbox;
 using zqtest::WidgetReport;
 namespace fs = std::filesystem;
+using zqtest::colouredPixels;
+using zqtest::watchScreen;
 
 class SoundThenVideoDesktop : public zqtest::DesktopTest {
  protected:
@@ -55,28 +57,7 @@ size_t heardSamples(const fs::path& sound) {
   return loud;
 }
 
-// Looks at the screen until the condition holds, for up to a minute by the clock.
-bool watchScreen(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
-// Strongly coloured pixels in the middle third of the window: the test pattern's bars.
-int colouredPixels(const QImage& screen, const zqtest::WindowRect& w) {
-  int n = 0;
-  for (int y = w.y + w.height / 3; y < w.y + 2 * w.height / 3; y += 2)
-    for (int x = w.x + w.width / 3; x < w.x + 2 * w.width / 3; x += 2) {
-      if (!screen.rect().contains(x, y)) continue;
-      const QColor c = screen.pixelColor(x, y);
-      const int high = std::max({c.red(), c.green(), c.blue()}), low = std::min({c.red(), c.green(), c.blue()});
-      if (high - low > 120) ++n;
-    }
-  return n;
-}
 
 void SoundThenVideoDesktop::songThenVideo(const std::map<std::string, std::string>& canvas) {
   PlayerSandbox box;

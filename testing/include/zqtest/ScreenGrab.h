@@ -1,9 +1,14 @@
 #pragma once
 // Shots of the whole X screen as images, for program tests that look at what the player drew.
 // Header-only: only tests that link Qt include it.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -27,5 +32,29 @@ class ScreenGrab {
   const PlayerSandbox& box_;
   int count_ = 0;
 };
+
+// Looks at the screen until the condition holds, for up to a minute by the clock: each look takes a shot,
+// which is slow on a loaded machine.
+inline bool watchScreen(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// Strongly coloured pixels in the middle third of a window, sampled every other pixel: a test pattern's bars.
+inline int colouredPixels(const QImage& screen, const WindowRect& w) {
+  int n = 0;
+  for (int y = w.y + w.height / 3; y < w.y + 2 * w.height / 3; y += 2)
+    for (int x = w.x + w.width / 3; x < w.x + 2 * w.width / 3; x += 2) {
+      if (!screen.rect().contains(x, y)) continue;
+      const QColor c = screen.pixelColor(x, y);
+      const int high = std::max({c.red(), c.green(), c.blue()}), low = std::min({c.red(), c.green(), c.blue()});
+      if (high - low > 120) ++n;
+    }
+  return n;
+}
 
 }  // namespace zqtest

@@ -28,6 +28,7 @@ using zqtest::PlayerSandbox;
 using zqtest::ScreenRect;
 using zqtest::ShownWidget;
 using zqtest::WidgetReport;
+using zqtest::watchScreen;
 
 // A picture of one saturated colour whose hue turns a third of the circle each second: every pixel changes
 // all the time and none is ever grey or white.
@@ -74,16 +75,6 @@ Change changeBetween(const QImage& before, const QImage& after, const ScreenRect
   return n;
 }
 
-// Looks at the screen until the condition holds, for up to a minute: each look takes a shot, which is slow
-// on a loaded machine.
-bool watchScreen(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-  return false;
-}
 
 struct Canvas {
   const char* name;
