@@ -1,7 +1,8 @@
 // A medium that failed: the alert that names it and says why, and the move to the next entry.
 #include <sys/stat.h>
 
-#include <QFile>
+#include <fstream>
+
 #include <QFileInfo>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 #include "Foundation/UIKit/Style/ZQUIKitStyle.h"
 #include "Foundation/Util/Log/ZQLog.h"
 #include "Foundation/Util/RecentDocuments/ZQRecentDocuments.h"
+#include "Platform/Application/FileNames.h"
 
 namespace {
 
@@ -42,22 +44,24 @@ QString ZQPlayerPlayListBox::failureReason(const QUrl& url) {
   // A torrent stream waits for its pieces and gives up only when no peer sends any; its task stays.
   if (url.scheme() == "torrent") return text("boxes.bt.play.nopeer");
   if (!url.isLocalFile()) return text("boxes.playlist.failed.stream");
-  const QString path = url.toLocalFile();
-  const QFileInfo info(path);
-  if (!info.exists()) return text("boxes.playlist.failed.notfound");
-  // A FIFO, socket or device is never opened here: its open would wait for a writer on the main thread.
+  // Asked by the bytes of the name: Qt's own checks would not find a name that is not UTF-8.
+  const QByteArray native = zq::platform::fileNameToBytes(url.toLocalFile());
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-    return text("boxes.playlist.failed.notfile");
-  QFile file(path);
-  if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return text("boxes.playlist.failed.unreadable");
-  const QByteArray head = file.read(16);
+  if (::stat(native.constData(), &st) != 0) return text("boxes.playlist.failed.notfound");
+  // A FIFO, socket or device is never opened here: its open would wait for a writer on the main thread.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return text("boxes.playlist.failed.notfile");
+  std::ifstream file(native.constData(), std::ios::binary);
+  if (!S_ISREG(st.st_mode) || !file) return text("boxes.playlist.failed.unreadable");
+  char bytes[16];
+  file.read(bytes, sizeof bytes);
+  const QByteArray head(bytes, static_cast<int>(file.gcount()));
   if (head.isEmpty() || !looksLikeMedia(head)) return text("boxes.playlist.failed.notmedia");
   return text("boxes.playlist.failed.damaged");
 }
 
 QString ZQPlayerPlayListBox::failureMessage(const QUrl& url) {
-  QString name = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.toDisplayString();
+  QString name =
+      url.isLocalFile() ? zq::platform::displayFileName(QFileInfo(url.toLocalFile()).fileName()) : url.toDisplayString();
   if (const auto file = ZQPlayerBTTaskListController::torrentFileName(url))
     name = QFileInfo(QString::fromStdString(*file)).fileName();
   if (name.isEmpty()) return text("boxes.playlist.failed");

@@ -20,6 +20,7 @@
 #include "Business/Player/Boxes/RightSideContainer/ZQPlayerRightSideSlide.h"
 #include "Business/Player/Boxes/Base/ZQPlayerBoxManager.h"
 #include "Business/Player/PlayList/Model/ZQPlayerPlayListManager.h"
+#include "Platform/Application/FileNames.h"
 #include "zqtest/TempDir.h"
 
 namespace {
@@ -230,6 +231,12 @@ TEST(PlayListFailureReason, EachCauseIsSaidInWords) {
   }
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   EXPECT_NE(ZQPlayerPlayListBox::failureMessage(QUrl::fromLocalFile(QString::fromStdString(text))).indexOf("notes.mp4"), -1);
+  // A name that is not UTF-8 is found by its bytes, and shown with the replacement character.
+  const std::string bytes = dir.write("words-\xff.mp4", "just some words");
+  const QUrl byteName = QUrl::fromLocalFile(zq::platform::fileNameFromBytes(bytes));
+  EXPECT_EQ(ZQPlayerPlayListBox::failureReason(byteName), ZQUIKitStyle::localized("boxes.playlist.failed.notmedia", ""));
+  EXPECT_NE(ZQPlayerPlayListBox::failureMessage(byteName).indexOf(QStringLiteral("words-\uFFFD.mp4")), -1)
+      << ZQPlayerPlayListBox::failureMessage(byteName).toStdString();
 }
 
 }  // namespace
