@@ -57,14 +57,6 @@ Red redIn(const QImage& screen, int x0, int y0, int x1, int y1) {
   return r;
 }
 
-bool watch(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
 const ShownWidget* ofClass(const WidgetReport& r, const std::string& className) {
   for (const auto& w : r.widgets)
@@ -92,7 +84,7 @@ TEST_P(SubtitleClearanceDesktop, SubtitlesStayClearOfTheBarAndThePanel) {
   zqtest::ScreenGrab grab(box);
   const int wx1 = window.x + window.width, wy1 = window.y + window.height;
   auto redInWindow = [&] { return redIn(grab.grab(), window.x, window.y, wx1, wy1); };
-  ASSERT_TRUE(watch([&] { return redInWindow().any(); })) << "the subtitle never showed";
+  ASSERT_TRUE(zqtest::watchScreen([&] { return redInWindow().any(); })) << "the subtitle never showed";
 
   // Paused by the key: the bar's time then holds across reports a second and a half apart.
   ASSERT_TRUE(DesktopUser::key("space"));
@@ -123,7 +115,7 @@ TEST_P(SubtitleClearanceDesktop, SubtitlesStayClearOfTheBarAndThePanel) {
   ASSERT_TRUE(barReport) << "no control bar";
   const zqtest::ScreenRect bar = ofClass(*barReport, "ZQPlayerControlView")->rect;
   Red above, underBar;
-  const bool clear = watch([&] {
+  const bool clear = zqtest::watchScreen([&] {
     wake();
     const QImage screen = grab.grab();
     above = redIn(screen, window.x, window.y, wx1, bar.y);
@@ -137,7 +129,7 @@ TEST_P(SubtitleClearanceDesktop, SubtitlesStayClearOfTheBarAndThePanel) {
   // At rest the bar fades out and the text goes back down.
   DesktopUser::moveTo(window.x + window.width / 2, window.y + window.height / 3);
   Red low;
-  const bool lower = watch([&] {
+  const bool lower = zqtest::watchScreen([&] {
     low = redInWindow();
     return low.any() && above.any() && low.bottom > above.bottom + 20;
   });
@@ -158,7 +150,7 @@ TEST_P(SubtitleClearanceDesktop, SubtitlesStayClearOfTheBarAndThePanel) {
   ASSERT_TRUE(still) << "the play list did not show";
   const zqtest::ScreenRect panel = ofClass(*still, "ZQPlayerPlayListView")->rect;
   Red beside, underPanel;
-  const bool besidePanel = watch([&] {
+  const bool besidePanel = zqtest::watchScreen([&] {
     const QImage screen = grab.grab();
     beside = redIn(screen, window.x, window.y, panel.x, wy1);
     underPanel = redIn(screen, panel.x, panel.y, panel.x + panel.width, panel.y + panel.height);

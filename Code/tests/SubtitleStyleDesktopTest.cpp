@@ -38,14 +38,6 @@ int redTop(const QImage& screen, const zqtest::WindowRect& w, int rightOf) {
   return -1;
 }
 
-bool watch(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
 
 TEST_P(SubtitleStyleDesktop, TheHeightSliderMovesThePausedSubtitle) {
   PlayerSandbox box;
@@ -65,7 +57,7 @@ TEST_P(SubtitleStyleDesktop, TheHeightSliderMovesThePausedSubtitle) {
   ASSERT_TRUE(DesktopUser::activate(first->windows.front().id));
   zqtest::ScreenGrab grab(box);
   const int wholeWidth = window.x + window.width;
-  ASSERT_TRUE(watch([&] { return redTop(grab.grab(), window, wholeWidth) >= 0; })) << "the subtitle never showed";
+  ASSERT_TRUE(zqtest::watchScreen([&] { return redTop(grab.grab(), window, wholeWidth) >= 0; })) << "the subtitle never showed";
 
   // Paused by the key: the bar's time then holds across reports a second and a half apart.
   ASSERT_TRUE(DesktopUser::key("space"));
@@ -127,7 +119,7 @@ TEST_P(SubtitleStyleDesktop, TheHeightSliderMovesThePausedSubtitle) {
     if (w.className == "ZQSegmentButton" && w.text == tab) panelLeft = std::min(panelLeft, w.rect.x - 40);
   panelLeft = std::min(panelLeft, slider->rect.x - 40);
   int before = -1;
-  ASSERT_TRUE(watch([&] { return (before = redTop(grab.grab(), window, panelLeft)) >= 0; }))
+  ASSERT_TRUE(zqtest::watchScreen([&] { return (before = redTop(grab.grab(), window, panelLeft)) >= 0; }))
       << "no subtitle beside the media settings";
   const std::string time = [&] {
     const auto r = user.report();
@@ -138,7 +130,7 @@ TEST_P(SubtitleStyleDesktop, TheHeightSliderMovesThePausedSubtitle) {
   const int y = slider->rect.centerY();
   ASSERT_TRUE(DesktopUser::drag(slider->rect.x + 4, y, slider->rect.x + slider->rect.width - 4, y));
   int after = -1;
-  EXPECT_TRUE(watch([&] {
+  EXPECT_TRUE(zqtest::watchScreen([&] {
     after = redTop(grab.grab(), window, panelLeft);
     return after >= 0 && after < before - 40;
   })) << "the paused subtitle did not rise: top row " << before << " then " << after;
