@@ -10,6 +10,7 @@
 // the screen.
 // Screenshots: ZQ_SCREENSHOT_DIR, "bt-<lang>-<name>.png".
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -260,19 +261,62 @@ testing::AssertionResult downloadFromDialog(DesktopUser& user, const PlayerSandb
   return testing::AssertionSuccess();
 }
 
+// The arrow at the head of the row whose name is the label `title`: "▸" folded, "▾" open.
+std::string rowArrow(const WidgetReport& r, const ShownWidget& title) {
+  for (const auto& w : r.widgets)
+    if ((w.text == "▸" || w.text == "▾") && w.window == title.window && !w.has('h') &&
+        std::abs(w.rect.centerY() - title.rect.centerY()) <= 4 && w.rect.x < title.rect.x)
+      return w.text;
+  return {};
+}
+
 // The task's row "name" in the task list: a click on it shows its files; a double-click on one plays it.
 testing::AssertionResult playFromTaskList(DesktopUser& user, const std::string& name, const std::string& fileText) {
-  if (!user.waitReport([&](const WidgetReport& r) { return label(r, name) != nullptr; }))
-    return testing::AssertionFailure() << "no task row " << name;
-  // The panel may still be sliding in: the click is given again until the row opens.
-  std::optional<WidgetReport> files;
-  for (int look = 0; look < 60 && !files; ++look) {
-    const auto now = user.report();
-    if (now && label(*now, fileText)) files = now;
-    else if (now && label(*now, name) && look % 10 == 0) DesktopUser::click(label(*now, name)->rect);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The panel slides in from the window's edge: a click given while it moves lands further along the
+  // row, on its pause or delete button. The row is clicked once its place holds still.
+  std::optional<zqtest::ScreenRect> settled;
+  for (int look = 0; look < 100 && !settled; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const auto before = user.report();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto after = user.report();
+    const ShownWidget* was = before ? label(*before, name) : nullptr;
+    const ShownWidget* is = after ? label(*after, name) : nullptr;
+    if (was && is && !is->has('p') && was->rect.x == is->rect.x && was->rect.y == is->rect.y) settled = is->rect;
   }
-  if (!files) return testing::AssertionFailure() << "the row does not show its files";
+  if (!settled) return testing::AssertionFailure() << "no task row " << name << " that holds still";
+  // A click opens the row and a second one folds it: it is given again only while the row stays folded.
+  std::optional<WidgetReport> files;
+  int sinceClick = 1000;
+  for (int look = 0; look < 80 && !files; ++look, ++sinceClick) {
+    const auto now = user.report();
+    const ShownWidget* title = now ? label(*now, name) : nullptr;
+    if (now && label(*now, fileText)) {
+      files = now;
+    } else if (title && rowArrow(*now, *title) == "▸" && sinceClick >= 10) {
+      DesktopUser::click(title->rect);
+      sinceClick = 0;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+  if (!files) {
+    auto failure = testing::AssertionFailure() << "the row does not show its files";
+    if (const auto last = user.report()) {
+      for (const auto& w : last->widgets)
+        if (w.text.find(name) != std::string::npos)
+          failure << "\n  " << w.className << " '" << w.text << "' flags " << w.flags << " at " << w.rect.x << ","
+                  << w.rect.y << " " << w.rect.width << "x" << w.rect.height << " in window " << w.window
+                  << ", on top there: " << DesktopUser::topWindowAt(w.rect.centerX(), w.rect.centerY());
+      for (const auto& window : last->windows)
+        failure << "\n  window " << window.id << " " << window.className << " '" << window.title << "' flags "
+                << window.flags << " at " << window.rect.x << "," << window.rect.y << " " << window.rect.width << "x"
+                << window.rect.height;
+      failure << "\n  active window " << DesktopUser::activeWindow() << ", focus " << last->focusClass;
+    }
+    failure << "\n  screen: " << user.shot("row-without-files").string();
+    return failure;
+  }
   const auto& rect = label(*files, fileText)->rect;
   if (!DesktopUser::doubleClick(rect.centerX(), rect.centerY())) return testing::AssertionFailure() << "no double-click";
   return testing::AssertionSuccess();
