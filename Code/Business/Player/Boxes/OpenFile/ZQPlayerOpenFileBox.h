@@ -118,6 +118,8 @@ class ZQPlayerOpenFileBox : public ZQPlayerBaseBox,
   static std::function<void(const QString& message)>& alertPresenter();
   // The alert through the presenter when a test set one, else one that belongs to the window.
   void presentAlert(const QString& message);
+  // One alert for each named file that is not on disk.
+  void presentMissing(const std::vector<std::string>& paths);
 
   // --- The open surface ---
   QWidget* openFileView();

@@ -210,6 +210,8 @@ void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& given) {
   std::optional<std::string> refused;
   std::vector<std::string> magnets;
   std::vector<std::string> missing;
+  // A long list is looked for on disk off this thread: thousands of lookups would hold the window.
+  const bool longList = given.size() > kLeadingListSize;
   for (const auto& source : given) {
     // A magnet link is a torrent to fetch, from wherever it came (command line, another launch, a drop).
     if (QString::fromStdString(source).startsWith("magnet:", Qt::CaseInsensitive)) {
@@ -221,19 +223,14 @@ void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& given) {
       refused = std::move(reason);
       continue;
     }
-    if (missingLocalFile(source)) {
-      // Nothing of a missing file's folder is opened in its place, not even its subtitles.
-      ZQLog::log(3, TAG(), "no such file: " + source);
+    if (!longList && missingLocalFile(source)) {
       missing.push_back(source);
       continue;
     }
     files.push_back(source);
   }
   if (refused) presentAlert(QString::fromStdString(*refused));
-  for (const auto& path : missing) {
-    QString text = ZQUIKitStyle::localized("boxes.openfile.missing", "找不到文件“%1”");
-    presentAlert(text.replace("%1", QString::fromStdString(path)));
-  }
+  presentMissing(missing);
   if (!magnets.empty()) {
     if (auto manager = boxManager()) {
       for (const auto& magnet : magnets)
@@ -245,7 +242,27 @@ void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& given) {
   if (ui && ui->flipLayout) ZQProgress::showProgress(ui->flipLayout, true, kProgressTag, kProgressSize);
   auto handled = std::make_shared<bool>(false);
   std::weak_ptr<ZQPlayerOpenFileBox> weak = std::dynamic_pointer_cast<ZQPlayerOpenFileBox>(shared_from_this());
-  zq::platform::DispatchQueue::global()->async([weak, handled, files] {
+  zq::platform::DispatchQueue::global()->async([weak, handled, files = std::move(files), longList]() mutable {
+    if (longList) {
+      std::vector<std::string> missing;
+      std::erase_if(files, [&](const std::string& source) {
+        if (!missingLocalFile(source)) return false;
+        missing.push_back(source);
+        return true;
+      });
+      const bool none = files.empty();
+      if (!missing.empty() || none) {
+        zq::platform::DispatchQueue::main()->async([weak, missing = std::move(missing), none] {
+          auto self = weak.lock();
+          if (!self) return;
+          self->presentMissing(missing);
+          if (!none) return;
+          auto ui = self->UIManager();
+          if (ui && ui->flipLayout) ZQProgress::showProgress(ui->flipLayout, false, kProgressTag, kProgressSize);
+        });
+      }
+      if (none) return;
+    }
     // A long list: its first entry plays while the rest is resolved and listed.
     if (auto leading = leadingMedium(files)) {
       zq::platform::DispatchQueue::main()->async([weak, path = *leading] {
@@ -263,6 +280,15 @@ void ZQPlayerOpenFileBox::openFiles(const std::vector<std::string>& given) {
       if (auto self = weak.lock()) self->mainStage(handled, lists, files, t0, t1, t2);
     });
   });
+}
+
+void ZQPlayerOpenFileBox::presentMissing(const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    // Nothing of a missing file's folder is opened in its place, not even its subtitles.
+    ZQLog::log(3, TAG(), "no such file: " + path);
+    QString text = ZQUIKitStyle::localized("boxes.openfile.missing", "找不到文件“%1”");
+    presentAlert(text.replace("%1", QString::fromStdString(path)));
+  }
 }
 
 void ZQPlayerOpenFileBox::mainStage(const std::shared_ptr<bool>& handled, const Classified& lists,

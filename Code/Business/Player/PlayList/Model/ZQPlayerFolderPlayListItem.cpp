@@ -1,6 +1,7 @@
 // Folder groups of a list and the shuffled order.
 #include "Business/Player/PlayList/Model/ZQPlayerFolderPlayListItem.h"
 
+#include <QHash>
 #include <algorithm>
 #include <random>
 #include <unordered_map>
@@ -23,6 +24,8 @@ ZQPlayerFolderPlayListItems ZQPlayerPlayListFolderProcessor::group(const ZQPlaye
                                                                ZQPlayerFolderPlayListItem::kNetworkGroupName);
   result.push_back(network);
   std::unordered_map<std::string, ZQPlayerFolderPlayListItemRef> byFolder;
+  // Entries of one folder lie together: the folder's URL is made once per folder, not per entry.
+  QHash<QString, ZQPlayerFolderPlayListItemRef> byParent;
   for (const auto& item : list) {
     if (!item) continue;
     const QUrl url = item->fileURL();
@@ -30,14 +33,21 @@ ZQPlayerFolderPlayListItems ZQPlayerPlayListFolderProcessor::group(const ZQPlaye
       network->items.push_back(item);
       continue;
     }
-    const QUrl folder = folderURL(url);
-    const std::string key = ZQPlayerPlayListItemList::urlText(folder);
-    auto& group = byFolder[key];
-    if (!group) {
-      group = std::make_shared<ZQPlayerFolderPlayListItem>(ZQPlayerPlayListItemList::lastPathComponent(folder), key);
-      result.push_back(group);
+    QString path = url.path(QUrl::FullyEncoded);
+    while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+    const QString parent = url.host() + QLatin1Char('\n') + path.left(path.lastIndexOf('/') + 1);
+    auto& known = byParent[parent];
+    if (!known) {
+      const QUrl folder = folderURL(url);
+      const std::string key = ZQPlayerPlayListItemList::urlText(folder);
+      auto& group = byFolder[key];
+      if (!group) {
+        group = std::make_shared<ZQPlayerFolderPlayListItem>(ZQPlayerPlayListItemList::lastPathComponent(folder), key);
+        result.push_back(group);
+      }
+      known = group;
     }
-    group->items.push_back(item);
+    known->items.push_back(item);
   }
   if (network->items.empty()) result.erase(result.begin());
   return result;
@@ -62,6 +72,9 @@ ZQPlayerPlayListItems ZQPlayerPlayListFolderProcessor::pureList(const ZQPlayerFo
 ZQPlayerFolderRelativeIndexCache ZQPlayerPlayListFolderProcessor::relativeIndexCache(
     const ZQPlayerFolderPlayListItems& groups) {
   ZQPlayerFolderRelativeIndexCache cache;
+  std::size_t count = 0;
+  for (const auto& group : groups) count += group->items.size();
+  cache.reserve(count);
   for (const auto& group : groups) {
     for (std::size_t j = 0; j < group->items.size(); ++j) cache[group->items[j]->fileURL()] = static_cast<int>(j);
   }

@@ -3,6 +3,7 @@
 // entries) and the shuffled order for random play. The processors keep no state.
 #include <QUrl>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -30,8 +31,11 @@ using ZQPlayerFolderPlayListItems = std::vector<ZQPlayerFolderPlayListItemRef>;
 // A row of the folder view: a group header or an entry.
 using ZQPlayerFolderTiledElement = std::variant<ZQPlayerFolderPlayListItemRef, ZQPlayerPlayListItemRef>;
 using ZQPlayerFolderTiledList = std::vector<ZQPlayerFolderTiledElement>;
+struct ZQPlayerUrlHash {
+  std::size_t operator()(const QUrl& url) const { return qHash(url); }
+};
 // fileURL -> index of the entry within its group.
-using ZQPlayerFolderRelativeIndexCache = std::map<QUrl, int>;
+using ZQPlayerFolderRelativeIndexCache = std::unordered_map<QUrl, int, ZQPlayerUrlHash>;
 
 class ZQPlayerPlayListFolderProcessor {
  public:

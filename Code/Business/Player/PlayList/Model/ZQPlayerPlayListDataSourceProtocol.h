@@ -27,7 +27,7 @@ class ZQPlayerPlayListDataSourceProtocol {
   virtual ZQPlayerFolderPlayListItems folderPlayList() const = 0;
   virtual ZQPlayerFolderTiledList folderTiledPlayList() const = 0;
   virtual ZQPlayerPlayListItems folderTiledPurePlayList() const = 0;
-  virtual ZQPlayerFolderRelativeIndexCache folderTiledItemRelativeIndexCache() const = 0;
+  virtual const ZQPlayerFolderRelativeIndexCache& folderTiledItemRelativeIndexCache() const = 0;
   // True while the panel shows the folder style; the picker then plays folderTiledPurePlayList.
   virtual bool isPlayingFolerList() const = 0;
   virtual void setIsPlayingFolerList(bool playing) = 0;
@@ -57,7 +57,7 @@ class ZQPlayerPlayListBaseDataSource : public ZQPlayerPlayListDataSourceProtocol
   ZQPlayerFolderPlayListItems folderPlayList() const override { return folderPlayList_; }
   ZQPlayerFolderTiledList folderTiledPlayList() const override { return folderTiledPlayList_; }
   ZQPlayerPlayListItems folderTiledPurePlayList() const override { return folderTiledPurePlayList_; }
-  ZQPlayerFolderRelativeIndexCache folderTiledItemRelativeIndexCache() const override {
+  const ZQPlayerFolderRelativeIndexCache& folderTiledItemRelativeIndexCache() const override {
     return folderTiledItemRelativeIndexCache_;
   }
   bool isPlayingFolerList() const override { return isPlayingFolerList_; }

@@ -143,16 +143,16 @@ bool ZQPlayerPlayListDefaultDataSource::isPlayable(const ZQPlayerPlayListItem& i
 }
 
 void ZQPlayerPlayListDefaultDataSource::sortItemsInPlace(ZQPlayerPlayListItems& items) {
-  std::vector<std::pair<std::string, ZQPlayerPlayListItemRef>> keyed;
+  std::vector<std::pair<QCollatorSortKey, ZQPlayerPlayListItemRef>> keyed;
   keyed.reserve(items.size());
   for (auto& item : items) {
     // An entry still without a name sorts by the name it will be given.
     std::string name = item ? item->fileName() : std::string();
     if (name.empty() && item) name = ZQPlayerPlayListItemList::lastPathComponent(item->fileURL());
-    keyed.emplace_back(std::move(name), item);
+    keyed.emplace_back(ZQPlayerPlayListStringCompare::sortKey(name), item);
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    return ZQPlayerPlayListStringCompare::compare(a.first, b.first) < 0;
+    return ZQPlayerPlayListStringCompare::keyLess(a.first, b.first);
   });
   for (std::size_t i = 0; i < items.size(); ++i) items[i] = std::move(keyed[i].second);
 }
@@ -199,10 +199,15 @@ bool ZQPlayerPlayListDefaultDataSource::lists(const QUrl& url) const {
 }
 
 void ZQPlayerPlayListDefaultDataSource::moveToFront(const QUrl& url) {
-  const std::string text = ZQPlayerPlayListItemList::urlText(url);
-  const auto at = std::find_if(innerList_.begin(), innerList_.end(), [&](const ZQPlayerPlayListItemRef& item) {
-    return item && ZQPlayerPlayListItemList::urlText(item->fileURL()) == text;
-  });
+  // The same URL is found without writing out every entry's text; the text finds one spelt otherwise.
+  auto at = std::find_if(innerList_.begin(), innerList_.end(),
+                         [&](const ZQPlayerPlayListItemRef& item) { return item && item->fileURL() == url; });
+  if (at == innerList_.end()) {
+    const std::string text = ZQPlayerPlayListItemList::urlText(url);
+    at = std::find_if(innerList_.begin(), innerList_.end(), [&](const ZQPlayerPlayListItemRef& item) {
+      return item && ZQPlayerPlayListItemList::urlText(item->fileURL()) == text;
+    });
+  }
   if (at == innerList_.end() || at == innerList_.begin()) return;
   std::rotate(innerList_.begin(), at, std::next(at));
   save(true);

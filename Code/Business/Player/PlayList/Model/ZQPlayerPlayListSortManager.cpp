@@ -86,8 +86,6 @@ ZQPlayerPlayListItems stableByKey(const ZQPlayerPlayListItems& items, Key key, L
   for (auto& [k, item] : keyed) result.push_back(std::move(item));
   return result;
 }
-
-bool textLess(const std::string& a, const std::string& b) { return ZQPlayerPlayListStringCompare::compare(a, b) < 0; }
 }  // namespace
 
 ZQPlayerPlayListItems ZQPlayerPlayListSortManager::sortedItems(const ZQPlayerPlayListItems& input,
@@ -104,13 +102,16 @@ ZQPlayerPlayListItems ZQPlayerPlayListSortManager::sortedItems(const ZQPlayerPla
       if (!increase) std::reverse(items.begin(), items.end());
       return items;
     case ZQPlayListSortType::fileName:
-      return stableByKey(items, [](const ZQPlayerPlayListItem& i) { return i.fileName(); }, textLess, increase);
+      return stableByKey(
+          items, [](const ZQPlayerPlayListItem& i) { return ZQPlayerPlayListStringCompare::sortKey(i.fileName()); },
+          ZQPlayerPlayListStringCompare::keyLess, increase);
     case ZQPlayListSortType::duration:
       return stableByKey(items, [](const ZQPlayerPlayListItem& i) { return i.duration(); },
                          [](int64_t a, int64_t b) { return a < b; }, increase);
     case ZQPlayListSortType::fileType:
-      return stableByKey(items, [](const ZQPlayerPlayListItem& i) { return fileTypeKey(i.fileURL()); }, textLess,
-                         increase);
+      return stableByKey(
+          items, [](const ZQPlayerPlayListItem& i) { return ZQPlayerPlayListStringCompare::sortKey(fileTypeKey(i.fileURL())); },
+          ZQPlayerPlayListStringCompare::keyLess, increase);
   }
   return items;
 }

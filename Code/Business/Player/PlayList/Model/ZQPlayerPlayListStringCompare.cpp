@@ -7,7 +7,8 @@
 
 namespace ZQPlayerPlayListStringCompare {
 
-int compare(const std::string& a, const std::string& b) {
+namespace {
+const QCollator& collator() {
   // Qt's C locale collates byte-wise and ignores the numeric mode: English stands in for it.
   thread_local const QCollator collator = [] {
     const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
@@ -16,7 +17,14 @@ int compare(const std::string& a, const std::string& b) {
     c.setCaseSensitivity(Qt::CaseInsensitive);
     return c;
   }();
-  return collator.compare(QString::fromStdString(a), QString::fromStdString(b));
+  return collator;
 }
+}  // namespace
+
+int compare(const std::string& a, const std::string& b) {
+  return collator().compare(QString::fromStdString(a), QString::fromStdString(b));
+}
+
+QCollatorSortKey sortKey(const std::string& text) { return collator().sortKey(QString::fromStdString(text)); }
 
 }  // namespace ZQPlayerPlayListStringCompare

@@ -298,7 +298,7 @@ QWidget* ZQPlayerPlayListView::makeCell(int row, const ZQPlayerFolderTiledList& 
       } else if (entry) {
         auto source = dataSource.lock();
         if (!source) return nullptr;
-        const auto indexes = source->folderTiledItemRelativeIndexCache();
+        const auto& indexes = source->folderTiledItemRelativeIndexCache();
         auto found = indexes.find(entry->fileURL());
         if (found == indexes.end()) return nullptr;
         auto* textCell = new ZQPlayerPlayListViewCell(manager);

@@ -111,6 +111,10 @@ TEST(FolderGrouping, EdgeFolders) {
       {"same name elsewhere", {"file:///x/Season/1.mkv", "file:///y/Season/1.mkv"},
        {{"Season", "file:///x/Season/"}, {"Season", "file:///y/Season/"}}},
       {"encoded folder", {"file:///m/My%20Films/a.mkv"}, {{"My Films", "file:///m/My%20Films/"}}},
+      {"folders taking turns", {"file:///x/1.mp4", "file:///y/2.mp4", "file:///x/3.mp4", "file:///x/sub/4.mp4"},
+       {{"x", "file:///x/"}, {"y", "file:///y/"}, {"sub", "file:///x/sub/"}}},
+      {"the same path on a shared drive", {"file:///s/a.mp4", "file://nas/s/b.mp4"},
+       {{"s", "file:///s/"}, {"s", "file://nas/s/"}}},
       {"empty", {}, {}},
   };
   for (const auto& c : cases) {

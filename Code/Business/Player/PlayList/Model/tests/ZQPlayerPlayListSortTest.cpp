@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Business/Player/PlayList/Model/ZQPlayerPlayListSortManager.h"
+#include "Business/Player/PlayList/Model/ZQPlayerPlayListStringCompare.h"
 #include "PlayListModelTestSupport.h"
 
 namespace {
@@ -36,6 +37,22 @@ TEST(PlayListSort, OrdersAreStableInBothDirections) {
     EXPECT_EQ(namesOf(ZQPlayerPlayListSortManager::sortedItems(list, c.type, c.direction)), namesOf(c.expected)) << c.name;
   }
   EXPECT_TRUE(ZQPlayerPlayListSortManager::sortedItems({}, Type::fileName, Direction::decrease).empty());
+}
+
+// Long lists sort by keys made once: every pair of keys must fall as the texts themselves compare.
+TEST(PlayListSort, SortKeysOrderAsTheirTexts) {
+  playListModelTestApp();
+  const std::vector<std::string> texts = {"clip 2",  "clip 10", "Clip 2",   "clip 02", "clip2",  "a",      "A",
+                                          "b",       "",        "ä",        "z",       "Été",    "ete",    "电影 1",
+                                          "电影 10", "电影 9",  "file1.mp4", "file01.mp4", "9",   "10",     "x y",
+                                          "x  y",    "x-y",     ".hidden",  "Z 100",   "z 20"};
+  for (const auto& a : texts) {
+    for (const auto& b : texts) {
+      const int texts = ZQPlayerPlayListStringCompare::compare(a, b);
+      const int keys = ZQPlayerPlayListStringCompare::sortKey(a).compare(ZQPlayerPlayListStringCompare::sortKey(b));
+      EXPECT_EQ((texts > 0) - (texts < 0), (keys > 0) - (keys < 0)) << "'" << a << "' against '" << b << "'";
+    }
+  }
 }
 
 TEST(PlayListSort, FileTypeKey) {
