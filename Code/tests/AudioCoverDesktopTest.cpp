@@ -25,13 +25,6 @@ using zqtest::watchScreen;
 
 class AudioCoverDesktop : public zqtest::DesktopTest {};
 
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
-
 // What the middle third of the window shows, sampled every other pixel.
 struct Middle {
   int samples = 0;
@@ -98,9 +91,9 @@ TEST_P(AudioCoverDesktop, SongsShowTheirCoverOrTheBackdropAndTheNextVideoTakesTh
       << "the video's picture never showed";
 
   auto advance = [&](const std::string& name) {
-    const size_t sources = count(box.log(), "play source: ");
+    const size_t sources = zqtest::occurrences(box.log(), "play source: ");
     ASSERT_TRUE(DesktopUser::key("ctrl+Right"));
-    ASSERT_TRUE(zqtest::waitFor([&] { return count(box.log(), "play source: ") > sources; }))
+    ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "play source: ") > sources; }))
         << "Ctrl+Right did not play " << name << "\n" << box.log();
     ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas(name); })) << box.log();
   };

@@ -25,14 +25,6 @@ using zqtest::watchScreen;
 
 class PictureBetweenMediaDesktop : public zqtest::DesktopTest {};
 
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
-
-
 TEST_P(PictureBetweenMediaDesktop, ASongAfterAVideoClearsThePicture) {
   PlayerSandbox box;
   const fs::path folder = box.root() / "media";
@@ -50,9 +42,9 @@ TEST_P(PictureBetweenMediaDesktop, ASongAfterAVideoClearsThePicture) {
   ASSERT_TRUE(watchScreen([&] { return colouredPixels(grab.grab(), picture) > 500; }))
       << "the video's picture never showed";
 
-  const size_t sources = count(box.log(), "play source: ");
+  const size_t sources = zqtest::occurrences(box.log(), "play source: ");
   ASSERT_TRUE(DesktopUser::key("ctrl+Right"));
-  ASSERT_TRUE(zqtest::waitFor([&] { return count(box.log(), "play source: ") > sources; }))
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "play source: ") > sources; }))
       << "Ctrl+Right did not play the song\n" << box.log();
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("b-song.m4a"); }));
   int left = -1;

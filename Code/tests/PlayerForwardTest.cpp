@@ -35,12 +35,6 @@ bool forward(const PlayerSandbox& box, const std::vector<std::string>& args) {
   return zqtest::waitExit(second, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
-
 // One run: a player started empty, then a later launch forwarding the paths. Returns the growth of
 // resident memory (KiB) from before the request to its highest until every path is stored.
 long forwardedGrowth(const std::vector<std::string>& paths, const PlayerSandbox& box, pid_t pid) {
@@ -50,7 +44,7 @@ long forwardedGrowth(const std::vector<std::string>& paths, const PlayerSandbox&
   const auto listFile = box.root() / "config" / "org.quorvel.QuorvelPlayerForMac" / "PlayList.json";
   EXPECT_TRUE(zqtest::waitFor([&] {
     peak = std::max(peak, residentKiB(pid));
-    return count(zqtest::readFile(listFile), "\"fileURL\"") == paths.size();
+    return zqtest::occurrences(zqtest::readFile(listFile), "\"fileURL\"") == paths.size();
   })) << "every path reaches the stored list";
   // The window still answers: a later launch without files is a reopen it must acknowledge.
   EXPECT_TRUE(forward(box, {}));
@@ -127,7 +121,7 @@ TEST(PlayerForward, QuittingRightAfterTwentyQuickOpensIsClean) {
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("applicationDidFinishLaunching(_:)"); }));
   for (std::size_t i = 1; i < paths.size(); ++i) EXPECT_TRUE(forward(box, {paths[i]})) << "open " << i;
-  EXPECT_TRUE(zqtest::waitFor([&] { return count(box.log(), "play source: ") >= paths.size(); }))
+  EXPECT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "play source: ") >= paths.size(); }))
       << "every open reaches the engine\n" << box.log();
   EXPECT_TRUE(box.logHas(paths.back()));
   ::kill(pid, SIGTERM);

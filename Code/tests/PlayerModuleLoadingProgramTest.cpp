@@ -42,12 +42,6 @@ fs::path socketPath(const PlayerSandbox& box) {
   return box.root() / "runtime" / ("org.quorvel.QuorvelPlayerForMac-" + std::to_string(::getuid()) + ".sock");
 }
 
-std::size_t count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
-
 // What a clean end leaves on standard error: no sanitizer report, no line of the module loader (a launch that
 // forwards never loads), and only text.
 void expectNoTrouble(const std::string& err, const std::string& who) {
@@ -101,7 +95,7 @@ TEST(PlayerModuleLoading, ForwardingLaunchesLoadNoModuleAndEndClean) {
     expectNoTrouble(run.err + run.out, who);
     EXPECT_EQ(run.err.find("modules, "), std::string::npos) << who << " loaded the engine's modules:\n" << run.err;
   }
-  EXPECT_TRUE(zqtest::waitFor([&] { return count(box.log(), "play source: ") >= kLaunches; }))
+  EXPECT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "play source: ") >= kLaunches; }))
       << "every forwarded file reaches the running player\n" << box.log();
 
   ::kill(pid, SIGTERM);

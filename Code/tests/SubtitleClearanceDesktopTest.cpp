@@ -93,22 +93,7 @@ TEST_P(SubtitleClearanceDesktop, SubtitlesStayClearOfTheBarAndThePanel) {
     wiggle = (wiggle + 1) % 8;
     DesktopUser::moveTo(window.x + window.width / 3 + wiggle * 3, window.y + window.height / 3 + wiggle);
   };
-  {
-    std::optional<std::string> held;
-    auto since = std::chrono::steady_clock::now();
-    ASSERT_TRUE(zqtest::waitFor([&] {
-      wake();
-      const auto r = user.report();
-      const auto* w = r ? r->widget("playbackTimeText") : nullptr;
-      if (!w || w->text.empty()) return false;
-      if (!held || *held != w->text) {
-        held = w->text;
-        since = std::chrono::steady_clock::now();
-        return false;
-      }
-      return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1500);
-    })) << "Space did not pause";
-  }
+  ASSERT_TRUE(user.waitTimeHolds(wake)) << "Space did not pause";
 
   // The pointer moving over the picture shows the bar; the text stands whole above it.
   const auto barReport = user.waitReport([](const WidgetReport& r) { return ofClass(r, "ZQPlayerControlView") != nullptr; });

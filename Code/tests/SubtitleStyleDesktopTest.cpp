@@ -61,24 +61,11 @@ TEST_P(SubtitleStyleDesktop, TheHeightSliderMovesThePausedSubtitle) {
 
   // Paused by the key: the bar's time then holds across reports a second and a half apart.
   ASSERT_TRUE(DesktopUser::key("space"));
-  {
-    std::optional<std::string> held;
-    auto since = std::chrono::steady_clock::now();
-    int wiggle = 0;
-    ASSERT_TRUE(zqtest::waitFor([&] {
-      wiggle = (wiggle + 1) % 8;
-      DesktopUser::moveTo(window.x + window.width / 3 + wiggle * 3, window.y + window.height / 3 + wiggle);
-      const auto r = user.report();
-      const auto* w = r ? r->widget("playbackTimeText") : nullptr;
-      if (!w || w->text.empty()) return false;
-      if (!held || *held != w->text) {
-        held = w->text;
-        since = std::chrono::steady_clock::now();
-        return false;
-      }
-      return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1500);
-    })) << "Space did not pause";
-  }
+  int wiggle = 0;
+  ASSERT_TRUE(user.waitTimeHolds([&] {
+    wiggle = (wiggle + 1) % 8;
+    DesktopUser::moveTo(window.x + window.width / 3 + wiggle * 3, window.y + window.height / 3 + wiggle);
+  })) << "Space did not pause";
 
   // The media settings' Subtitles tab, from the bar's button.
   const std::string tab = t("boxes.subtitle.subtitle");

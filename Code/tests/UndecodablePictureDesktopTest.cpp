@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,12 +25,6 @@ namespace fs = std::filesystem;
 class UndecodablePictureDesktop : public zqtest::DesktopTest {};
 
 constexpr const char* kNoticeLog = "[EngineBox]picture cannot be decoded";
-
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
 
 void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
@@ -67,8 +60,7 @@ Seen lookAtWindow(DesktopUser& user, const zqtest::WindowRect& window, const std
   if (!report) return seen;
   seen.text = report->widgetWithText(text) != nullptr;
   const auto* label = report->widget("playbackTimeText");
-  int h = 0, m = 0, s = 0;
-  if (label && std::sscanf(label->text.c_str(), "%d:%d:%d", &h, &m, &s) == 3) seen.position = h * 3600 + m * 60 + s;
+  if (label) seen.position = zqtest::clockSeconds(label->text);
   return seen;
 }
 
@@ -115,7 +107,7 @@ TEST_P(UndecodablePictureDesktop, APictureThatNeverDecodesIsToldOnceWhileTheSoun
       position = std::max(position, seen.position);
       return position >= 12;
     })) << c.name << " stands at " << position << " s";
-    EXPECT_EQ(count(box.log(), kNoticeLog), c.told ? 1u : 0u) << c.name << ": times the notice was given";
+    EXPECT_EQ(zqtest::occurrences(box.log(), kNoticeLog), c.told ? 1u : 0u) << c.name << ": times the notice was given";
     EXPECT_EQ(toldOnScreen, c.told) << c.name << ": the window showed \"" << notice << "\"";
     endPlayer(user);
     // The next player writes its own lines into the same daily log: this one's are moved away.

@@ -139,6 +139,23 @@ std::optional<WidgetReport> DesktopUser::report() {
   return std::nullopt;
 }
 
+bool DesktopUser::waitTimeHolds(const std::function<void()>& wake) {
+  std::optional<std::string> held;
+  auto since = std::chrono::steady_clock::now();
+  return waitFor([&] {
+    wake();
+    const auto r = report();
+    const ShownWidget* w = r ? r->widget("playbackTimeText") : nullptr;
+    if (!w || w->text.empty()) return false;
+    if (!held || *held != w->text) {
+      held = w->text;
+      since = std::chrono::steady_clock::now();
+      return false;
+    }
+    return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(1500);
+  });
+}
+
 std::optional<WidgetReport> DesktopUser::waitReport(const std::function<bool(const WidgetReport&)>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {

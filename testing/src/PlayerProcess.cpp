@@ -121,6 +121,17 @@ std::string readFile(const fs::path& path) {
   return ss.str();
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+int clockSeconds(const std::string& text) {
+  int h = 0, m = 0, s = 0;
+  return std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s) == 3 ? h * 3600 + m * 60 + s : -1;
+}
+
 namespace {
 
 // Runs a program with the given arguments (no shell) and returns what it printed; nullopt on failure.

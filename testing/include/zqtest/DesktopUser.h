@@ -83,6 +83,9 @@ class DesktopUser {
   std::optional<WidgetReport> report();
   // Asks for reports until the condition holds on one (up to a minute); that report, or none.
   std::optional<WidgetReport> waitReport(const std::function<bool(const WidgetReport&)>& condition);
+  // True once the bar's time text has stood still for a second and a half (the player is paused),
+  // with wake called before each look: the bar hides while the pointer rests. False after a minute.
+  bool waitTimeHolds(const std::function<void()>& wake);
   // Waits for a shown widget of that object or accessible name (and, when given, that also passes the check).
   std::optional<ShownWidget> waitWidget(const std::string& name,
                                         const std::function<bool(const ShownWidget&)>& check = {});

@@ -46,6 +46,10 @@ bool waitExit(pid_t pid, int* status);
 bool saveScreen(const std::string& path, const std::string& size = "");
 
 std::string readFile(const std::filesystem::path& path);
+// How many times part stands in text, none overlapping (a log line in the log).
+std::size_t occurrences(const std::string& text, const std::string& part);
+// The seconds an "H:MM:SS" clock text shows; -1 when the text is no such clock.
+int clockSeconds(const std::string& text);
 
 // A window's place on the X screen, in screen pixels.
 struct WindowRect {

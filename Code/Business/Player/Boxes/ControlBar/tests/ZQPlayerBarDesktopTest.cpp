@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
@@ -42,12 +41,6 @@ bool brightIn(const QImage& screen, const zqtest::ScreenRect& place) {
     for (int x = place.x; x < place.x + place.width; ++x)
       if (screen.rect().contains(x, y) && qGray(screen.pixel(x, y)) > 60) return true;
   return false;
-}
-
-std::size_t countIn(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
 }
 
 // A player on one clip whose window has fitted itself to the picture.
@@ -100,13 +93,13 @@ TEST(PlayerBarDesktop, ThePlayButtonOfAnEmptyWindowStartsTheList) {
   ASSERT_TRUE(DesktopUser::click(stop->rect));
   // The stopped window's new bar: its progress slider is off until a medium is prepared.
   ASSERT_TRUE(p.barWidget("progressBar", [](const ShownWidget& w) { return !w.has('e'); })) << p.box.log();
-  const std::size_t headersBefore = countIn(p.box.log(), "[EngineBox]onVideoHeader");
+  const std::size_t headersBefore = zqtest::occurrences(p.box.log(), "[EngineBox]onVideoHeader");
   ASSERT_EQ(headersBefore, 1u) << p.box.log();
 
   const auto play = p.barWidget("playButton");
   ASSERT_TRUE(play) << "no play button on the bar of the empty window";
   ASSERT_TRUE(DesktopUser::click(play->rect));
-  EXPECT_TRUE(zqtest::waitFor([&] { return countIn(p.box.log(), "[EngineBox]onVideoHeader") > headersBefore; }))
+  EXPECT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(p.box.log(), "[EngineBox]onVideoHeader") > headersBefore; }))
       << "the play button did not start the list\n" << p.box.log();
   p.user.shot("bar-play-after-stop");
 }
@@ -191,12 +184,6 @@ TEST(PlayerBarDesktop, AnAudioOnlyMediumShowsItsSpeed) {
 
 namespace {
 
-// The seconds of the current time of a time text such as "00:00:13 / 00:01:00"; -1 when it is none.
-int secondsOf(const std::string& text) {
-  int h = 0, m = 0, s = 0;
-  return std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s) == 3 ? h * 3600 + m * 60 + s : -1;
-}
-
 }  // namespace
 
 // The loop key pressed while the controls are hidden sets A where its time lies on the progress bar, not
@@ -238,7 +225,7 @@ TEST(PlayerBarDesktop, ALoopMarkSetWhileTheControlsAreHiddenStandsAtItsTime) {
   const ShownWidget* shownMark = report->widget("loopBeginMark");
   ASSERT_TRUE(shownMark);
   p.user.shot("bar-loop-mark");
-  const int now = secondsOf(time->text);
+  const int now = zqtest::clockSeconds(time->text);
   ASSERT_GT(now, 5) << time->text;
   // The knob's centre at a time: the bar's ends less half a 13-point knob and the track's inset of 2.
   auto knobCentre = [&](double seconds) { return bar->rect.x + 2 + 6.5 + (bar->rect.width - 17) * seconds / kLength; };
@@ -305,7 +292,7 @@ TEST(PlayerBarDesktop, AStoppedClipResumesWhereItStopped) {
   ASSERT_EQ(std::system(make.c_str()), 0) << "ffmpeg could not make the clip";
   ASSERT_TRUE(p.start(clip)) << p.box.log();
 
-  ASSERT_TRUE(p.barWidget("playbackTimeText", [](const ShownWidget& w) { return secondsOf(w.text) >= 6; }))
+  ASSERT_TRUE(p.barWidget("playbackTimeText", [](const ShownWidget& w) { return zqtest::clockSeconds(w.text) >= 6; }))
       << "the clip did not play to 6 s";
   const auto stop = p.barWidget("stopButton");
   ASSERT_TRUE(stop);
@@ -316,8 +303,8 @@ TEST(PlayerBarDesktop, AStoppedClipResumesWhereItStopped) {
   ASSERT_TRUE(play);
   ASSERT_TRUE(DesktopUser::click(play->rect));
   // The first time the clip shows after the start is the stored one, not the start of its first keyframe.
-  const auto resumed = p.barWidget("playbackTimeText", [](const ShownWidget& w) { return secondsOf(w.text) >= 1; });
+  const auto resumed = p.barWidget("playbackTimeText", [](const ShownWidget& w) { return zqtest::clockSeconds(w.text) >= 1; });
   ASSERT_TRUE(resumed) << "the clip did not start again";
-  EXPECT_GE(secondsOf(resumed->text), 5) << "resumed at " << resumed->text;
+  EXPECT_GE(zqtest::clockSeconds(resumed->text), 5) << "resumed at " << resumed->text;
   p.user.shot("bar-resume");
 }

@@ -48,12 +48,6 @@ long long positionNow() {
   return std::regex_search(text, m, std::regex(R"(int64 (-?\d+))")) ? std::stoll(m[1]) : -1;
 }
 
-std::size_t countIn(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-  return n;
-}
-
 }  // namespace
 
 TEST(MediaControlProgram, AfterAnAutomaticAdvanceTheDesktopSeesAndTogglesThePlayingClip) {
@@ -70,7 +64,7 @@ TEST(MediaControlProgram, AfterAnAutomaticAdvanceTheDesktopSeesAndTogglesThePlay
 
   // The first clip ends and the list moves on to the second by itself.
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[EngineBox]onPlayingEnded"); })) << box.log();
-  ASSERT_TRUE(zqtest::waitFor([&] { return countIn(box.log(), "[EngineBox]onVideoHeader") >= 2; })) << box.log();
+  ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "[EngineBox]onVideoHeader") >= 2; })) << box.log();
 
   EXPECT_TRUE(zqtest::waitFor([] { return statusIs("Playing"); })) << property("PlaybackStatus");
   const std::string metadata = property("Metadata");

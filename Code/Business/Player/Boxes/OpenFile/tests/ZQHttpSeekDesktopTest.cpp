@@ -4,7 +4,6 @@
 // the source cannot seek, and the time on the bar stays with the picture that goes on playing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,12 +34,6 @@ bool makeClip(const fs::path& out) {
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The played time of a bar text such as "00:00:12 / 00:01:00"; -1 when it is none.
-int secondsOf(const std::string& text) {
-  int h = 0, m = 0, s = 0;
-  return std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s) == 3 ? h * 3600 + m * 60 + s : -1;
 }
 
 struct Source {
@@ -97,11 +90,11 @@ TEST_P(HttpSeekDesktop, ABackwardClickOnTheBarLandsOrTellsTheSourceCannotSeek) {
 
     // Played well into the clip, then a click near the bar's start: a seek back to about 3 s.
     const auto played = barShown(user, window, [](const WidgetReport& r) {
-      return secondsOf(r.widget("playbackTimeText")->text) >= 12;
+      return zqtest::clockSeconds(r.widget("playbackTimeText")->text) >= 12;
     });
     ASSERT_TRUE(played) << "the clip did not play to 12 s\n" << box.log();
     const ShownWidget bar = *played->widget("progressBar");
-    const int before = secondsOf(played->widget("playbackTimeText")->text);
+    const int before = zqtest::clockSeconds(played->widget("playbackTimeText")->text);
     const int target = 3;
     const int x = bar.rect.x + 2 + 6 + (bar.rect.width - 17) * target / kLength;
     ASSERT_TRUE(DesktopUser::click(x, bar.rect.centerY()));
@@ -110,7 +103,7 @@ TEST_P(HttpSeekDesktop, ABackwardClickOnTheBarLandsOrTellsTheSourceCannotSeek) {
     if (source.ranges) {
       // The seek lands: the time shows the clicked place and goes on from there.
       const auto landed = barShown(user, window, [&](const WidgetReport& r) {
-        const int now = secondsOf(r.widget("playbackTimeText")->text);
+        const int now = zqtest::clockSeconds(r.widget("playbackTimeText")->text);
         return now >= target - 1 && now < before - 4;
       });
       EXPECT_TRUE(landed) << "the seek over a server with Range requests did not land\n" << box.log();
@@ -125,7 +118,7 @@ TEST_P(HttpSeekDesktop, ABackwardClickOnTheBarLandsOrTellsTheSourceCannotSeek) {
       // The picture plays on from where it was, and so does the time: never at the clicked place.
       int lowest = before;
       const auto onwards = barShown(user, window, [&](const WidgetReport& r) {
-        const int now = secondsOf(r.widget("playbackTimeText")->text);
+        const int now = zqtest::clockSeconds(r.widget("playbackTimeText")->text);
         lowest = std::min(lowest, now);
         return now >= before + 4;
       });

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -34,12 +33,6 @@ bool makeClip(const fs::path& out) {
       "-f lavfi -i sine=frequency=440:duration=40 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac "
       "-shortest '" + out.string() + "'";
   return std::system(command.c_str()) == 0;
-}
-
-// The played time of a bar text such as "00:00:12 / 00:00:40"; -1 when it is none.
-int secondsOf(const std::string& text) {
-  int h = 0, m = 0, s = 0;
-  return std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s) == 3 ? h * 3600 + m * 60 + s : -1;
 }
 
 struct Entry {
@@ -73,7 +66,7 @@ class OpenFileByteNameDesktop : public zqtest::DesktopTest {
                           window.rect.y + window.rect.height / 3 + 3);
       const auto played = user.waitReport([&](const WidgetReport& r) {
         const ShownWidget* time = r.widget("playbackTimeText");
-        return time && !time->has('h') && secondsOf(time->text) >= seconds;
+        return time && !time->has('h') && zqtest::clockSeconds(time->text) >= seconds;
       });
       if (played) return true;
     }

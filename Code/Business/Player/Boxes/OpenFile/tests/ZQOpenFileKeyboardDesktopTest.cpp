@@ -31,12 +31,6 @@ bool makeClip(const fs::path& out) {
   return std::system(command.c_str()) == 0;
 }
 
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 // No text input of the player holds the keyboard.
 bool keyboardIsThePlayers(const WidgetReport& r) {
   return r.focusClass.find("TextField") == std::string::npos && r.focusClass != "QLineEdit";
@@ -69,14 +63,14 @@ TEST_P(OpenFileKeyboardDesktop, AfterAnAddressOpenedWithReturnSpaceAndArrowsReac
                                              << played->focusName;
   user.shot(std::string("openfile-playing-") + language.name);
 
-  const size_t pausesBefore = count(box.log(), "onPlayStatusChange, allowSleep");
+  const size_t pausesBefore = zqtest::occurrences(box.log(), "onPlayStatusChange, allowSleep");
   ASSERT_TRUE(DesktopUser::key("space"));
-  EXPECT_TRUE(zqtest::waitFor([&] { return count(box.log(), "onPlayStatusChange, allowSleep") > pausesBefore; }))
+  EXPECT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "onPlayStatusChange, allowSleep") > pausesBefore; }))
       << "Space did not pause\n" << box.log();
 
-  const size_t seeksBefore = count(box.log(), "[Leak]accurate-");
+  const size_t seeksBefore = zqtest::occurrences(box.log(), "[Leak]accurate-");
   ASSERT_TRUE(DesktopUser::key("Right"));
-  EXPECT_TRUE(zqtest::waitFor([&] { return count(box.log(), "[Leak]accurate-") > seeksBefore; }))
+  EXPECT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "[Leak]accurate-") > seeksBefore; }))
       << "Right did not seek\n" << box.log();
 
   ::kill(user.pid(), SIGTERM);

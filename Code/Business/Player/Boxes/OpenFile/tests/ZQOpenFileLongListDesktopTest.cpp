@@ -30,12 +30,6 @@ class OpenFileLongListDesktop : public zqtest::DesktopTest {};
 
 constexpr int kFiles = 10000;
 
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 std::string nameOf(int i) {
   char name[32];
   std::snprintf(name, sizeof name, "m%05d.mp4", i);
@@ -75,17 +69,17 @@ TEST_P(OpenFileLongListDesktop, TheFirstPlaysAheadOfItsListAndTheWholeListIsStor
   ASSERT_TRUE(shown);
   ASSERT_TRUE(DesktopUser::activate(shown->windows.front().id));
   ASSERT_TRUE(user.waitReport([](const WidgetReport& r) { return !r.windows.empty() && r.windows.front().has('a'); }));
-  const size_t pauses = count(box.log(), "onPlayStatusChange, allowSleep");
+  const size_t pauses = zqtest::occurrences(box.log(), "onPlayStatusChange, allowSleep");
   ASSERT_TRUE(DesktopUser::key("space"));
-  EXPECT_TRUE(zqtest::waitFor([&] { return count(box.log(), "onPlayStatusChange, allowSleep") > pauses; }))
+  EXPECT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "onPlayStatusChange, allowSleep") > pauses; }))
       << "Space did not pause while the list went in";
 
   ASSERT_TRUE(zqtest::waitFor([&] { return box.logHas("[OpenFileBox]duration 5: "); })) << "the list never went in";
   const std::string log = box.log();
   // Its medium started before the list was resolved; nothing else was opened for it.
   EXPECT_LT(log.find("play source: " + first), log.find("[OpenFileBox]resolved "));
-  EXPECT_EQ(count(log, "play source: "), 1u) << log.substr(0, 20000);
-  EXPECT_LT(count(log, "[OpenFileBox]" + folder.string() + "/"), 10u) << "a log line per file";
+  EXPECT_EQ(zqtest::occurrences(log, "play source: "), 1u) << log.substr(0, 20000);
+  EXPECT_LT(zqtest::occurrences(log, "[OpenFileBox]" + folder.string() + "/"), 10u) << "a log line per file";
   endPlayer(user);
 
   QFile stored(QString::fromStdString((box.root() / "config" / "org.quorvel.QuorvelPlayerForMac" / "PlayList.json").string()));

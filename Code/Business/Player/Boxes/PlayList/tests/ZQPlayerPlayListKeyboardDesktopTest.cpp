@@ -39,12 +39,6 @@ bool makeClip(const fs::path& out, const std::string& size) {
   return std::system(command.c_str()) == 0;
 }
 
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
 // The panel is on the screen: its search field and its list, with at least the rows asked for.
 bool panelShown(const WidgetReport& r, size_t rows) {
   const auto* field = r.widget("keywordsTF");
@@ -121,11 +115,11 @@ TEST_P(PlayListKeyboardDesktop, APanelThatClosedItselfLeavesTheKeysToThePlayer) 
   user.shot("playlist-open-" + shotName);
 
   if (closing == Closing::nextEntry) {
-    const size_t sourcesBefore = count(box.log(), "play source: ");
+    const size_t sourcesBefore = zqtest::occurrences(box.log(), "play source: ");
     ASSERT_TRUE(DesktopUser::key("ctrl+Right"));
-    ASSERT_TRUE(zqtest::waitFor([&] { return count(box.log(), "play source: ") > sourcesBefore; }))
+    ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "play source: ") > sourcesBefore; }))
         << "Ctrl+Right did not play the next entry\n" << box.log();
-    ASSERT_TRUE(zqtest::waitFor([&] { return count(box.log(), "[EngineBox]onVideoHeader") >= 2; })) << box.log();
+    ASSERT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "[EngineBox]onVideoHeader") >= 2; })) << box.log();
   } else {
     ASSERT_TRUE(DesktopUser::click(open->widget("keywordsTF")->rect));
     ASSERT_TRUE(user.waitReport([](const WidgetReport& r) { return r.focusName == "keywordsTF"; }))
@@ -140,9 +134,9 @@ TEST_P(PlayListKeyboardDesktop, APanelThatClosedItselfLeavesTheKeysToThePlayer) 
 
   // Letters typed now are no search, and Space pauses.
   ASSERT_TRUE(DesktopUser::type("zxc"));
-  const size_t pausesBefore = count(box.log(), "onPlayStatusChange, allowSleep");
+  const size_t pausesBefore = zqtest::occurrences(box.log(), "onPlayStatusChange, allowSleep");
   ASSERT_TRUE(DesktopUser::key("space"));
-  EXPECT_TRUE(zqtest::waitFor([&] { return count(box.log(), "onPlayStatusChange, allowSleep") > pausesBefore; }))
+  EXPECT_TRUE(zqtest::waitFor([&] { return zqtest::occurrences(box.log(), "onPlayStatusChange, allowSleep") > pausesBefore; }))
       << "Space did not pause\n" << box.log();
 
   zqtest::WindowRect settled;
