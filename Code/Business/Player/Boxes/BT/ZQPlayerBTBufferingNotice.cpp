@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "Business/Player/Boxes/BT/ZQPlayerBTTaskListController.h"
 #include "Foundation/UIKit/Progress/ProgressView.h"
 #include "Platform/Resources/LocalizedStrings.h"
 
@@ -26,12 +27,11 @@ ZQPlayerBTBufferingNotice::~ZQPlayerBTBufferingNotice() {
 
 std::optional<std::pair<std::string, int32_t>> ZQPlayerBTBufferingNotice::torrentFile(const QUrl& url) {
   if (url.scheme() != "torrent") return std::nullopt;
-  const QString hash = url.host();
-  const QString index = url.path().mid(1);
-  bool ok = false;
-  const int value = index.toInt(&ok);
-  if (hash.isEmpty() || !ok || value < 0 || index.contains('/')) return std::nullopt;
-  return std::make_pair(hash.toStdString(), static_cast<int32_t>(value));
+  // Read as the task list reads the stream addresses it hands the engine.
+  const auto [hash, indexText] = ZQPlayerBTTaskListController::hashAndIndex(url.toString(QUrl::FullyEncoded).toStdString());
+  const auto index = ZQPlayerBTTaskListController::indexNumber(indexText);
+  if (hash.empty() || !index || *index < 0) return std::nullopt;
+  return std::make_pair(hash, *index);
 }
 
 void ZQPlayerBTBufferingNotice::sourceDidChange() {

@@ -55,11 +55,8 @@ void ZQPlayerEngineBox::onAttachedPicture(const std::vector<uint8_t>& picture) {
 void ZQPlayerEngineBox::onVideoUndecodable() {
   if (isStale(mediaURL_)) return;
   log("picture cannot be decoded");
-  auto manager = boxManager();
-  if (!manager) return;
   const QString text = ZQUIKitStyle::localized("boxes.engine.video.undecodable", "无法解码此文件的画面");
-  ZQDelegateManager::notify<ZQPlayerNoticeBoxInterface>(
-      manager->id(), [&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotice(text); });
+  eachOf<ZQPlayerNoticeBoxInterface>([&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotice(text); });
 }
 
 void ZQPlayerEngineBox::showAudioPicture(bool show) {
@@ -113,11 +110,8 @@ void ZQPlayerEngineBox::onSeekFailed(int64_t positionMs) {
   // The seek's marks go first, so that the bar takes the position it is really at.
   notify([positionMs](ZQPlayerEngineBoxEvent& l) { l.onPlayerSeekFailedAtTime(positionMs); });
   notify([positionMs](ZQPlayerEngineBoxEvent& l) { l.onPlayerProgressChangedWithTime(positionMs); });
-  auto manager = boxManager();
-  if (!manager) return;
   const QString text = ZQUIKitStyle::localized("boxes.engine.seek.unsupported", "此来源不支持跳转，从当前位置继续播放");
-  ZQDelegateManager::notify<ZQPlayerNoticeBoxInterface>(
-      manager->id(), [&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotice(text); });
+  eachOf<ZQPlayerNoticeBoxInterface>([&](ZQPlayerNoticeBoxInterface& notice) { notice.showNotice(text); });
 }
 
 void ZQPlayerEngineBox::onAudioTracks(const std::vector<Corvex::CXAudioTrack>& tracks, int32_t defaultStream) {
