@@ -6,13 +6,11 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -29,33 +27,6 @@ namespace fs = std::filesystem;
 
 class SubtitleClearanceDesktop : public zqtest::DesktopTest {};
 
-// The bounds of the red text pixels of the screen inside an area; empty when there are none.
-struct Red {
-  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-  bool any() const { return right >= left; }
-  int width() const { return right - left + 1; }
-  std::string text() const {
-    if (!any()) return "none";
-    std::ostringstream s;
-    s << "x " << left << ".." << right << ", y " << top << ".." << bottom;
-    return s.str();
-  }
-};
-
-bool red(QRgb p) { return qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90; }
-
-Red redIn(const QImage& screen, int x0, int y0, int x1, int y1) {
-  Red r;
-  for (int y = std::max(0, y0); y < std::min(screen.height(), y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(screen.width(), x1); ++x)
-      if (red(screen.pixel(x, y))) {
-        r.left = std::min(r.left, x);
-        r.right = std::max(r.right, x);
-        r.top = std::min(r.top, y);
-        r.bottom = std::max(r.bottom, y);
-      }
-  return r;
-}
 
 
 const ShownWidget* ofClass(const WidgetReport& r, const std::string& className) {
@@ -83,7 +54,7 @@ TEST_P(SubtitleClearanceDesktop, SubtitlesStayClearOfTheBarAndThePanel) {
   ASSERT_TRUE(DesktopUser::activate(first->windows.front().id));
   zqtest::ScreenGrab grab(box);
   const int wx1 = window.x + window.width, wy1 = window.y + window.height;
-  auto redInWindow = [&] { return redIn(grab.grab(), window.x, window.y, wx1, wy1); };
+  auto redInWindow = [&] { return zqtest::redTextIn(grab.grab(), window.x, window.y, wx1, wy1); };
   ASSERT_TRUE(zqtest::watchScreen([&] { return redInWindow().any(); })) << "the subtitle never showed";
 
   // Paused by the key: the bar's time then holds across reports a second and a half apart.
@@ -99,12 +70,12 @@ TEST_P(SubtitleClearanceDesktop, SubtitlesStayClearOfTheBarAndThePanel) {
   const auto barReport = user.waitReport([](const WidgetReport& r) { return ofClass(r, "ZQPlayerControlView") != nullptr; });
   ASSERT_TRUE(barReport) << "no control bar";
   const zqtest::ScreenRect bar = ofClass(*barReport, "ZQPlayerControlView")->rect;
-  Red above, underBar;
+  zqtest::RedText above, underBar;
   const bool clear = zqtest::watchScreen([&] {
     wake();
     const QImage screen = grab.grab();
-    above = redIn(screen, window.x, window.y, wx1, bar.y);
-    underBar = redIn(screen, bar.x, bar.y, bar.x + bar.width, bar.y + bar.height);
+    above = zqtest::redTextIn(screen, window.x, window.y, wx1, bar.y);
+    underBar = zqtest::redTextIn(screen, bar.x, bar.y, bar.x + bar.width, bar.y + bar.height);
     return above.any() && !underBar.any();
   });
   user.shot(std::string("subtitle-clear-of-bar-") + GetParam().name);
@@ -113,14 +84,14 @@ TEST_P(SubtitleClearanceDesktop, SubtitlesStayClearOfTheBarAndThePanel) {
 
   // At rest the bar fades out and the text goes back down.
   DesktopUser::moveTo(window.x + window.width / 2, window.y + window.height / 3);
-  Red low;
+  zqtest::RedText low;
   const bool lower = zqtest::watchScreen([&] {
     low = redInWindow();
     return low.any() && above.any() && low.bottom > above.bottom + 20;
   });
   user.shot(std::string("subtitle-bar-hidden-") + GetParam().name);
   EXPECT_TRUE(lower) << "the text did not go down with the bar hidden: " << above.text() << " then " << low.text();
-  const Red whole = low.any() ? low : above;
+  const zqtest::RedText whole = low.any() ? low : above;
 
   // The play list slides in by its key; the text stays whole left of it.
   ASSERT_TRUE(DesktopUser::key("d"));
@@ -134,11 +105,11 @@ TEST_P(SubtitleClearanceDesktop, SubtitlesStayClearOfTheBarAndThePanel) {
   });
   ASSERT_TRUE(still) << "the play list did not show";
   const zqtest::ScreenRect panel = ofClass(*still, "ZQPlayerPlayListView")->rect;
-  Red beside, underPanel;
+  zqtest::RedText beside, underPanel;
   const bool besidePanel = zqtest::watchScreen([&] {
     const QImage screen = grab.grab();
-    beside = redIn(screen, window.x, window.y, panel.x, wy1);
-    underPanel = redIn(screen, panel.x, panel.y, panel.x + panel.width, panel.y + panel.height);
+    beside = zqtest::redTextIn(screen, window.x, window.y, panel.x, wy1);
+    underPanel = zqtest::redTextIn(screen, panel.x, panel.y, panel.x + panel.width, panel.y + panel.height);
     // Whole: as wide as before, and not running up to the panel's edge.
     return beside.any() && !underPanel.any() && beside.right < panel.x - 4 && std::abs(beside.width() - whole.width()) <= 8;
   });

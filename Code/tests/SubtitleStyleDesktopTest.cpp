@@ -29,13 +29,8 @@ class SubtitleStyleDesktop : public zqtest::DesktopTest {};
 
 // The top row of red text pixels in the window left of x (the media settings cover the rest); -1 when none.
 int redTop(const QImage& screen, const zqtest::WindowRect& w, int rightOf) {
-  for (int y = w.y; y < w.y + w.height; ++y)
-    for (int x = w.x; x < std::min(rightOf, w.x + w.width); ++x) {
-      if (!screen.rect().contains(x, y)) continue;
-      const QRgb p = screen.pixel(x, y);
-      if (qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90) return y;
-    }
-  return -1;
+  const auto red = zqtest::redTextIn(screen, w.x, w.y, std::min(rightOf, w.x + w.width), w.y + w.height);
+  return red.any() ? red.top : -1;
 }
 
 

@@ -3,8 +3,10 @@
 // Header-only: only tests that link Qt include it.
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -55,6 +57,34 @@ inline int colouredPixels(const QImage& screen, const WindowRect& w) {
       if (high - low > 120) ++n;
     }
   return n;
+}
+
+// The bounds of a subtitle's red text pixels within an area of the screen; empty when there are none.
+struct RedText {
+  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+  bool any() const { return right >= left; }
+  int width() const { return right - left + 1; }
+  std::string text() const {
+    if (!any()) return "none";
+    std::ostringstream s;
+    s << "x " << left << ".." << right << ", y " << top << ".." << bottom;
+    return s.str();
+  }
+};
+
+inline RedText redTextIn(const QImage& screen, int x0, int y0, int x1, int y1) {
+  RedText r;
+  for (int y = std::max(0, y0); y < std::min(screen.height(), y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(screen.width(), x1); ++x) {
+      const QRgb p = screen.pixel(x, y);
+      if (qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90) {
+        r.left = std::min(r.left, x);
+        r.right = std::max(r.right, x);
+        r.top = std::min(r.top, y);
+        r.bottom = std::max(r.bottom, y);
+      }
+    }
+  return r;
 }
 
 }  // namespace zqtest
