@@ -365,7 +365,10 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
     glClear(GL_COLOR_BUFFER_BIT);
     m_rs->setViewport(m_width, m_height);
 
-    const int kind = m_format == ZQ_PIXEL_FORMAT_BGRA ? 2 : m_format == ZQ_PIXEL_FORMAT_NV12 ? 1 : 0;
+    // P010 lays its chroma out as NV12 does, in one plane of pairs.
+    const int kind = m_format == ZQ_PIXEL_FORMAT_BGRA                                         ? 2
+                     : m_format == ZQ_PIXEL_FORMAT_NV12 || m_format == ZQ_PIXEL_FORMAT_P010 ? 1
+                                                                                            : 0;
     const int tone = kind != 2 && !m_options.hdrOutput ? std::clamp(m_options.hdrTransfer, 0, 2) : 0;
     const int blend = mix < 1.f && m_previous ? 1 : 0;
     const PictureColour colour = pictureColour(m_tags, tone);
@@ -373,19 +376,8 @@ bool FrameRenderer::draw(const ZQPixelBuffer* picture, int viewWidth, int viewHe
     PixelProgram* program =
         m_texture && m_picWidth > 0 && m_picHeight > 0 ? pixelProgram(kind, tone, blend, gamut) : nullptr;
     if (program) {
-        // Letter-box the shown picture inside the view: its aspect is the chosen display aspect,
-        // else the picture's own, turned with the rotation.
-        double pictureAspect = double(m_picWidth) / m_picHeight;
-        if (m_adjust.swapsSides())
-            pictureAspect = 1.0 / pictureAspect;
-        if (m_adjust.aspectNum > 0 && m_adjust.aspectDen > 0)
-            pictureAspect = double(m_adjust.aspectNum) / m_adjust.aspectDen;
         double sx = 1.0, sy = 1.0;
-        const double viewAspect = double(m_width) / m_height;
-        if (pictureAspect > viewAspect)
-            sy = viewAspect / pictureAspect;
-        else
-            sx = pictureAspect / viewAspect;
+        letterBox(m_adjust, m_picWidth, m_picHeight, m_width, m_height, sx, sy);
         // Strip order: top-left, bottom-left, top-right, bottom-right; texture rows run top down.
         float pos[8] = {float(-sx), float(sy), float(-sx), float(-sy), float(sx), float(sy), float(sx), float(-sy)};
         const float corners[8] = {0, 0, 0, 1, 1, 0, 1, 1};

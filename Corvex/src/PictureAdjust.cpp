@@ -105,4 +105,22 @@ CXImage adjustImage(const CXImage& src, const PictureAdjust& a, const float* lum
     return out;
 }
 
+void letterBox(const PictureAdjust& adjust, int pictureWidth, int pictureHeight, int viewWidth, int viewHeight,
+               double& sx, double& sy)
+{
+    sx = sy = 1.0;
+    if (pictureWidth <= 0 || pictureHeight <= 0 || viewWidth <= 0 || viewHeight <= 0)
+        return;
+    double pictureAspect = double(pictureWidth) / pictureHeight;
+    if (adjust.swapsSides())
+        pictureAspect = 1.0 / pictureAspect;
+    if (adjust.aspectNum > 0 && adjust.aspectDen > 0)
+        pictureAspect = double(adjust.aspectNum) / adjust.aspectDen;
+    const double viewAspect = double(viewWidth) / viewHeight;
+    if (pictureAspect > viewAspect)
+        sy = viewAspect / pictureAspect;
+    else
+        sx = pictureAspect / viewAspect;
+}
+
 }  // namespace Corvex

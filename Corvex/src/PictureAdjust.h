@@ -30,6 +30,11 @@ struct PictureAdjust {
 // weights of R, G and B in the picture's grey (its matrix's), null for BT.709's.
 void colourMatrix(const PictureAdjust& adjust, float m[9], const float* luma = nullptr);
 
+// The shown picture's share of a view's width and height (1 and 1 when it fills the view), centred: its
+// aspect is the chosen display aspect, else the picture's own, turned with the rotation.
+void letterBox(const PictureAdjust& adjust, int pictureWidth, int pictureHeight, int viewWidth, int viewHeight,
+               double& sx, double& sy);
+
 // For a point (u, v) of the shown picture (0..1, v down), the point of the source picture it
 // shows, after the mirroring and the rotation.
 void sourcePoint(const PictureAdjust& adjust, float u, float v, float& s, float& t);

@@ -1,5 +1,6 @@
 #include "SubtitleOverlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -68,22 +69,77 @@ bool SubtitleOverlay::ensure(rs::IRenderSystem* rs)
     return true;
 }
 
-bool SubtitleOverlay::draw(rs::IRenderSystem* rs, const std::shared_ptr<SubtitleTracks>& tracks, int64_t pictureMs,
-                           int viewWidth, int viewHeight, double sx, double sy)
+std::shared_ptr<const SubtitleWorker::Image> SubtitleOverlay::imageFor(const std::shared_ptr<SubtitleTracks>& tracks,
+                                                                       int64_t pictureMs, int viewWidth, int viewHeight,
+                                                                       double sx, double sy)
 {
     const int width = int(std::lround(sx * viewWidth));
     const int height = int(std::lround(sy * viewHeight));
-    if (!rs || !tracks || width <= 0 || height <= 0)
-        return false;
+    if (!tracks || width <= 0 || height <= 0)
+        return nullptr;
     // The letter-box strips below and right of the picture count toward the controls' margins.
     m_worker.request(tracks, pictureMs, width, height, int(std::lround((1 - sy) * viewHeight / 2)),
                      int(std::lround((1 - sx) * viewWidth / 2)));
-    const std::shared_ptr<const SubtitleWorker::Image> image = m_worker.latest();
+    std::shared_ptr<const SubtitleWorker::Image> image = m_worker.latest();
     // An image made for a picture far from this one (a seek while a render runs) waits for its successor.
     constexpr int64_t kStaleMs = 1000;
     if (!image || !image->shown || std::llabs(image->ms - pictureMs) > kStaleMs || image->width <= 0 ||
-        image->height <= 0 || !ensure(rs)) {
+        image->height <= 0) {
         m_worker.drawn(image && !image->shown ? image->serial : 0);
+        return nullptr;
+    }
+    return image;
+}
+
+bool SubtitleOverlay::drawInto(const CXImageTarget& target, const std::shared_ptr<SubtitleTracks>& tracks,
+                               int64_t pictureMs, double sx, double sy)
+{
+    if (!target.bits || target.width <= 0 || target.height <= 0)
+        return false;
+    const std::shared_ptr<const SubtitleWorker::Image> image =
+        imageFor(tracks, pictureMs, target.width, target.height, sx, sy);
+    if (!image)
+        return false;
+    // The box inside the picture's rectangle, scaled from the image's picture size to this one's (the
+    // two differ only while a render for a new size runs).
+    const double left = (1 - sx) * target.width / 2, top = (1 - sy) * target.height / 2;
+    const double kx = sx * target.width / image->width, ky = sy * target.height / image->height;
+    const int x0 = int(std::lround(left + image->x * kx)), x1 = int(std::lround(left + (image->x + image->boxWidth) * kx));
+    const int y0 = int(std::lround(top + image->y * ky)), y1 = int(std::lround(top + (image->y + image->boxHeight) * ky));
+    if (x1 <= x0 || y1 <= y0) {
+        m_worker.drawn(image->serial);
+        return false;
+    }
+    const uint8_t* box = image->bgra->data();
+    for (int y = std::max(y0, 0); y < std::min(y1, target.height); ++y) {
+        const int by = std::min(image->boxHeight - 1, int(int64_t(y - y0) * image->boxHeight / (y1 - y0)));
+        const uint8_t* row = box + size_t(by) * image->boxWidth * 4;
+        uint8_t* out = target.bits + size_t(y) * target.stride;
+        for (int x = std::max(x0, 0); x < std::min(x1, target.width); ++x) {
+            const int bx = std::min(image->boxWidth - 1, int(int64_t(x - x0) * image->boxWidth / (x1 - x0)));
+            const uint8_t* p = row + size_t(bx) * 4;
+            const int a = p[3];
+            if (a == 0)
+                continue;
+            uint8_t* q = out + size_t(x) * 4;
+            for (int c = 0; c < 3; ++c)
+                q[c] = uint8_t((p[c] * a + q[c] * (255 - a) + 127) / 255);
+        }
+    }
+    m_worker.drawn(image->serial);
+    return true;
+}
+
+bool SubtitleOverlay::draw(rs::IRenderSystem* rs, const std::shared_ptr<SubtitleTracks>& tracks, int64_t pictureMs,
+                           int viewWidth, int viewHeight, double sx, double sy)
+{
+    if (!rs)
+        return false;
+    const std::shared_ptr<const SubtitleWorker::Image> image = imageFor(tracks, pictureMs, viewWidth, viewHeight, sx, sy);
+    if (!image)
+        return false;
+    if (!ensure(rs)) {
+        m_worker.drawn(0);
         return false;
     }
     const int boxWidth = image->boxWidth, boxHeight = image->boxHeight;

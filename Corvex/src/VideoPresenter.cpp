@@ -213,6 +213,10 @@ void VideoPresenter::attach()
         if (auto self = weak.lock())
             self->draw();
     });
+    m_view->setImageDrawer([weak](const CXImageTarget& target) {
+        auto self = weak.lock();
+        return self ? self->drawImage(target) : false;
+    });
     m_view->setContextReleaser([weak] {
         if (auto self = weak.lock())
             self->m_renderer.reset();
@@ -305,58 +309,115 @@ void VideoPresenter::clearPicture()
 
 void VideoPresenter::draw()
 {
-    zq::md::IVideoFrameBuffer* frame = nullptr;
-    ShownCallback shown;
-    FrameTap tap;
-    PictureAdjust adjust;
-    RenderOptions options;
-    std::shared_ptr<SubtitleTracks> subtitles;
+    zq::md::IVideoFrameBuffer* redrawn = nullptr;
+    Paint paint;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        frame = m_pending;
-        m_pending = nullptr;
-        shown = std::move(m_pendingShown);
-        m_pendingShown = nullptr;
-        m_pendingStarting = false;
-        tap = m_tap;
-        adjust = m_adjust;
-        options = m_options;
-        subtitles = m_subtitles;
+        paint = takePaintLocked();
         if (m_forgetPicture && m_renderer) {
             m_blendedBefore += m_renderer->blendedDraws();  // the count runs on across renderers
             m_renderer.reset();  // its textures still hold the previous medium's picture
         }
         m_forgetPicture = false;
+        // The picture on screen was drawn in memory: the textures do not hold it yet.
+        if (!paint.frame && m_drewInMemory && m_current) {
+            redrawn = m_current;
+            redrawn->addRef();
+        }
+        m_drewInMemory = false;
     }
     if (!m_renderer)
         m_renderer = std::make_unique<FrameRenderer>();
-    m_renderer->setPictureAdjust(adjust);
-    m_renderer->setRenderOptions(options);
-    m_renderer->setSubtitles(std::move(subtitles));
+    m_renderer->setPictureAdjust(paint.adjust);
+    m_renderer->setRenderOptions(paint.options);
+    m_renderer->setSubtitles(std::move(paint.subtitles));
     CXPixelSize size = m_view->sizeInPixels();
-    ZQPixelBuffer* picture = frame ? wrapFrame(frame) : nullptr;
-    int64_t pts = frame ? frame->pts() : 0;
+    zq::md::IVideoFrameBuffer* drawn = paint.frame ? paint.frame : redrawn;
+    ZQPixelBuffer* picture = drawn ? wrapFrame(drawn) : nullptr;
+    int64_t pts = drawn ? drawn->pts() : 0;
     int followUp = 0;
     m_renderer->draw(picture, size.width, size.height, m_view->framebufferObject(), pts, &followUp);
     zq_pixel_buffer_release(picture);
+    if (redrawn)
+        redrawn->release();
     if (followUp > 0) {
         m_blended = m_blendedBefore + m_renderer->blendedDraws();
         redrawAfter(followUp);
     }
-    if (frame) {
-        if (tap)
-            tap(frame);
-        zq::md::IVideoFrameBuffer* old = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            old = m_current;
-            m_current = frame;  // keeps the reference taken from m_pending
+    finishPaint(paint);
+}
+
+bool VideoPresenter::drawImage(const CXImageTarget& target)
+{
+    ZQPixelBuffer* picture = nullptr;
+    Paint paint;
+    int64_t pts = 0;
+    bool inMemory = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        zq::md::IVideoFrameBuffer* shownFrame = m_pending ? m_pending : m_current;
+        picture = wrapFrame(shownFrame);
+        inMemory = shownFrame ? picture && SoftwareFrameRenderer::handles(*picture, m_adjust, m_options) : true;
+        if (inMemory) {
+            pts = shownFrame ? shownFrame->pts() : 0;
+            paint = takePaintLocked();
+            m_drewInMemory = true;
         }
-        if (old)
-            old->release();
-        if (shown)
-            shown(pts, steadyNs());
     }
+    if (!inMemory) {
+        zq_pixel_buffer_release(picture);
+        if (!m_toldGlPath) {
+            corvexLog("VideoPresenter, this picture or its settings need the render system");
+            m_toldGlPath = true;
+        }
+        return false;
+    }
+    if (!m_imageRenderer) {
+        corvexLog("VideoPresenter, pictures are scaled in memory");
+        m_imageRenderer = std::make_unique<SoftwareFrameRenderer>();
+    }
+    m_toldGlPath = false;
+    m_imageRenderer->setPictureAdjust(paint.adjust);
+    m_imageRenderer->setSubtitles(std::move(paint.subtitles));
+    m_imageRenderer->draw(picture, pts, target);
+    zq_pixel_buffer_release(picture);
+    finishPaint(paint);
+    return true;
+}
+
+VideoPresenter::Paint VideoPresenter::takePaintLocked()
+{
+    Paint paint;
+    paint.frame = m_pending;
+    m_pending = nullptr;
+    paint.shown = std::move(m_pendingShown);
+    m_pendingShown = nullptr;
+    m_pendingStarting = false;
+    paint.tap = m_tap;
+    paint.adjust = m_adjust;
+    paint.options = m_options;
+    paint.subtitles = m_subtitles;
+    return paint;
+}
+
+void VideoPresenter::finishPaint(Paint& paint)
+{
+    zq::md::IVideoFrameBuffer* frame = paint.frame;
+    if (!frame)
+        return;
+    const int64_t pts = frame->pts();
+    if (paint.tap)
+        paint.tap(frame);
+    zq::md::IVideoFrameBuffer* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        old = m_current;
+        m_current = frame;  // keeps the reference taken from m_pending
+    }
+    if (old)
+        old->release();
+    if (paint.shown)
+        paint.shown(pts, steadyNs());
 }
 
 void VideoPresenter::shutdown()
@@ -366,6 +427,7 @@ void VideoPresenter::shutdown()
     if (!m_view)
         return;
     m_view->setDrawer(nullptr);
+    m_view->setImageDrawer(nullptr);
     auto self = shared_from_this();
     // The view's releaser stays installed until this has run: a host that destroys the view first
     // frees the renderer in its context then.

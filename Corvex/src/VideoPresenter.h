@@ -1,5 +1,5 @@
 // The video output of an engine: the frame due now waits here until the host paints, and the
-// paint draws it through FrameRenderer. The one place where a frame becomes pixels.
+// paint draws it through FrameRenderer, or into the host's image through SoftwareFrameRenderer. The one place where a frame becomes pixels.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "Corvex/CXRenderView.h"
 #include "FrameRenderer.h"
 #include "PictureAdjust.h"
+#include "SoftwareFrameRenderer.h"
 #include "orvane/FrameBuffer.h"
 
 namespace Corvex {
@@ -42,6 +43,9 @@ public:
     void shutdown();
 
     void draw();  // host paint, context current
+    // Host paint without a context: draws into target in memory; false, taking nothing, when the
+    // picture needs draw().
+    bool drawImage(const CXImageTarget& target);
 
     // Sees every frame as it reaches the screen, on the painting thread; empty removes it.
     using FrameTap = std::function<void(zq::md::IVideoFrameBuffer*)>;
@@ -60,6 +64,20 @@ public:
     int64_t blendedDraws() const { return m_blended.load(); }
 
 private:
+    // What one paint draws: the frame handed over since the last paint (null: none new), its callback, and
+    // the settings of the moment.
+    struct Paint {
+        zq::md::IVideoFrameBuffer* frame = nullptr;
+        ShownCallback shown;
+        FrameTap tap;
+        PictureAdjust adjust;
+        RenderOptions options;
+        std::shared_ptr<SubtitleTracks> subtitles;
+    };
+    // m_mutex held: takes the waiting frame and the settings for a paint.
+    Paint takePaintLocked();
+    // After a paint: the new frame is the one on screen; the tap sees it and its callback runs.
+    void finishPaint(Paint& paint);
     void redrawAfter(int ms);
     void stopTimer();
 
@@ -70,6 +88,9 @@ private:
     bool m_pendingStarting = false;
     bool m_forgetPicture = false;  // the next paint starts from an empty renderer
     std::unique_ptr<FrameRenderer> m_renderer;
+    std::unique_ptr<SoftwareFrameRenderer> m_imageRenderer;  // paints without a context
+    bool m_drewInMemory = false;  // the last paint went through m_imageRenderer
+    bool m_toldGlPath = false;    // the log says the pictures went back to the render system
     zq::md::IVideoFrameBuffer* m_current = nullptr;  // the frame last drawn, one reference held
     FrameTap m_tap;
     PictureAdjust m_adjust;

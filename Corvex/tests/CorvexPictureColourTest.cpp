@@ -167,11 +167,32 @@ TEST_P(PictureColourTest, DrawnAndCapturedLikeTheCommandLineWithTheTaggedMatrixA
     ASSERT_EQ(screen.size(), pixels * 4) << "nothing drawn";
     const double onScreen = psnr(screen, 4, reference, pixels);
 
+    // The same picture drawn in memory, as a canvas without a GPU paints it; a change of primaries is
+    // left to the GL path.
+    std::vector<uint8_t> image(pixels * 4);
+    Corvex::CXImageTarget target;
+    target.bits = image.data();
+    target.width = c.width;
+    target.height = c.height;
+    target.stride = c.width * 4;
+    const Corvex::CXImageDraw how = view->drawImage(target);
+    double inMemory = 0;
+    if (*c.primaries) {
+        EXPECT_EQ(how, Corvex::CXImageDraw::NeedsContext);
+    } else {
+        EXPECT_EQ(how, Corvex::CXImageDraw::Drawn);
+        for (size_t i = 0; i < pixels; ++i)
+            std::swap(image[i * 4], image[i * 4 + 2]);
+        inMemory = psnr(image, 4, reference, pixels);
+        EXPECT_GE(inMemory, c.minPsnr) << "drawn in memory";
+    }
+
     const std::vector<uint8_t> shot = pictureFile(dir, c.name);
     ASSERT_EQ(shot.size(), pixels * 3) << "no picture file at the source's size";
     const double inFile = psnr(shot, 3, reference, pixels);
 
-    std::printf("[ PSNR     ] %-26s screen %.2f dB, picture file %.2f dB\n", c.name, onScreen, inFile);
+    std::printf("[ PSNR     ] %-26s screen %.2f dB, in memory %.2f dB, picture file %.2f dB\n", c.name, onScreen,
+                inMemory, inFile);
     EXPECT_GE(onScreen, c.minPsnr);
     EXPECT_GE(inFile, c.minPsnr);
 }

@@ -98,12 +98,14 @@ TEST_F(ModuleExports, LoadingTheModuleLeavesTheFilterLibraryClosed)
 TEST_F(ModuleExports, OnlyTheModuleInterfaceIsExported)
 {
     const std::set<std::string> allowed = {"InnerCreateOrvane", "SetLogFunction", "CreateFileHelper",
-                                           "GetColorTransformMatrix", "g_siu_start", "g_siu_end"};
+                                           "GetColorTransformMatrix", "ScalePicture",   "FreePictureScaler",
+                                           "g_siu_start",       "g_siu_end"};
     const std::set<std::string> exported = definedDynamicSymbols(modulePath());
     ASSERT_FALSE(exported.empty());
     for (const std::string& name : exported)
         EXPECT_TRUE(allowed.count(name)) << "exported beyond the module interface: " << name;
-    for (const char* name : {"InnerCreateOrvane", "SetLogFunction", "g_siu_start", "g_siu_end"})
+    for (const char* name : {"InnerCreateOrvane", "SetLogFunction", "ScalePicture", "FreePictureScaler", "g_siu_start",
+                             "g_siu_end"})
         EXPECT_TRUE(exported.count(name)) << name;
 }
 

@@ -1,8 +1,9 @@
-// What the engine draws into. The application's canvas implements it over a QOpenGLWidget or an offscreen
-// framebuffer; tests and tools use CXHeadlessRenderView. The host calls draw() from its paint with its
+// What the engine draws into. The application's canvas implements it over a QOpenGLWidget, an offscreen
+// framebuffer or an image in memory; tests and tools use CXHeadlessRenderView. The host calls draw() from its paint with its
 // GL context current; the engine calls requestRedraw() from any thread when a frame is due.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -23,6 +24,22 @@ inline bool isSoftwareRasteriser(const char* glRenderer)
 struct CXPixelSize {
     int width = 0;
     int height = 0;
+};
+
+// A 32-bit image in memory (B G R A bytes, rows top down) that a host which paints images hands to the
+// engine in place of a framebuffer.
+struct CXImageTarget {
+    uint8_t* bits = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  // bytes from one row to the next
+};
+
+// What drawImage() did with the host's image.
+enum class CXImageDraw {
+    Drawn,         // the engine's frame is in the image
+    NothingToDraw, // no engine draws here: the image is left as it was, for the host's background
+    NeedsContext,  // this frame can only be drawn by draw(), with a GL context current
 };
 
 class CXRenderView {
@@ -54,6 +71,22 @@ public:
             drawer();
     }
 
+    // Called by a host that paints images, on its main thread: draws the engine's current frame into
+    // target without any GL context where the frame allows it.
+    CXImageDraw drawImage(const CXImageTarget& target)
+    {
+        std::function<bool(const CXImageTarget&)> imageDrawer;
+        bool drawer = false;
+        {
+            std::lock_guard<std::mutex> lock(m_drawMutex);
+            imageDrawer = m_imageDrawer;
+            drawer = bool(m_drawer);
+        }
+        if (imageDrawer)
+            return imageDrawer(target) ? CXImageDraw::Drawn : CXImageDraw::NeedsContext;
+        return drawer ? CXImageDraw::NeedsContext : CXImageDraw::NothingToDraw;
+    }
+
     // Whether the engine has had a picture to draw in this view; thread-safe. Until then there is nothing
     // but the host's background to show, and a host may leave its GL context unmade (a sound has none).
     bool hasPicture() const { return m_hasPicture.load(); }
@@ -64,6 +97,14 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_drawMutex);
         m_drawer = std::move(drawer);
+    }
+
+    // The engine installs, with its drawer, what draws into a host's image; it answers false for a frame
+    // that needs the GL drawer.
+    void setImageDrawer(std::function<bool(const CXImageTarget&)> drawer)
+    {
+        std::lock_guard<std::mutex> lock(m_drawMutex);
+        m_imageDrawer = std::move(drawer);
     }
 
     // The engine installs, with its drawer, what frees its GL objects in this view's context.
@@ -90,6 +131,7 @@ public:
 private:
     std::mutex m_drawMutex;
     std::function<void()> m_drawer;
+    std::function<bool(const CXImageTarget&)> m_imageDrawer;
     std::function<void()> m_releaser;
     std::atomic<bool> m_hasPicture{false};
 };

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
 #include <QHideEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -83,6 +87,15 @@ QSurfaceFormat canvasFormat() {
 
 constexpr unsigned int kPackInvertMesa = 0x8758;  // GL_PACK_INVERT_MESA: rows read top down
 
+// Whether this process may open a GPU's render node, which every GPU driver of EGL draws through.
+bool hasRenderNode() {
+  const QDir dri(QStringLiteral("/dev/dri"));
+  for (const QString& name : dri.entryList({QStringLiteral("renderD*")}, QDir::System)) {
+    if (::access(QFile::encodeName(dri.filePath(name)).constData(), R_OK | W_OK) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // GPU path: Qt composes this widget's framebuffer under the controls.
@@ -106,6 +119,11 @@ bool ZQPlayerCanvasView::drawsOffscreen() {
     if (const char* choice = std::getenv("QUORVEL_CANVAS")) {
       if (std::strcmp(choice, "gl") == 0) return false;
       if (std::strcmp(choice, "offscreen") == 0) return true;
+    }
+    // Without a GPU render node there is only the software rasteriser: no need to load it to ask.
+    if (!hasRenderNode()) {
+      ZQLog::log(2, "ZQPlayerCanvasView", "no GPU render node: frames are painted as images");
+      return true;
     }
     QOpenGLContext context;
     context.setFormat(canvasFormat());
@@ -145,8 +163,9 @@ void ZQPlayerCanvasView::ensureDrawing() {
 
 ZQPlayerCanvasView::~ZQPlayerCanvasView() {
   if (renderView_) {
-    // The engine's GL objects live in this canvas's context: they go with it, not with the process.
-    if (makeContextCurrent()) {
+    // The engine's GL objects live in this canvas's context: they go with it, not with the process. A canvas
+    // that only drew in memory has neither.
+    if ((surface_ || offscreenContext_) && makeContextCurrent()) {
       renderView_->releaseContextResources();
       doneContextCurrent();
     }
@@ -349,6 +368,42 @@ QSize ZQPlayerCanvasView::framePixelSize() const {
 
 bool ZQPlayerCanvasView::renderOffscreen(QRect* changed) {
   const QSize pixels = framePixelSize();
+  // Into the second image, so that the last frame is there to compare with.
+  if (back_.size() != pixels) {
+    back_ = QImage(pixels, QImage::Format_RGB32);
+    back_.setDevicePixelRatio(devicePixelRatioF());
+  }
+  if (!drawInMemory() && !readBackFrame()) return false;
+  if (changed) *changed = changedRect(frame_, back_);
+  std::swap(frame_, back_);
+  return true;
+}
+
+// Most pictures are scaled into the image by the engine without any GL: no context, no shading.
+bool ZQPlayerCanvasView::drawInMemory() {
+  if (!renderView_) {
+    back_.fill(backgroundColor_);
+    return true;
+  }
+  Corvex::CXImageTarget target;
+  target.bits = back_.bits();
+  target.width = back_.width();
+  target.height = back_.height();
+  target.stride = int(back_.bytesPerLine());
+  switch (renderView_->drawImage(target)) {
+    case Corvex::CXImageDraw::Drawn:
+      return true;
+    case Corvex::CXImageDraw::NothingToDraw:
+      back_.fill(backgroundColor_);
+      return true;
+    case Corvex::CXImageDraw::NeedsContext:
+      break;
+  }
+  return false;
+}
+
+bool ZQPlayerCanvasView::readBackFrame() {
+  const QSize pixels = back_.size();
   if (!makeContextCurrent()) return false;
   QOpenGLExtraFunctions* gl = offscreenContext_->extraFunctions();
   if (!framebuffer_ || framebufferSize_ != pixels) {
@@ -371,11 +426,6 @@ bool ZQPlayerCanvasView::renderOffscreen(QRect* changed) {
   gl->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   gl->glViewport(0, 0, pixels.width(), pixels.height());
   drawFrame(framebuffer_);
-  // Read into the second image, so that the last frame is there to compare with.
-  if (back_.size() != pixels) {
-    back_ = QImage(pixels, QImage::Format_RGB32);
-    back_.setDevicePixelRatio(devicePixelRatioF());
-  }
   // The framebuffer's rows run bottom up; read them top down where the driver can.
   gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -386,8 +436,6 @@ bool ZQPlayerCanvasView::renderOffscreen(QRect* changed) {
   gl->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   doneContextCurrent();
   if (!packInvert_) back_.mirror(false, true);
-  if (changed) *changed = changedRect(frame_, back_);
-  std::swap(frame_, back_);
   return true;
 }
 

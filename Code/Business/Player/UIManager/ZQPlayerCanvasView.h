@@ -90,9 +90,13 @@ class ZQPlayerCanvasView : public QWidget {
   QSize framePixelSize() const;
   // The engine's redraw: on the offscreen path only what its picture changed is painted again.
   void redrawPicture();
-  // Offscreen path: draws into the framebuffer and reads it back into frame_, with the pixels that changed
-  // from the last frame in *changed (device pixels); false on failure.
+  // Offscreen path: draws the frame into frame_, with the pixels that changed from the last frame in
+  // *changed (device pixels); false on failure.
   bool renderOffscreen(QRect* changed = nullptr);
+  // Offscreen path: the engine draws into back_ in memory; false when this frame needs the GL context.
+  bool drawInMemory();
+  // Offscreen path: draws into the framebuffer and reads it back into back_; false on failure.
+  bool readBackFrame();
   // Offscreen path: frame_ holds the current frame at the canvas's size, drawn again if asked for.
   bool frameReady();
   void releaseOffscreen();
