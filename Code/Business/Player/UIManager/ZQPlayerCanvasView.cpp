@@ -8,10 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include <unistd.h>
-
 #include <QDir>
-#include <QFile>
 #include <QHideEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -87,13 +84,10 @@ QSurfaceFormat canvasFormat() {
 
 constexpr unsigned int kPackInvertMesa = 0x8758;  // GL_PACK_INVERT_MESA: rows read top down
 
-// Whether this process may open a GPU's render node, which every GPU driver of EGL draws through.
+// Whether the machine has a GPU's render node. Even one this process may not open can reach EGL through
+// the X server, so only its absence says there is no GPU.
 bool hasRenderNode() {
-  const QDir dri(QStringLiteral("/dev/dri"));
-  for (const QString& name : dri.entryList({QStringLiteral("renderD*")}, QDir::System)) {
-    if (::access(QFile::encodeName(dri.filePath(name)).constData(), R_OK | W_OK) == 0) return true;
-  }
-  return false;
+  return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
 }
 
 }  // namespace
