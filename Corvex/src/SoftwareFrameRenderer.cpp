@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "ModuleLoader.h"
@@ -55,7 +56,8 @@ bool SoftwareFrameRenderer::available() { return scaler().scale != nullptr; }
 bool SoftwareFrameRenderer::handles(const ZQPixelBuffer& picture, const PictureAdjust& adjust,
                                     const RenderOptions& options)
 {
-    if (!available() || options.interpolate || !adjust.neutralColour() || !adjust.neutralGeometry())
+    // A quarter turn changes the picture's shape; in-between pictures need the picture before.
+    if (!available() || options.interpolate || adjust.swapsSides())
         return false;
     switch (picture.format) {
     case ZQ_PIXEL_FORMAT_BGRA:
@@ -78,6 +80,32 @@ bool SoftwareFrameRenderer::handles(const ZQPixelBuffer& picture, const PictureA
 bool SoftwareFrameRenderer::drawPicture(const ZQPixelBuffer& picture, uint8_t* corner, int stride, int width,
                                         int height)
 {
+    if (!scalePicture(picture, corner, stride, width, height))
+        return false;
+    // Half turns and mirrors, as the screen's texture coordinates turn the picture.
+    float s0 = 0, t0 = 0;
+    sourcePoint(m_adjust, 0.f, 0.f, s0, t0);
+    if (t0 > 0.5f)
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(reinterpret_cast<uint32_t*>(corner + ptrdiff_t(top) * stride),
+                             reinterpret_cast<uint32_t*>(corner + ptrdiff_t(top) * stride) + width,
+                             reinterpret_cast<uint32_t*>(corner + ptrdiff_t(bottom) * stride));
+    if (s0 > 0.5f)
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(corner + ptrdiff_t(y) * stride);
+            std::reverse(row, row + width);
+        }
+    if (!m_adjust.neutralColour()) {
+        float change[9];
+        colourMatrix(m_adjust, change, pictureColour(picture, 0).luma);
+        changeColours(corner, stride, width, height, change);
+    }
+    return true;
+}
+
+bool SoftwareFrameRenderer::scalePicture(const ZQPixelBuffer& picture, uint8_t* corner, int stride, int width,
+                                         int height)
+{
     if (picture.format == ZQ_PIXEL_FORMAT_BGRA) {
         // Scaled straight into the target's rectangle.
         ZQPixelBuffer rect{};
@@ -94,7 +122,7 @@ bool SoftwareFrameRenderer::drawPicture(const ZQPixelBuffer& picture, uint8_t* c
             return false;
         // The picture's own alpha is not shown: the screen's shader draws it opaque too.
         for (int y = 0; y < height; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(corner + size_t(y) * stride);
+            uint32_t* row = reinterpret_cast<uint32_t*>(corner + ptrdiff_t(y) * stride);
             for (int x = 0; x < width; ++x)
                 row[x] |= 0xff000000u;
         }

@@ -1,8 +1,8 @@
 // Draws one decoded picture into an image in memory, for a host without a GPU: the decoder module
 // scales it on the CPU and its samples become RGB by the picture's own matrix, which costs a fraction of
 // shading every pixel in a software rasteriser. It draws what FrameRenderer draws (the letter-boxed picture on black, the subtitles above)
-// for the pictures it handles; the rest (tone mapping, other primaries, colour and geometry changes,
-// in-between pictures) stay with FrameRenderer. Used on the painting thread; it never touches GL.
+// for the pictures it handles, with their colour changes, half turns and mirrors; the rest (tone
+// mapping, other primaries, quarter turns, in-between pictures) stay with FrameRenderer. Used on the painting thread; it never touches GL.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -37,8 +37,10 @@ public:
     void setSubtitles(std::shared_ptr<SubtitleTracks> tracks) { m_subtitles = std::move(tracks); }
 
 private:
-    // The picture alone, scaled to width x height at corner.
+    // The picture alone, scaled to width x height at corner, turned, mirrored and changed in colour.
     bool drawPicture(const ZQPixelBuffer& picture, uint8_t* corner, int stride, int width, int height);
+    // The picture scaled to width x height at corner, as it is.
+    bool scalePicture(const ZQPixelBuffer& picture, uint8_t* corner, int stride, int width, int height);
 
     OrvanePictureScaler* m_scaler = nullptr;
     ZQPixelBuffer* m_scaled = nullptr;  // the picture's samples at the shown size, reused while it stays

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -40,12 +41,13 @@ void rowScalar(const Coefficients& c, const uint8_t* y, const int16_t* u, const 
                uint8_t* out)
 {
     for (int x = from; x < width; ++x) {
-        const int Y = (y[x] + c.offset[0]) * kSteps, U = u[x] + c.offset[1] * kSteps, V = v[x] + c.offset[2] * kSteps;
+        // 64-bit sums: a strong colour change makes coefficients too large for 32.
+        const int64_t Y = (y[x] + c.offset[0]) * kSteps, U = u[x] + c.offset[1] * kSteps, V = v[x] + c.offset[2] * kSteps;
         uint8_t* p = out + size_t(x) * 4;
-        constexpr int half = 1 << 18;
-        p[0] = clamp8((c.k[6] * Y + c.k[7] * U + c.k[8] * V + half) >> 19);
-        p[1] = clamp8((c.k[3] * Y + c.k[4] * U + c.k[5] * V + half) >> 19);
-        p[2] = clamp8((c.k[0] * Y + c.k[1] * U + c.k[2] * V + half) >> 19);
+        constexpr int64_t half = 1 << 18;
+        p[0] = clamp8(int((c.k[6] * Y + c.k[7] * U + c.k[8] * V + half) >> 19));
+        p[1] = clamp8(int((c.k[3] * Y + c.k[4] * U + c.k[5] * V + half) >> 19));
+        p[2] = clamp8(int((c.k[0] * Y + c.k[1] * U + c.k[2] * V + half) >> 19));
         p[3] = 255;
     }
 }
@@ -226,7 +228,7 @@ bool yuvToBgra(const ZQPixelBuffer& planes, const PictureColour& colour, uint8_t
         const int16_t* u = rowU.make(planes.data[1] + top * planes.stride[1], planes.data[1] + bottom * planes.stride[1], w);
         const int16_t* v = rowV.make(planes.data[2] + top * planes.stride[2], planes.data[2] + bottom * planes.stride[2], w);
         const uint8_t* y = planes.data[0] + size_t(row) * planes.stride[0];
-        uint8_t* line = out + size_t(row) * stride;
+        uint8_t* line = out + ptrdiff_t(row) * stride;
         int done = 0;
 #ifdef __SSE2__
         // A sample plus its offset, in 1/64 steps, must stay within 16 bits: 8-bit samples always do.
@@ -236,6 +238,28 @@ bool yuvToBgra(const ZQPixelBuffer& planes, const PictureColour& colour, uint8_t
         rowScalar(c, y, u, v, done, width, line);
     }
     return true;
+}
+
+void changeColours(uint8_t* bgra, int stride, int width, int height, const float m[9])
+{
+    if (!bgra || width <= 0 || height <= 0)
+        return;
+    // out[r] = sum over k of m[r][k] * in[k]: nine tables of each input level's share, in 1/64 steps.
+    std::vector<int32_t> share(size_t(9) * 256);
+    for (int e = 0; e < 9; ++e)
+        for (int level = 0; level < 256; ++level)
+            share[size_t(e) * 256 + level] = int32_t(std::lround(m[e] * level * 64.f));
+    const int32_t* t = share.data();
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = bgra + ptrdiff_t(y) * stride;
+        for (int x = 0; x < width; ++x, p += 4) {
+            const int r = p[2], g = p[1], b = p[0];
+            const int nr = (t[r] + t[256 + g] + t[512 + b] + 32) >> 6;
+            const int ng = (t[768 + r] + t[1024 + g] + t[1280 + b] + 32) >> 6;
+            const int nb = (t[1536 + r] + t[1792 + g] + t[2048 + b] + 32) >> 6;
+            p[0] = clamp8(nb), p[1] = clamp8(ng), p[2] = clamp8(nr);
+        }
+    }
 }
 
 }  // namespace Corvex

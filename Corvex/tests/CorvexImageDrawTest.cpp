@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <memory>
@@ -264,28 +265,45 @@ TEST_F(ImageDrawTest, EveryLayoutLooksAsTheScreenDrawsIt)
         int32_t format;
         int width, height;
         int space, range;
-        int aspectNum = 0, aspectDen = 0;
+        Corvex::PictureAdjust adjust;
     };
+    Corvex::PictureAdjust square, colourful, dim, mirrored, flipped, halfTurn, halfTurnMirrored;
+    square.aspectNum = square.aspectDen = 1;
+    colourful.hue = 70;
+    colourful.saturation = 80;
+    dim.value = 30;
+    mirrored.mirrorHorizontal = true;
+    flipped.mirrorVertical = true;
+    halfTurn.rotation = 180;
+    halfTurnMirrored.rotation = 180;
+    halfTurnMirrored.mirrorHorizontal = true;
+    Corvex::PictureAdjust colourfulMirrored = colourful;
+    colourfulMirrored.mirrorVertical = true;
     const Case cases[] = {
-        {"I420 BT.709, halved and letter-boxed", ZQ_PIXEL_FORMAT_I420, 640, 360, 1, 1},
-        {"I420 BT.601 full range, enlarged", ZQ_PIXEL_FORMAT_I420, 76, 48, 6, 2},
-        {"NV12 at the view's width", ZQ_PIXEL_FORMAT_NV12, 320, 180, 1, 1},
-        {"P010", ZQ_PIXEL_FORMAT_P010, 480, 270, 1, 1},
-        {"I420 10-bit, pillar-boxed", ZQ_PIXEL_FORMAT_I420P10LE, 200, 300, 6, 1},
-        {"I422 at the view's size", ZQ_PIXEL_FORMAT_I422, 320, 240, 1, 1},
-        {"I444 odd size", ZQ_PIXEL_FORMAT_I444, 203, 117, 1, 1},
-        {"BGRA with its own alpha", ZQ_PIXEL_FORMAT_BGRA, 160, 120, 2, 0},
-        {"a square display aspect", ZQ_PIXEL_FORMAT_I420, 640, 360, 1, 1, 1, 1},
+        {"I420 BT.709, halved and letter-boxed", ZQ_PIXEL_FORMAT_I420, 640, 360, 1, 1, {}},
+        {"I420 BT.601 full range, enlarged", ZQ_PIXEL_FORMAT_I420, 76, 48, 6, 2, {}},
+        {"NV12 at the view's width", ZQ_PIXEL_FORMAT_NV12, 320, 180, 1, 1, {}},
+        {"P010", ZQ_PIXEL_FORMAT_P010, 480, 270, 1, 1, {}},
+        {"I420 10-bit, pillar-boxed", ZQ_PIXEL_FORMAT_I420P10LE, 200, 300, 6, 1, {}},
+        {"I422 at the view's size", ZQ_PIXEL_FORMAT_I422, 320, 240, 1, 1, {}},
+        {"I444 odd size", ZQ_PIXEL_FORMAT_I444, 203, 117, 1, 1, {}},
+        {"BGRA with its own alpha", ZQ_PIXEL_FORMAT_BGRA, 160, 120, 2, 0, {}},
+        {"a square display aspect", ZQ_PIXEL_FORMAT_I420, 640, 360, 1, 1, square},
+        {"a turned hue, more saturation", ZQ_PIXEL_FORMAT_I420, 640, 360, 1, 1, colourful},
+        {"less brightness", ZQ_PIXEL_FORMAT_NV12, 320, 180, 6, 2, dim},
+        {"mirrored left to right", ZQ_PIXEL_FORMAT_I420, 640, 360, 1, 1, mirrored},
+        {"mirrored top to bottom", ZQ_PIXEL_FORMAT_I444, 203, 117, 1, 1, flipped},
+        {"half a turn", ZQ_PIXEL_FORMAT_I420, 76, 48, 1, 1, halfTurn},
+        {"half a turn and mirrored", ZQ_PIXEL_FORMAT_P010, 480, 270, 1, 1, halfTurnMirrored},
+        {"RGB, mirrored, of another hue", ZQ_PIXEL_FORMAT_BGRA, 160, 120, 2, 0, colourfulMirrored},
     };
     for (const Case& c : cases) {
         PicturePtr picture{blockPicture(c.format, c.width, c.height, c.space, c.range)};
         ASSERT_NE(picture.pb, nullptr) << c.name;
-        Corvex::PictureAdjust adjust;
-        adjust.aspectNum = c.aspectNum;
-        adjust.aspectDen = c.aspectDen;
-        ASSERT_TRUE(Corvex::SoftwareFrameRenderer::handles(*picture.pb, adjust, {})) << c.name;
-        const Comparison d = compare(inMemory(picture.pb, adjust), onScreen(*picture.pb, adjust));
+        ASSERT_TRUE(Corvex::SoftwareFrameRenderer::handles(*picture.pb, c.adjust, {})) << c.name;
+        const Comparison d = compare(inMemory(picture.pb, c.adjust), onScreen(*picture.pb, c.adjust));
         // Only the blocks' edges and the picture's border may differ by more than a few levels.
+        std::printf("[ DIFFER   ] %-40s mean %.3f, far %.4f\n", c.name, d.meanDifference, d.farShare);
         EXPECT_LE(d.meanDifference, 1.5) << c.name;
         EXPECT_LE(d.farShare, 0.05) << c.name;
     }
@@ -310,8 +328,10 @@ TEST(SoftwareFrameRenderer, LeavesToTheScreenWhatOnlyItsShaderDraws)
         Corvex::RenderOptions options;
         bool inMemory;
     };
-    Corvex::PictureAdjust turned, mirrored, hue, brighter, square;
+    PicturePtr rgb{blockPicture(ZQ_PIXEL_FORMAT_BGRA, 64, 36, 2, 0)};
+    Corvex::PictureAdjust turned, turnedBack, mirrored, hue, brighter, square;
     turned.rotation = 90;
+    turnedBack.rotation = 270;
     mirrored.mirrorVertical = true;
     hue.hue = 60;
     brighter.value = 70;
@@ -326,10 +346,14 @@ TEST(SoftwareFrameRenderer, LeavesToTheScreenWhatOnlyItsShaderDraws)
         {"BT.709 primaries", bt709.pb, {}, {}, true},
         {"a chosen display aspect", sdr.pb, square, {}, true},
         {"an HDR picture handed on to an HDR display", sdr.pb, {}, pqToHdrDisplay, true},
-        {"a turned picture", sdr.pb, turned, {}, false},
-        {"a mirrored picture", sdr.pb, mirrored, {}, false},
-        {"a changed hue", sdr.pb, hue, {}, false},
-        {"a changed brightness", sdr.pb, brighter, {}, false},
+        {"a mirrored picture", sdr.pb, mirrored, {}, true},
+        {"a changed hue", sdr.pb, hue, {}, true},
+        {"a changed brightness", sdr.pb, brighter, {}, true},
+        {"a plain RGB picture", rgb.pb, {}, {}, true},
+        {"a quarter turn", sdr.pb, turned, {}, false},
+        {"three quarters of a turn", sdr.pb, turnedBack, {}, false},
+        {"an RGB picture mirrored", rgb.pb, mirrored, {}, true},
+        {"an RGB picture of another hue", rgb.pb, hue, {}, true},
         {"in-between pictures", sdr.pb, {}, interpolated, false},
         {"tone mapping", sdr.pb, {}, pq, false},
         {"BT.2020 primaries", wideGamut.pb, {}, {}, false},
@@ -459,10 +483,10 @@ TEST_F(ImageDrawTest, ThePictureOnScreenSurvivesTheHandOverToTheGlPath)
     EXPECT_TRUE(near(centre(image, true), redRgb));
     EXPECT_EQ(shown, (std::vector<int64_t>{40}));
 
-    // Mirrored: only the GL path draws that, and it draws the picture already on screen.
-    Corvex::PictureAdjust mirrored;
-    mirrored.mirrorHorizontal = true;
-    presenter->setPictureAdjust(mirrored);
+    // A quarter turn: only the GL path draws that, and it draws the picture already on screen.
+    Corvex::PictureAdjust turned;
+    turned.rotation = 90;
+    presenter->setPictureAdjust(turned);
     EXPECT_EQ(view->drawImage(target), Corvex::CXImageDraw::NeedsContext);
     view->paint();
     EXPECT_TRUE(near(centre(view->readPixels(), false), redRgb)) << "the GL path lost the picture drawn in memory";
