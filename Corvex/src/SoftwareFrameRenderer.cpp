@@ -56,8 +56,8 @@ bool SoftwareFrameRenderer::available() { return scaler().scale != nullptr; }
 bool SoftwareFrameRenderer::handles(const ZQPixelBuffer& picture, const PictureAdjust& adjust,
                                     const RenderOptions& options)
 {
-    // A quarter turn changes the picture's shape; in-between pictures need the picture before.
-    if (!available() || options.interpolate || adjust.swapsSides())
+    // In-between pictures need the picture before.
+    if (!available() || options.interpolate)
         return false;
     switch (picture.format) {
     case ZQ_PIXEL_FORMAT_BGRA:
@@ -80,21 +80,31 @@ bool SoftwareFrameRenderer::handles(const ZQPixelBuffer& picture, const PictureA
 bool SoftwareFrameRenderer::drawPicture(const ZQPixelBuffer& picture, uint8_t* corner, int stride, int width,
                                         int height)
 {
-    if (!scalePicture(picture, corner, stride, width, height))
-        return false;
-    // Half turns and mirrors, as the screen's texture coordinates turn the picture.
-    float s0 = 0, t0 = 0;
-    sourcePoint(m_adjust, 0.f, 0.f, s0, t0);
-    if (t0 > 0.5f)
-        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(reinterpret_cast<uint32_t*>(corner + ptrdiff_t(top) * stride),
-                             reinterpret_cast<uint32_t*>(corner + ptrdiff_t(top) * stride) + width,
-                             reinterpret_cast<uint32_t*>(corner + ptrdiff_t(bottom) * stride));
-    if (s0 > 0.5f)
+    if (m_adjust.neutralGeometry()) {
+        if (!scalePicture(picture, corner, stride, width, height))
+            return false;
+    } else {
+        // Turned or mirrored: the picture is scaled as it stands, then each shown pixel is taken from its place.
+        const bool turned = m_adjust.swapsSides();
+        const int sw = turned ? height : width, sh = turned ? width : height;
+        m_turned.resize(size_t(sw) * sh);
+        if (!scalePicture(picture, reinterpret_cast<uint8_t*>(m_turned.data()), sw * 4, sw, sh))
+            return false;
+        // The source points of the shown rectangle's corners give the column and row steps, each 0 or 1 either way.
+        float s00 = 0, t00 = 0, s10 = 0, t10 = 0, s01 = 0, t01 = 0;
+        sourcePoint(m_adjust, 0.f, 0.f, s00, t00);
+        sourcePoint(m_adjust, 1.f, 0.f, s10, t10);
+        sourcePoint(m_adjust, 0.f, 1.f, s01, t01);
+        const int colAcross = int(std::lround(s10 - s00)), colDown = int(std::lround(s01 - s00));
+        const int rowAcross = int(std::lround(t10 - t00)), rowDown = int(std::lround(t01 - t00));
+        const int col0 = s00 > 0.5f ? sw - 1 : 0, row0 = t00 > 0.5f ? sh - 1 : 0;
         for (int y = 0; y < height; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(corner + ptrdiff_t(y) * stride);
-            std::reverse(row, row + width);
+            uint32_t* out = reinterpret_cast<uint32_t*>(corner + ptrdiff_t(y) * stride);
+            int col = col0 + colDown * y, row = row0 + rowDown * y;
+            for (int x = 0; x < width; ++x, col += colAcross, row += rowAcross)
+                out[x] = m_turned[size_t(row) * sw + col];
         }
+    }
     if (!m_adjust.neutralColour()) {
         float change[9];
         colourMatrix(m_adjust, change, pictureColour(picture, 0).luma);

@@ -1,11 +1,12 @@
 // Draws one decoded picture into an image in memory, for a host without a GPU: the decoder module
 // scales it on the CPU and its samples become RGB by the picture's own matrix, which costs a fraction of
 // shading every pixel in a software rasteriser. It draws what FrameRenderer draws (the letter-boxed picture on black, the subtitles above)
-// for the pictures it handles, with their colour changes, half turns and mirrors; the rest (tone
-// mapping, other primaries, quarter turns, in-between pictures) stay with FrameRenderer. Used on the painting thread; it never touches GL.
+// for the pictures it handles, with their colour changes, turns and mirrors; the rest (tone mapping,
+// other primaries, in-between pictures) stay with FrameRenderer. Used on the painting thread; it never touches GL.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Corvex/CXRenderView.h"
 #include "FrameRenderer.h"
@@ -44,6 +45,7 @@ private:
 
     OrvanePictureScaler* m_scaler = nullptr;
     ZQPixelBuffer* m_scaled = nullptr;  // the picture's samples at the shown size, reused while it stays
+    std::vector<uint32_t> m_turned;     // a turned or mirrored picture before it is turned
     PictureAdjust m_adjust;
     std::shared_ptr<SubtitleTracks> m_subtitles;
     SubtitleOverlay m_overlay;  // only its image choice and memory blending are used: no GL objects

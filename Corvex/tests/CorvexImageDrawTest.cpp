@@ -279,6 +279,11 @@ TEST_F(ImageDrawTest, EveryLayoutLooksAsTheScreenDrawsIt)
     halfTurnMirrored.mirrorHorizontal = true;
     Corvex::PictureAdjust colourfulMirrored = colourful;
     colourfulMirrored.mirrorVertical = true;
+    Corvex::PictureAdjust quarter, threeQuarters, quarterMirrored;
+    quarter.rotation = 90;
+    threeQuarters.rotation = 270;
+    quarterMirrored.rotation = 90;
+    quarterMirrored.mirrorHorizontal = true;
     const Case cases[] = {
         {"I420 BT.709, halved and letter-boxed", ZQ_PIXEL_FORMAT_I420, 640, 360, 1, 1, {}},
         {"I420 BT.601 full range, enlarged", ZQ_PIXEL_FORMAT_I420, 76, 48, 6, 2, {}},
@@ -296,6 +301,9 @@ TEST_F(ImageDrawTest, EveryLayoutLooksAsTheScreenDrawsIt)
         {"half a turn", ZQ_PIXEL_FORMAT_I420, 76, 48, 1, 1, halfTurn},
         {"half a turn and mirrored", ZQ_PIXEL_FORMAT_P010, 480, 270, 1, 1, halfTurnMirrored},
         {"RGB, mirrored, of another hue", ZQ_PIXEL_FORMAT_BGRA, 160, 120, 2, 0, colourfulMirrored},
+        {"a quarter turn", ZQ_PIXEL_FORMAT_I420, 640, 360, 1, 1, quarter},
+        {"three quarters of a turn, odd size", ZQ_PIXEL_FORMAT_I444, 203, 117, 1, 1, threeQuarters},
+        {"a quarter turn and mirrored", ZQ_PIXEL_FORMAT_NV12, 320, 180, 1, 1, quarterMirrored},
     };
     for (const Case& c : cases) {
         PicturePtr picture{blockPicture(c.format, c.width, c.height, c.space, c.range)};
@@ -350,8 +358,8 @@ TEST(SoftwareFrameRenderer, LeavesToTheScreenWhatOnlyItsShaderDraws)
         {"a changed hue", sdr.pb, hue, {}, true},
         {"a changed brightness", sdr.pb, brighter, {}, true},
         {"a plain RGB picture", rgb.pb, {}, {}, true},
-        {"a quarter turn", sdr.pb, turned, {}, false},
-        {"three quarters of a turn", sdr.pb, turnedBack, {}, false},
+        {"a quarter turn", sdr.pb, turned, {}, true},
+        {"three quarters of a turn", sdr.pb, turnedBack, {}, true},
         {"an RGB picture mirrored", rgb.pb, mirrored, {}, true},
         {"an RGB picture of another hue", rgb.pb, hue, {}, true},
         {"in-between pictures", sdr.pb, {}, interpolated, false},
@@ -483,23 +491,24 @@ TEST_F(ImageDrawTest, ThePictureOnScreenSurvivesTheHandOverToTheGlPath)
     EXPECT_TRUE(near(centre(image, true), redRgb));
     EXPECT_EQ(shown, (std::vector<int64_t>{40}));
 
-    // A quarter turn: only the GL path draws that, and it draws the picture already on screen.
-    Corvex::PictureAdjust turned;
-    turned.rotation = 90;
-    presenter->setPictureAdjust(turned);
+    // In-between pictures: only the GL path draws those, and it draws the picture already on screen.
+    Corvex::RenderOptions interpolated;
+    interpolated.interpolate = true;
+    presenter->setRenderOptions(interpolated);
     EXPECT_EQ(view->drawImage(target), Corvex::CXImageDraw::NeedsContext);
     view->paint();
     EXPECT_TRUE(near(centre(view->readPixels(), false), redRgb)) << "the GL path lost the picture drawn in memory";
 
-    // A new picture waits while the GL path is needed, and is shown once, by it.
-    presenter->present(flatFrame(green, 80), record);
+    // A new picture waits while the GL path is needed, and is shown once, by it (a second later: too far
+    // from the first to be blended with it).
+    presenter->present(flatFrame(green, 1040), record);
     EXPECT_EQ(view->drawImage(target), Corvex::CXImageDraw::NeedsContext);
     view->paint();
     EXPECT_TRUE(near(centre(view->readPixels(), false), greenRgb));
-    EXPECT_EQ(shown, (std::vector<int64_t>{40, 80}));
+    EXPECT_EQ(shown, (std::vector<int64_t>{40, 1040}));
 
     // Back to plain settings: memory again, with the newest picture; a new medium clears it to black.
-    presenter->setPictureAdjust({});
+    presenter->setRenderOptions({});
     ASSERT_EQ(view->drawImage(target), Corvex::CXImageDraw::Drawn);
     EXPECT_TRUE(near(centre(image, true), greenRgb));
     presenter->clearPicture();
