@@ -37,7 +37,7 @@ class FakeScreenSaverObject : public QObject, protected QDBusContext {
   uint nextCookie_ = 1001;
 };
 
-FakeScreenSaver::FakeScreenSaver(const char* path) {
+FakeScreenSaver::FakeScreenSaver(const char* path) : path_(path) {
   static std::atomic<int> counter{0};
   connectionName_ = "fake-screensaver-" + std::to_string(++counter);
   object_ = new FakeScreenSaverObject(*this);
@@ -52,13 +52,18 @@ FakeScreenSaver::FakeScreenSaver(const char* path) {
 
 FakeScreenSaver::~FakeScreenSaver() {
   {
+    // The bus forgets the object before the name goes, so that nothing is delivered to it any more.
     auto connection = QDBusConnection(QString::fromStdString(connectionName_));
+    connection.unregisterObject(QString::fromStdString(path_));
     connection.unregisterService("org.freedesktop.ScreenSaver");
   }
   QDBusConnection::disconnectFromBus(QString::fromStdString(connectionName_));
+  // Deleted on its own thread, after whatever was already queued for it there.
+  FakeScreenSaverObject* object = object_;
+  object_ = nullptr;
+  QMetaObject::invokeMethod(object, [object] { delete object; }, Qt::BlockingQueuedConnection);
   thread_.quit();
   thread_.wait();
-  delete object_;
 }
 
 std::vector<std::string> FakeScreenSaver::heard() const {

@@ -30,6 +30,7 @@ class FakeScreenSaver {
   mutable std::mutex mutex_;
   std::vector<std::string> heard_;
   std::atomic<bool> refuseInhibit_{false}, refuseUnInhibit_{false};
+  std::string path_;
   std::string connectionName_;
   QThread thread_;
   FakeScreenSaverObject* object_ = nullptr;
