@@ -53,10 +53,10 @@ SoftwareFrameRenderer::~SoftwareFrameRenderer()
 
 bool SoftwareFrameRenderer::available() { return scaler().scale != nullptr; }
 
-bool SoftwareFrameRenderer::handles(const ZQPixelBuffer& picture, const PictureAdjust& adjust,
+bool SoftwareFrameRenderer::handles(const ZQPixelBuffer& picture, [[maybe_unused]] const PictureAdjust& adjust,
                                     const RenderOptions& options)
 {
-    // In-between pictures need the picture before.
+    // Every picture setting is drawn here; in-between pictures need the picture before.
     if (!available() || options.interpolate)
         return false;
     switch (picture.format) {
