@@ -12,6 +12,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "util/FrameColourOf.h"
+
 struct OrvanePictureScaler {
     SwsContext* context = nullptr;
     int sourceFormat = -1, sourceWidth = 0, sourceHeight = 0;
@@ -62,12 +64,10 @@ SwsContext* makeContext(const ZQPixelBuffer& picture, AVPixelFormat from, const 
     av_opt_set_int(context, "sws_flags", SWS_BILINEAR, 0);
     // Chroma is read where the picture sites it and written centred on its samples.
     if (from != AV_PIX_FMT_BGRA) {
-        const int location = picture.struct_size >= sizeof(ZQPixelBuffer) ? picture.chroma_location : 0;
-        const bool left = location == 1 || location == 3 || location == 5;
-        const bool top = location == 3 || location == 4;
-        const bool bottom = location == 5 || location == 6;
-        av_opt_set_int(context, "src_h_chr_pos", left ? 0 : 128, 0);
-        av_opt_set_int(context, "src_v_chr_pos", top ? 0 : bottom ? 256 : 128, 0);
+        const ChromaSiting siting =
+            ChromaSitingOf(picture.struct_size >= sizeof(ZQPixelBuffer) ? picture.chroma_location : 0);
+        av_opt_set_int(context, "src_h_chr_pos", siting.left ? 0 : 128, 0);
+        av_opt_set_int(context, "src_v_chr_pos", siting.top ? 0 : siting.bottom ? 256 : 128, 0);
         av_opt_set_int(context, "dst_h_chr_pos", 128, 0);
         av_opt_set_int(context, "dst_v_chr_pos", 128, 0);
     }

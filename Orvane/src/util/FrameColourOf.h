@@ -26,6 +26,21 @@ inline zq::md::FrameColour FrameColourOf(const AVFrame* f)
     return c;
 }
 
+// Where a chroma location puts chroma samples: on the left luma column, on the top or the bottom luma row
+// (none of them: centred).
+struct ChromaSiting {
+    bool left = false, top = false, bottom = false;
+};
+
+inline ChromaSiting ChromaSitingOf(int location)
+{
+    ChromaSiting s;
+    s.left = location == AVCHROMA_LOC_LEFT || location == AVCHROMA_LOC_TOPLEFT || location == AVCHROMA_LOC_BOTTOMLEFT;
+    s.top = location == AVCHROMA_LOC_TOP || location == AVCHROMA_LOC_TOPLEFT;
+    s.bottom = location == AVCHROMA_LOC_BOTTOM || location == AVCHROMA_LOC_BOTTOMLEFT;
+    return s;
+}
+
 // The description of the picture once swscale has made 8-bit 4:2:0 of it: RGB comes out as BT.601
 // at video levels, JPEG formats at video levels, and chroma is centred along an axis it resampled.
 inline zq::md::FrameColour FrameColourAfterScalingTo420(const AVFrame* f)
@@ -43,10 +58,10 @@ inline zq::md::FrameColour FrameColourAfterScalingTo420(const AVFrame* f)
     if (f->format == AV_PIX_FMT_YUVJ411P || f->format == AV_PIX_FMT_YUVJ440P)
         c.range = AVCOL_RANGE_MPEG;
     const int loc = c.chromaLocation;
-    const bool left = d->log2_chroma_w == 1 &&
-                      (loc == AVCHROMA_LOC_LEFT || loc == AVCHROMA_LOC_TOPLEFT || loc == AVCHROMA_LOC_BOTTOMLEFT);
-    const bool top = d->log2_chroma_h == 1 && (loc == AVCHROMA_LOC_TOP || loc == AVCHROMA_LOC_TOPLEFT);
-    const bool bottom = d->log2_chroma_h == 1 && (loc == AVCHROMA_LOC_BOTTOM || loc == AVCHROMA_LOC_BOTTOMLEFT);
+    const ChromaSiting siting = ChromaSitingOf(loc);
+    const bool left = d->log2_chroma_w == 1 && siting.left;
+    const bool top = d->log2_chroma_h == 1 && siting.top;
+    const bool bottom = d->log2_chroma_h == 1 && siting.bottom;
     if (loc != AVCHROMA_LOC_UNSPECIFIED)
         c.chromaLocation = top ? (left ? AVCHROMA_LOC_TOPLEFT : AVCHROMA_LOC_TOP)
                            : bottom ? (left ? AVCHROMA_LOC_BOTTOMLEFT : AVCHROMA_LOC_BOTTOM)

@@ -59,9 +59,9 @@ class ZQPlayerCanvasView : public QWidget {
   static QRectF aspectFitRect(double aspect, const QSizeF& bounds);
   static QRectF aspectFitRect(const QSizeF& videoSize, const QSizeF& bounds);
 
-  // Whether canvases draw offscreen and paint the read-back image (software rasteriser) rather than
-  // through a composed OpenGL widget. Decided once per process from the GL renderer; the environment
-  // variable QUORVEL_CANVAS ("gl" or "offscreen") overrides it.
+  // Whether canvases paint an image (drawn in memory, or read back from the software rasteriser) rather
+  // than a composed OpenGL widget. Decided once per process: without a GPU render node, else from the GL
+  // renderer; the environment variable QUORVEL_CANVAS ("gl" or "offscreen") overrides it.
   static bool drawsOffscreen();
   // What the canvas shows now, as the window would: the last drawn frame, or the background colour.
   QImage grabFrame();
