@@ -8,6 +8,7 @@
 
 #include "CorvexTestSupport.h"
 #include "FrameRenderer.h"
+#include "RendererReadBack.h"
 
 using namespace corvextest;
 
@@ -60,18 +61,9 @@ protected:
     // What the renderer draws of the picture into the 320x240 view, read back.
     std::vector<uint8_t> drawn(const ZQPixelBuffer& picture, Corvex::FrameRenderer::ChromaPacking packing)
     {
-        EXPECT_TRUE(view->makeCurrent());
-        auto renderer = std::make_unique<Corvex::FrameRenderer>();
-        renderer->setChromaPacking(packing);
-        view->doneCurrent();
         bool ok = false;
-        view->setDrawer([&] { ok = renderer->draw(&picture, 320, 240, view->framebufferObject()); });
-        view->paint();
-        view->setDrawer(nullptr);
-        std::vector<uint8_t> pixels = view->readPixels();
-        EXPECT_TRUE(view->makeCurrent());
-        renderer.reset();
-        view->doneCurrent();
+        std::vector<uint8_t> pixels =
+            drawnByRenderer(*view, picture, 320, 240, [&](Corvex::FrameRenderer& r) { r.setChromaPacking(packing); }, &ok);
         EXPECT_TRUE(ok) << "the renderer drew";
         return pixels;
     }

@@ -19,6 +19,7 @@
 #include "Corvex/CXRunLoop.h"
 #include "FrameRenderer.h"
 #include "PictureColour.h"
+#include "RendererReadBack.h"
 #include "SoftwareFrameRenderer.h"
 #include "VideoPresenter.h"
 #include "YuvToBgra.h"
@@ -146,18 +147,8 @@ protected:
     // What the GL path draws of the picture into the view, as R G B A rows.
     std::vector<uint8_t> onScreen(const ZQPixelBuffer& picture, const Corvex::PictureAdjust& adjust = {})
     {
-        EXPECT_TRUE(view->makeCurrent());
-        auto renderer = std::make_unique<Corvex::FrameRenderer>();
-        renderer->setPictureAdjust(adjust);
-        view->doneCurrent();
-        view->setDrawer([&] { renderer->draw(&picture, kViewWidth, kViewHeight, view->framebufferObject()); });
-        view->paint();
-        view->setDrawer(nullptr);
-        std::vector<uint8_t> pixels = view->readPixels();
-        EXPECT_TRUE(view->makeCurrent());
-        renderer.reset();
-        view->doneCurrent();
-        return pixels;
+        return corvextest::drawnByRenderer(*view, picture, kViewWidth, kViewHeight,
+                                           [&](Corvex::FrameRenderer& r) { r.setPictureAdjust(adjust); });
     }
 
     // What the picture looks like drawn in memory, as R G B A rows.
@@ -373,7 +364,7 @@ TEST(SoftwareFrameRenderer, LeavesToTheScreenWhatOnlyItsShaderDraws)
 namespace {
 
 // A decoded frame that only carries a pixel buffer, as the decoder's frames do.
-class FakeFrame : public zq::md::IVideoFrameBuffer {
+class FakeFrame final : public zq::md::IVideoFrameBuffer {
 public:
     FakeFrame(ZQPixelBuffer* pb, int64_t pts) : m_pb(pb), m_pts(pts) {}
     uint32_t addRef() override { return ++m_refs; }
